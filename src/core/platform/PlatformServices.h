@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QWidget;
+
+namespace pemu {
+
+// A failure of the operating system's data protection (wrong key, damaged data, no key store).
+class DataProtectionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Protects bytes for the present OS user, like Windows DPAPI: data protected under one user's
+// key does not unprotect under another's. Both calls block: use them off the UI thread.
+class DataProtection {
+public:
+    virtual ~DataProtection() = default;
+    virtual QByteArray protect(const QByteArray& plain) = 0;    // raises DataProtectionError
+    virtual QByteArray unprotect(const QByteArray& sealed) = 0; // raises DataProtectionError
+};
+
+enum class VerificationOutcome { Success, Failure, NoHardware, NotEnrolled, Busy, DisabledByPolicy, OtherError };
+
+// The OS check that the present user is at the device (Windows Hello; a password check on Linux).
+class LocalUserVerification {
+public:
+    virtual ~LocalUserVerification() = default;
+    virtual QCoro::Task<bool> isSupported() = 0;
+    virtual QCoro::Task<VerificationOutcome> verify(QString reason) = 0;
+};
+
+// One image file chosen by the user; nothing when cancelled.
+class FileSelection {
+public:
+    virtual ~FileSelection() = default;
+    virtual QCoro::Task<std::optional<QString>> pickImageFile(QWidget* parent, QString title) = 0;
+};
+
+// The system print dialog for a PDF document. makePdf runs off the UI thread. The result says
+// whether the job completed.
+class Printing {
+public:
+    virtual ~Printing() = default;
+    virtual QCoro::Task<bool> printPdf(QWidget* parent, QString jobName, std::function<QByteArray()> makePdf) = 0;
+};
+
+// Opens an address in the default browser; false when the browser could not be started.
+class WebOpener {
+public:
+    virtual ~WebOpener() = default;
+    virtual bool open(const QUrl& address) = 0;
+};
+
+// The services of the operating system, filled once by the host (or by a test) before the
+// interface is built. Nothing outside core/platform includes an OS header.
+struct PlatformServiceSet {
+    std::shared_ptr<FileSelection> fileSelection;
+    std::shared_ptr<DataProtection> dataProtection;
+    std::shared_ptr<LocalUserVerification> localUserVerification;
+    std::shared_ptr<Printing> printing;
+    std::shared_ptr<WebOpener> webOpener;
+};
+
+class PlatformServices {
+public:
+    static void install(PlatformServiceSet services);
+    static FileSelection& fileSelection();
+    static DataProtection& dataProtection();
+    static LocalUserVerification& localUserVerification();
+    static Printing& printing();
+    static WebOpener& webOpener();
+
+    // The application support folder: $XDG_DATA_HOME (default ~/.local/share) + company +
+    // product names, cleaned; created when missing. Raises std::runtime_error when it cannot
+    // be found. Tests point it elsewhere with setApplicationSupportFolderForTesting.
+    static QString applicationSupportFolder();
+    static void setApplicationSupportFolderForTesting(const QString& folder);
+};
+
+// The rule that turns a company or product name into a folder name: the nine characters
+// < > : " / \ | ? * become "_", trailing white space and then trailing dots are removed, the
+// result is cut to 255 characters; an empty result is nothing.
+std::optional<QString> cleanFolderName(const QString& name);
+
+}  // namespace pemu

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "core/util/Json.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoroFuture>
+#include <QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace pemu {
+
+// A file operation that failed (I/O, a full disk, a failed move). Stores pass it to callers.
+class DeviceFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace detail {
+
+// The result or the exception of a body run on a worker, handed back to the awaiting coroutine.
+// (Qt's futures would wrap a foreign exception type into QUnhandledException.)
+template <typename T>
+struct DeviceFileOutcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+
+    void capture(const std::function<T()>& body)
+    {
+        try {
+            value.emplace(body());
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    T take()
+    {
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*value);
+    }
+};
+
+template <>
+struct DeviceFileOutcome<void> {
+    std::exception_ptr error;
+
+    void capture(const std::function<void()>& body)
+    {
+        try {
+            body();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    void take()
+    {
+        if (error)
+            std::rethrow_exception(error);
+    }
+};
+
+}  // namespace detail
+
+// The steps of a safe replacement, in order; the fault seam can fail any of them.
+enum class ReplaceStep {
+    WriteTemp,      // write <file>.tmp
+    SyncTemp,       // flush and fsync <file>.tmp
+    RemoveOldBak,   // delete an old <file>.bak (only while the main file exists)
+    MoveMainToBak,  // <file> -> <file>.bak
+    MoveTempToMain, // <file>.tmp -> <file>
+    SyncFolder,     // fsync the folder
+    RemoveBak,      // delete <file>.bak
+};
+
+// Test seam: return true to make that step fail as if the disk refused it (a failing WriteTemp
+// writes part of the bytes first, like a full disk). An exception thrown by the seam leaves
+// replaceSync at once without any clean-up, as if the process had stopped there.
+using ReplaceFault = std::function<bool(ReplaceStep step, const QString& path)>;
+
+// Every device file (catalog, sales, purchases, protected store) is read and written here.
+// The *Sync functions do blocking I/O: call them only inside run(), which puts them on a
+// worker thread behind the per-path FIFO.
+class DeviceFiles {
+public:
+    // Runs `body` on a worker thread after every operation queued earlier on the same absolute
+    // path has finished (one FIFO per path, shared by the whole process; the place in the queue
+    // is taken in the calling thread, so the order is the callers' order). Exceptions of the
+    // body reach the awaiting coroutine with their own type.
+    template <typename T>
+    static QCoro::Task<T> run(const QString& path, std::function<T()> body)
+    {
+        auto outcome = std::make_shared<detail::DeviceFileOutcome<T>>();
+        QFuture<void> done = enqueue(absoluteKey(path), [outcome, body = std::move(body)] {
+            outcome->capture(body);
+        });
+        co_await done;
+        co_return outcome->take();
+    }
+
+    // The main file's bytes; nothing when it does not exist. Raises DeviceFileError when it
+    // exists but cannot be read.
+    static std::optional<QByteArray> readBytesSync(const QString& path);
+
+    // The first of <path> and (when fallBackToBak) <path>.bak that exists, reads, parses as a
+    // JSON object and passes `accept` (when given: a store's own shape or scope check);
+    // nothing when neither does. A candidate that fails any of that is skipped silently.
+    static std::optional<Json> readJsonObjectSync(const QString& path, bool fallBackToBak,
+        const std::function<bool(const Json&)>& accept = {});
+
+    // Safe replacement: tmp + fsync, old .bak removed only while the main file exists, main ->
+    // .bak, tmp -> main, fsync folder, .bak removed. Raises DeviceFileError when the new bytes
+    // did not take the file's place; when a move fails and the main file is missing, .bak is
+    // moved back first. Once the new file is in place the write counts as done: a failed folder
+    // sync keeps the .bak, a failed .bak removal leaves it for the next write to delete.
+    static void replaceSync(const QString& path, const QByteArray& bytes);
+
+    // Compact UTF-8 JSON (non-ASCII kept raw), written through replaceSync. A text that is not
+    // valid UTF-8 raises DeviceFileError and leaves the file untouched.
+    static void writeJsonSync(const QString& path, const Json& document);
+
+    // Creates the folder and its parents; raises DeviceFileError when it cannot.
+    static void ensureFolderSync(const QString& folder);
+
+    static void setFaultForTesting(ReplaceFault fault);
+
+    static QString absoluteKey(const QString& path);
+
+private:
+    // Appends `job` to the path's queue and starts it on the pool once every job before it has
+    // finished. Waiting jobs hold no thread, so a long queue on one path never starves the pool.
+    static QFuture<void> enqueue(const QString& key, std::function<void()> job);
+};
+
+// Guards the application support folder against a second running copy of the program.
+// Holding the lock for the process lifetime is enough; it is released when the process ends.
+class SingleInstanceLock {
+public:
+    // True when this process now holds the lock file in `folder`.
+    static bool acquire(const QString& folder);
+};
+
+}  // namespace pemu
