@@ -95,6 +95,9 @@ public:
     // path has finished (one FIFO per path, shared by the whole process; the place in the queue
     // is taken in the calling thread, so the order is the callers' order). Exceptions of the
     // body reach the awaiting coroutine with their own type.
+    // With GCC 12, a lambda written inside a co_await expression gets its captures moved
+    // bitwise, which breaks captured std::string and std containers: build the body in a named
+    // variable first (std::function<T()> body = [..] {..}; co_await run<T>(path, body);).
     template <typename T>
     static QCoro::Task<T> run(const QString& path, std::function<T()> body)
     {
@@ -144,7 +147,8 @@ private:
 // Holding the lock for the process lifetime is enough; it is released when the process ends.
 class SingleInstanceLock {
 public:
-    // True when this process now holds the lock file in `folder`.
+    // True when this process now holds the lock file in `folder` (created when missing); false
+    // when another running copy holds it. Raises DeviceFileError when no lock file can be made.
     static bool acquire(const QString& folder);
 };
 

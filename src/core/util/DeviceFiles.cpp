@@ -1,0 +1,345 @@
+#include "core/util/DeviceFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
+#include <QPromise>
+#include <QThread>
+#include <QtDebug>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace pemu {
+
+namespace {
+
+// The per-path queues and the pool that runs them, for the whole process.
+struct PathQueues {
+    std::mutex mutex;
+    // A key is present while a job of that path runs; its value holds the jobs waiting behind it.
+    QHash<QString, std::deque<std::function<void()>>> waiting;
+    QThreadPool pool;  // last member: destroyed first, while the queues still exist
+
+    PathQueues()
+    {
+        pool.setObjectName(QStringLiteral("pemu-device-files"));
+        pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    }
+    ~PathQueues() { pool.waitForDone(); }  // a write in progress at exit still completes
+
+    // Called by a finished job of `key`: starts the next one, or marks the path idle.
+    void startNext(const QString& key)
+    {
+        const std::lock_guard lock(mutex);
+        const auto it = waiting.find(key);
+        if (it == waiting.end())
+            return;
+        if (it->empty()) {
+            waiting.erase(it);
+            return;
+        }
+        std::function<void()> next = std::move(it->front());
+        it->pop_front();
+        pool.start(std::move(next));
+    }
+};
+
+Q_GLOBAL_STATIC(PathQueues, pathQueues)
+
+std::mutex faultMutex;
+ReplaceFault currentFault;
+
+bool injected(ReplaceStep step, const QString& path)
+{
+    ReplaceFault fault;
+    {
+        const std::lock_guard lock(faultMutex);
+        fault = currentFault;
+    }
+    return fault && fault(step, path);
+}
+
+std::filesystem::path nativePath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+[[noreturn]] void raise(const QString& what, const QString& path, const QString& reason)
+{
+    throw DeviceFileError(QStringLiteral("%1 %2: %3").arg(what, path, reason).toStdString());
+}
+
+bool present(const QString& path)
+{
+    std::error_code error;
+    const bool found = std::filesystem::exists(nativePath(path), error);
+    if (error)
+        raise(QStringLiteral("Could not look for"), path, QString::fromStdString(error.message()));
+    return found;
+}
+
+// Renames atomically, replacing `to` if it exists; empty on success, else the reason.
+QString moveFile(const QString& from, const QString& to)
+{
+    std::error_code error;
+    std::filesystem::rename(nativePath(from), nativePath(to), error);
+    return error ? QString::fromStdString(error.message()) : QString();
+}
+
+QString removeFile(const QString& path)
+{
+    std::error_code error;
+    std::filesystem::remove(nativePath(path), error);
+    return error ? QString::fromStdString(error.message()) : QString();
+}
+
+bool syncFile(QFile& file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return ::_commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+// Makes the renames in the folder survive a power loss. Windows journals them itself and
+// cannot open a folder for flushing this way.
+bool syncFolder(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return true;
+#else
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+#endif
+}
+
+// WriteTemp and SyncTemp. A failed write removes its partial .tmp, so a full disk gets its
+// space back; the main file is not touched yet.
+void writeTemp(const QString& path, const QString& tmp, const QByteArray& bytes)
+{
+    QFile file(tmp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        raise(QStringLiteral("Could not create"), tmp, file.errorString());
+
+    QString reason;
+    if (injected(ReplaceStep::WriteTemp, path)) {
+        file.write(bytes.left(bytes.size() / 2));
+        reason = QStringLiteral("No space left on device");
+    } else if (file.write(bytes) != bytes.size()) {
+        reason = file.errorString();
+    } else if (injected(ReplaceStep::SyncTemp, path) || !syncFile(file)) {
+        reason = QStringLiteral("could not flush it to disk");
+    }
+    file.close();
+    if (!reason.isEmpty()) {
+        removeFile(tmp);
+        raise(QStringLiteral("Could not write"), tmp, reason);
+    }
+}
+
+}  // namespace
+
+QFuture<void> DeviceFiles::enqueue(const QString& key, std::function<void()> job)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+
+    PathQueues* queues = pathQueues();
+    auto task = [queues, key, job = std::move(job), promise] {
+        try {
+            job();
+        } catch (...) {
+            // run() hands exceptions back itself; a stray one must not stall the path.
+        }
+        queues->startNext(key);
+        promise->finish();
+    };
+
+    const std::lock_guard lock(queues->mutex);
+    const auto it = queues->waiting.find(key);
+    if (it == queues->waiting.end()) {
+        queues->waiting.insert(key, {});
+        queues->pool.start(std::move(task));
+    } else {
+        it->push_back(std::move(task));
+    }
+    return future;
+}
+
+QString DeviceFiles::absoluteKey(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+std::optional<QByteArray> DeviceFiles::readBytesSync(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (!present(path))
+            return std::nullopt;
+        raise(QStringLiteral("Could not open"), path, file.errorString());
+    }
+    // One read of the whole size: the catalog can be tens of megabytes.
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        raise(QStringLiteral("Could not read"), path, file.errorString());
+    return bytes;
+}
+
+std::optional<Json> DeviceFiles::readJsonObjectSync(const QString& path, bool fallBackToBak,
+    const std::function<bool(const Json&)>& accept)
+{
+    const QString candidates[] = {path, path + QStringLiteral(".bak")};
+    const int count = fallBackToBak ? 2 : 1;
+    for (int i = 0; i < count; ++i) {
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = readBytesSync(candidates[i]);
+        } catch (const DeviceFileError&) {
+            continue;
+        }
+        if (!bytes)
+            continue;
+        Json value = Json::parse(bytes->cbegin(), bytes->cend(), nullptr, false);
+        if (!value.is_object())
+            continue;  // a parse error gives a discarded value, which is no object either
+        try {
+            if (accept && !accept(value))
+                continue;
+        } catch (const Json::exception&) {
+            continue;
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
+void DeviceFiles::replaceSync(const QString& path, const QByteArray& bytes)
+{
+    const QString tmp = path + QStringLiteral(".tmp");
+    const QString bak = path + QStringLiteral(".bak");
+
+    writeTemp(path, tmp, bytes);
+
+    // The new bytes will not take the file's place: drop them and report.
+    const auto abandon = [&](const QString& what, const QString& file, const QString& reason) {
+        removeFile(tmp);
+        raise(what, file, reason);
+    };
+
+    // While the main file is missing, the .bak is the last good copy: keep it.
+    if (present(path) && present(bak)) {
+        const QString reason = injected(ReplaceStep::RemoveOldBak, path) ? QStringLiteral("Permission denied")
+                                                                          : removeFile(bak);
+        if (!reason.isEmpty())
+            abandon(QStringLiteral("Could not delete"), bak, reason);
+    }
+
+    if (present(path)) {
+        const QString reason = injected(ReplaceStep::MoveMainToBak, path) ? QStringLiteral("Permission denied")
+                                                                           : moveFile(path, bak);
+        if (!reason.isEmpty())
+            abandon(QStringLiteral("Could not move aside"), path, reason);
+    }
+
+    {
+        const QString reason = injected(ReplaceStep::MoveTempToMain, path) ? QStringLiteral("Permission denied")
+                                                                            : moveFile(tmp, path);
+        if (!reason.isEmpty()) {
+            QString outcome = reason;
+            if (!present(path) && present(bak)) {
+                const QString restore = moveFile(bak, path);
+                if (!restore.isEmpty())
+                    outcome += QStringLiteral("; the previous copy stays in %1 (%2)").arg(bak, restore);
+            }
+            abandon(QStringLiteral("Could not put in place"), path, outcome);
+        }
+    }
+
+    // From here the new document is the file; what follows cannot lose it.
+    if (injected(ReplaceStep::SyncFolder, path) || !syncFolder(QFileInfo(path).absolutePath())) {
+        qWarning("Could not flush the folder of %s to disk; keeping its .bak copy", qPrintable(path));
+        return;
+    }
+
+    if (present(bak)) {
+        const QString reason = injected(ReplaceStep::RemoveBak, path) ? QStringLiteral("Permission denied")
+                                                                       : removeFile(bak);
+        if (!reason.isEmpty())
+            qWarning("Could not delete %s: %s", qPrintable(bak), qPrintable(reason));
+    }
+}
+
+void DeviceFiles::writeJsonSync(const QString& path, const Json& document)
+{
+    std::string text;
+    try {
+        text = document.dump();
+    } catch (const Json::exception& error) {
+        raise(QStringLiteral("Could not encode"), path, QString::fromUtf8(error.what()));
+    }
+    replaceSync(path, QByteArray::fromRawData(text.data(), qsizetype(text.size())));
+}
+
+void DeviceFiles::ensureFolderSync(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        raise(QStringLiteral("Could not create the folder"), folder, QStringLiteral("mkpath failed"));
+}
+
+void DeviceFiles::setFaultForTesting(ReplaceFault fault)
+{
+    const std::lock_guard lock(faultMutex);
+    currentFault = std::move(fault);
+}
+
+bool SingleInstanceLock::acquire(const QString& folder)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::unique_ptr<QLockFile>> held;
+
+    const QString key = DeviceFiles::absoluteKey(folder);
+    const std::lock_guard lock(mutex);
+    if (held.count(key))
+        return true;
+
+    DeviceFiles::ensureFolderSync(key);
+    auto lockFile = std::make_unique<QLockFile>(key + QStringLiteral("/pemu_retail.lock"));
+    lockFile->setStaleLockTime(0);  // held for the whole run; a crashed holder is found by its pid
+    if (lockFile->tryLock(0)) {
+        held.emplace(key, std::move(lockFile));
+        return true;
+    }
+    if (lockFile->error() == QLockFile::LockFailedError)
+        return false;
+    raise(QStringLiteral("Could not create the lock file in"), key, QStringLiteral("permission denied"));
+}
+
+}  // namespace pemu

@@ -1,0 +1,443 @@
+#include "core/util/DeviceFiles.h"
+#include "support/AwaitTask.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+using pemu::DeviceFileError;
+using pemu::DeviceFiles;
+using pemu::ReplaceStep;
+using pemu::test::awaitTask;
+
+namespace {
+
+// Thrown by the fault seam to leave a write half-done, as a process stop would.
+struct ProcessStopped {};
+
+enum class Start { MainOnly, MainAndStaleBak, BakOnly };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(ReplaceStep)
+Q_DECLARE_METATYPE(Start)
+
+namespace {
+
+std::optional<QByteArray> rawBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+Json version(const char* name)
+{
+    return Json{{"v", name}, {"name", "باراسيتامول"}};
+}
+
+// What the readers see: the "v" of the document read with the .bak fallback, or "none".
+QString visibleVersion(const QString& path)
+{
+    const auto document = DeviceFiles::readJsonObjectSync(path, true);
+    return QString::fromStdString(document ? document->at("v").get<std::string>() : "none");
+}
+
+// Stands in for a store: every call is a whole read-modify-write of the file, queued through
+// DeviceFiles::run like the real stores; several instances address the same file.
+class KeyAppender {
+public:
+    explicit KeyAppender(QString path) : m_path(std::move(path)) {}
+
+    QCoro::Task<void> add(std::string key)
+    {
+        const QString path = m_path;
+        std::function<void()> body = [path, key] {
+            Json document = DeviceFiles::readJsonObjectSync(path, true).value_or(Json::object());
+            QThread::msleep(2);  // a wide gap between read and write, where an overlap would lose data
+            document[key] = true;
+            DeviceFiles::writeJsonSync(path, document);
+        };
+        co_await DeviceFiles::run<void>(path, std::move(body));
+    }
+
+private:
+    QString m_path;
+};
+
+}  // namespace
+
+class TestDeviceFiles : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir.emplace();
+        QVERIFY(m_dir->isValid());
+        m_path = m_dir->filePath(QStringLiteral("u12_c3_b7.json"));
+    }
+    void cleanup() { DeviceFiles::setFaultForTesting({}); }
+
+    void writesCompactUtf8AndReadsItBack()
+    {
+        Json document = Json::object();
+        document["schema_version"] = 3;
+        document["name"] = "شراب السعال - Cough syrup";
+        document["kurdish"] = "دەرمان\u200cخانە";
+        document["price"] = 100.0;
+        document["stock"] = 12;
+        document["data"] = Json::array({Json{{"id", 5}, {"barcode", "6221"}}});
+
+        DeviceFiles::writeJsonSync(m_path, document);
+
+        const QByteArray expected = R"({"schema_version":3,"name":"شراب السعال - Cough syrup",)"
+                                    R"("kurdish":"دەرمان‌خانە","price":100.0,"stock":12,)"
+                                    R"("data":[{"id":5,"barcode":"6221"}]})";
+        QCOMPARE(rawBytes(m_path).value(), expected);
+        QCOMPARE(DeviceFiles::readJsonObjectSync(m_path, false).value(), document);
+        QVERIFY(!QFile::exists(m_path + ".tmp"));
+        QVERIFY(!QFile::exists(m_path + ".bak"));
+    }
+
+    void invalidUtf8RaisesAndKeepsTheFile()
+    {
+        DeviceFiles::writeJsonSync(m_path, version("old"));
+        Json broken = version("new");
+        broken["name"] = std::string("\xff\xfe bad");
+
+        QVERIFY_THROWS_EXCEPTION(DeviceFileError, DeviceFiles::writeJsonSync(m_path, broken));
+        QCOMPARE(visibleVersion(m_path), "old");
+        QVERIFY(!QFile::exists(m_path + ".tmp"));
+    }
+
+    // Each step refused by the disk: the write either fails with the old document in place or
+    // counts as done with the new one; the next write cleans up whatever was left.
+    void failingStep_data()
+    {
+        QTest::addColumn<Start>("start");
+        QTest::addColumn<ReplaceStep>("step");
+        QTest::addColumn<bool>("raises");
+        QTest::addColumn<QString>("mainHolds");
+        QTest::addColumn<QString>("bakHolds");
+
+        QTest::newRow("full disk") << Start::MainOnly << ReplaceStep::WriteTemp << true << "old" << "";
+        QTest::newRow("flush fails") << Start::MainOnly << ReplaceStep::SyncTemp << true << "old" << "";
+        QTest::newRow("stale .bak not deletable")
+            << Start::MainAndStaleBak << ReplaceStep::RemoveOldBak << true << "old" << "stale";
+        QTest::newRow("main not movable") << Start::MainOnly << ReplaceStep::MoveMainToBak << true << "old" << "";
+        QTest::newRow("final move fails: .bak moved back")
+            << Start::MainOnly << ReplaceStep::MoveTempToMain << true << "old" << "";
+        QTest::newRow("final move fails with only a .bak left by a crash")
+            << Start::BakOnly << ReplaceStep::MoveTempToMain << true << "old" << "";
+        QTest::newRow("folder sync fails: .bak kept")
+            << Start::MainOnly << ReplaceStep::SyncFolder << false << "new" << "old";
+        QTest::newRow(".bak not deletable") << Start::MainOnly << ReplaceStep::RemoveBak << false << "new" << "old";
+    }
+
+    void failingStep()
+    {
+        QFETCH(Start, start);
+        QFETCH(ReplaceStep, step);
+        QFETCH(bool, raises);
+        QFETCH(QString, mainHolds);
+        QFETCH(QString, bakHolds);
+        prepare(start);
+
+        if (!raises)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not"));
+        bool reached = false;
+        DeviceFiles::setFaultForTesting([&](ReplaceStep at, const QString& path) {
+            reached = reached || at == step;
+            return at == step && path == m_path;
+        });
+        bool raised = false;
+        try {
+            DeviceFiles::writeJsonSync(m_path, version("new"));
+        } catch (const DeviceFileError&) {
+            raised = true;
+        }
+        QVERIFY(reached);
+        QCOMPARE(raised, raises);
+        QCOMPARE(versionIn(m_path), mainHolds);
+        QCOMPARE(versionIn(m_path + ".bak"), bakHolds);
+        QVERIFY(!QFile::exists(m_path + ".tmp"));
+
+        DeviceFiles::setFaultForTesting({});
+        DeviceFiles::writeJsonSync(m_path, version("newer"));
+        QCOMPARE(visibleVersion(m_path), "newer");
+        QVERIFY(!QFile::exists(m_path + ".bak"));
+    }
+
+    // The process stops just before a step: the readers still find the old or the new document.
+    void stopBeforeStep_data()
+    {
+        QTest::addColumn<Start>("start");
+        QTest::addColumn<ReplaceStep>("step");
+        const std::pair<Start, const char*> starts[] = {
+            {Start::MainOnly, "main"}, {Start::MainAndStaleBak, "main+stale .bak"}, {Start::BakOnly, ".bak only"}};
+        const std::pair<ReplaceStep, const char*> steps[] = {{ReplaceStep::WriteTemp, "write tmp"},
+            {ReplaceStep::SyncTemp, "sync tmp"}, {ReplaceStep::RemoveOldBak, "remove old .bak"},
+            {ReplaceStep::MoveMainToBak, "main to .bak"}, {ReplaceStep::MoveTempToMain, "tmp to main"},
+            {ReplaceStep::SyncFolder, "sync folder"}, {ReplaceStep::RemoveBak, "remove .bak"}};
+        for (const auto& [start, startName] : starts) {
+            for (const auto& [step, stepName] : steps)
+                QTest::addRow("%s, before %s", startName, stepName) << start << step;
+        }
+    }
+
+    void stopBeforeStep()
+    {
+        QFETCH(Start, start);
+        QFETCH(ReplaceStep, step);
+        prepare(start);
+
+        DeviceFiles::setFaultForTesting([&](ReplaceStep at, const QString&) -> bool {
+            if (at == step)
+                throw ProcessStopped{};
+            return false;
+        });
+        try {
+            DeviceFiles::writeJsonSync(m_path, version("new"));
+        } catch (const ProcessStopped&) {
+        }
+        const QString seen = visibleVersion(m_path);
+        QVERIFY2(seen == "old" || seen == "new", qPrintable(seen));
+
+        DeviceFiles::setFaultForTesting({});
+        DeviceFiles::writeJsonSync(m_path, version("newer"));
+        QCOMPARE(visibleVersion(m_path), "newer");
+        QVERIFY(!QFile::exists(m_path + ".tmp"));
+        QVERIFY(!QFile::exists(m_path + ".bak"));
+    }
+
+    void readerFallsBackToBak_data()
+    {
+        QTest::addColumn<QByteArray>("main");  // empty: no main file
+        QTest::addColumn<bool>("fallBack");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("missing") << QByteArray() << true << "bak";
+        QTest::newRow("not JSON") << QByteArray("{\"v\":\"main\",") << true << "bak";
+        QTest::newRow("an array") << QByteArray("[1,2]") << true << "bak";
+        QTest::newRow("bad UTF-8") << QByteArray("{\"v\":\"m\xff\"}") << true << "bak";
+        QTest::newRow("wrong shape") << QByteArray("{\"v\":\"main\",\"data\":5}") << true << "bak";
+        QTest::newRow("good main") << QByteArray("{\"v\":\"main\",\"data\":[]}") << true << "main";
+        QTest::newRow("not JSON, no fallback") << QByteArray("garbage") << false << "none";
+        QTest::newRow("missing, no fallback") << QByteArray() << false << "none";
+    }
+
+    void readerFallsBackToBak()
+    {
+        QFETCH(QByteArray, main);
+        QFETCH(bool, fallBack);
+        QFETCH(QString, expected);
+        if (!main.isEmpty())
+            writeRaw(m_path, main);
+        writeRaw(m_path + ".bak", R"({"v":"bak","data":[]})");
+
+        const auto document = DeviceFiles::readJsonObjectSync(
+            m_path, fallBack, [](const Json& value) { return value.contains("data") && value["data"].is_array(); });
+        QCOMPARE(QString::fromStdString(document ? document->at("v").get<std::string>() : "none"), expected);
+    }
+
+    void nothingReadableGivesNothing()
+    {
+        writeRaw(m_path, "not json");
+        writeRaw(m_path + ".bak", "[]");
+        QVERIFY(!DeviceFiles::readJsonObjectSync(m_path, true));
+        QVERIFY(!DeviceFiles::readBytesSync(m_dir->filePath("absent.json")));
+    }
+
+    void runHandsBackResultsAndTypedErrors()
+    {
+        QCOMPARE(awaitTask(DeviceFiles::run<int>(m_path, [] { return 42; })), 42);
+
+        QVERIFY_THROWS_EXCEPTION(DeviceFileError,
+            awaitTask(DeviceFiles::run<void>(m_path, [] { throw DeviceFileError("disk gone"); })));
+
+        // The path's queue goes on after a failed operation.
+        const QString path = m_path;
+        awaitTask(DeviceFiles::run<void>(path, [path] { DeviceFiles::writeJsonSync(path, version("after")); }));
+        QCOMPARE(visibleVersion(m_path), "after");
+    }
+
+    void overlappingReadModifyWritesAllTakeEffect()
+    {
+        // Two store objects on one file, the second addressing it through another spelling.
+        KeyAppender catalogScreen(m_path);
+        KeyAppender salesScreen(m_dir->path() + "/./" + QFileInfo(m_path).fileName());
+        std::vector<QCoro::Task<void>> running;
+        for (int i = 0; i < 10; ++i) {
+            running.push_back(catalogScreen.add("catalog" + std::to_string(i)));
+            running.push_back(salesScreen.add("sales" + std::to_string(i)));
+        }
+        for (auto& task : running)
+            awaitTask(std::move(task));
+
+        const Json document = DeviceFiles::readJsonObjectSync(m_path, false).value();
+        QCOMPARE(int(document.size()), 20);
+        QVERIFY(document.contains("catalog9") && document.contains("sales9"));
+    }
+
+    void queuedOperationsRunOneAtATimeInCallOrder()
+    {
+        constexpr int count = 300;
+        std::mutex mutex;
+        std::vector<int> order;
+        std::atomic<int> inside = 0;
+        std::atomic<int> mostInside = 0;
+        std::vector<QCoro::Task<void>> running;
+        for (int i = 0; i < count; ++i) {
+            running.push_back(DeviceFiles::run<void>(m_path, [&, i] {
+                mostInside = std::max(mostInside.load(), ++inside);
+                {
+                    const std::lock_guard lock(mutex);
+                    order.push_back(i);
+                }
+                --inside;
+            }));
+        }
+        for (auto& task : running)
+            awaitTask(std::move(task));
+
+        QCOMPARE(mostInside.load(), 1);
+        QCOMPARE(int(order.size()), count);
+        QVERIFY(std::is_sorted(order.begin(), order.end()));
+    }
+
+    // Operations waiting for their turn hold no worker, so another path still gets one.
+    void longQueueOnOnePathLeavesWorkersForOthers()
+    {
+        QSemaphore otherPathRan;
+        bool firstSawOtherPath = false;
+        std::vector<QCoro::Task<void>> running;
+        running.push_back(DeviceFiles::run<void>(m_path, [&] { firstSawOtherPath = otherPathRan.tryAcquire(1, 5000); }));
+        for (int i = 0; i < 4 * QThread::idealThreadCount() + 8; ++i)
+            running.push_back(DeviceFiles::run<void>(m_path, [] {}));
+        running.push_back(DeviceFiles::run<void>(m_path + ".other", [&] { otherPathRan.release(); }));
+        for (auto& task : running)
+            awaitTask(std::move(task));
+        QVERIFY(firstSawOtherPath);
+    }
+
+    void ensureFolderCreatesParentsAndReportsBlockers()
+    {
+        const QString nested = m_dir->filePath("pemu_retail/catalog");
+        DeviceFiles::ensureFolderSync(nested);
+        DeviceFiles::ensureFolderSync(nested);
+        QVERIFY(QFileInfo(nested).isDir());
+
+        writeRaw(m_dir->filePath("blocker"), "x");
+        QVERIFY_THROWS_EXCEPTION(DeviceFileError, DeviceFiles::ensureFolderSync(m_dir->filePath("blocker/catalog")));
+    }
+
+    void secondRunningCopyIsRefused()
+    {
+        const QString folder = lockRoot().filePath("support");
+        QVERIFY(pemu::SingleInstanceLock::acquire(folder));
+        QVERIFY(pemu::SingleInstanceLock::acquire(folder));  // this process already holds it
+        QCOMPARE(probeLock(folder), ProbeRefused);
+        QCOMPARE(probeLock(lockRoot().filePath("elsewhere")), ProbeAcquired);
+    }
+
+    void lockOfACrashedCopyIsTakenOver()
+    {
+        const QString folder = lockRoot().filePath("crashed");
+        QProcess holder;
+        holder.setProcessEnvironment(probeEnvironment(folder, true));
+        holder.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readAll().trimmed(), QByteArray("held"));
+        QCOMPARE(probeLock(folder), ProbeRefused);
+
+        holder.kill();
+        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(pemu::SingleInstanceLock::acquire(folder));
+    }
+
+private:
+    enum Probe { ProbeAcquired = 0, ProbeRefused = 3 };
+
+    // Locks are held until the process ends, so their folders must outlive them.
+    static QTemporaryDir& lockRoot()
+    {
+        static QTemporaryDir root;
+        return root;
+    }
+
+    void prepare(Start start)
+    {
+        if (start != Start::BakOnly)
+            writeRaw(m_path, QByteArray::fromStdString(version("old").dump()));
+        if (start == Start::MainAndStaleBak)
+            writeRaw(m_path + ".bak", QByteArray::fromStdString(version("stale").dump()));
+        if (start == Start::BakOnly)
+            writeRaw(m_path + ".bak", QByteArray::fromStdString(version("old").dump()));
+    }
+
+    // The "v" of one file exactly (no fallback), or "" when it is missing.
+    static QString versionIn(const QString& path)
+    {
+        const auto document = DeviceFiles::readJsonObjectSync(path, false);
+        return QString::fromStdString(document ? document->at("v").get<std::string>() : "");
+    }
+
+    static QProcessEnvironment probeEnvironment(const QString& folder, bool hold)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PEMU_LOCK_PROBE", folder);
+        environment.insert("PEMU_LOCK_HOLD", hold ? "1" : "0");
+        return environment;
+    }
+
+    // Runs this program as a second copy that tries to take the lock.
+    static int probeLock(const QString& folder)
+    {
+        QProcess probe;
+        probe.setProcessEnvironment(probeEnvironment(folder, false));
+        probe.start(QCoreApplication::applicationFilePath(), {});
+        if (!probe.waitForFinished(10000))
+            return -1;
+        return probe.exitCode();
+    }
+
+    std::optional<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (const QString folder = qEnvironmentVariable("PEMU_LOCK_PROBE"); !folder.isEmpty()) {
+        if (!pemu::SingleInstanceLock::acquire(folder))
+            return 3;
+        if (qEnvironmentVariable("PEMU_LOCK_HOLD") == "1") {
+            std::fputs("held\n", stdout);
+            std::fflush(stdout);
+            QThread::sleep(60);
+        }
+        return 0;
+    }
+    TestDeviceFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_devicefiles.moc"
