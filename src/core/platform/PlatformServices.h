@@ -84,8 +84,13 @@ public:
     // product names, cleaned; created when missing. Raises std::runtime_error when it cannot
     // be found. Tests point it elsewhere with setApplicationSupportFolderForTesting.
     static QString applicationSupportFolder();
+    // An empty text ends the override.
     static void setApplicationSupportFolderForTesting(const QString& folder);
 };
+
+// The services of the operating system the program runs on, for the host to install. On Linux,
+// PEMU_PRINT_TO_FOLDER=<folder> replaces the print dialog by PDF files written to that folder.
+PlatformServiceSet makeDefaultPlatformServices();
 
 // The rule that turns a company or product name into a folder name: the nine characters
 // < > : " / \ | ? * become "_", trailing white space and then trailing dots are removed, the

@@ -1,0 +1,176 @@
+#include "core/platform/PlatformServices.h"
+
+#include "core/platform/SupportFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace pemu {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    PlatformServiceSet services;
+    QString supportFolderOverride;
+};
+
+Registry& registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+template <typename Service>
+Service& installed(std::shared_ptr<Service> PlatformServiceSet::*member, const char* name)
+{
+    Registry& r = registry();
+    const std::lock_guard lock(r.mutex);
+    Service* service = (r.services.*member).get();
+    if (!service)
+        throw std::logic_error(std::string("PlatformServices: the ") + name + " service was never installed");
+    return *service;
+}
+
+bool isForbiddenInFolderName(QChar c)
+{
+    switch (c.unicode()) {
+    case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void PlatformServices::install(PlatformServiceSet services)
+{
+    Registry& r = registry();
+    const std::lock_guard lock(r.mutex);
+    r.services = std::move(services);
+}
+
+FileSelection& PlatformServices::fileSelection()
+{
+    return installed(&PlatformServiceSet::fileSelection, "file selection");
+}
+
+DataProtection& PlatformServices::dataProtection()
+{
+    return installed(&PlatformServiceSet::dataProtection, "data protection");
+}
+
+LocalUserVerification& PlatformServices::localUserVerification()
+{
+    return installed(&PlatformServiceSet::localUserVerification, "local user verification");
+}
+
+Printing& PlatformServices::printing()
+{
+    return installed(&PlatformServiceSet::printing, "printing");
+}
+
+WebOpener& PlatformServices::webOpener()
+{
+    return installed(&PlatformServiceSet::webOpener, "web opener");
+}
+
+QString PlatformServices::applicationSupportFolder()
+{
+    QString folder;
+    {
+        Registry& r = registry();
+        const std::lock_guard lock(r.mutex);
+        folder = r.supportFolderOverride;
+    }
+    if (folder.isEmpty()) {
+        folder = detail::composeSupportFolder(detail::supportFolderSource());
+        if (folder.isEmpty())
+            throw std::runtime_error("The application support folder cannot be found");
+    }
+    folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+#ifdef _WIN32
+    // Longer paths are beyond what the folder APIs of older Windows accept; leave them alone.
+    const bool mayCreate = folder.size() < 261;
+#else
+    const bool mayCreate = true;
+#endif
+    if (mayCreate && !QFileInfo(folder).isDir() && !detail::makePrivateFolder(folder))
+        throw std::runtime_error("The application support folder cannot be created: " + folder.toStdString());
+    return folder;
+}
+
+void PlatformServices::setApplicationSupportFolderForTesting(const QString& folder)
+{
+    Registry& r = registry();
+    const std::lock_guard lock(r.mutex);
+    r.supportFolderOverride = folder;
+}
+
+std::optional<QString> cleanFolderName(const QString& name)
+{
+    QString cleaned = name;
+    for (QChar& c : cleaned) {
+        if (isForbiddenInFolderName(c))
+            c = QLatin1Char('_');
+    }
+    qsizetype end = cleaned.size();
+    while (end > 0 && cleaned.at(end - 1).isSpace())
+        --end;
+    while (end > 0 && cleaned.at(end - 1) == QLatin1Char('.'))
+        --end;
+    // Never cut a surrogate pair in half: half a character is not a valid file name.
+    if (end > 255)
+        end = cleaned.at(254).isHighSurrogate() ? 254 : 255;
+    cleaned.truncate(end);
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    return cleaned;
+}
+
+namespace detail {
+
+QString composeSupportFolder(const SupportFolderSource& source)
+{
+    if (source.base.isEmpty())
+        return {};
+    QString folder = source.base;
+    if (const auto company = cleanFolderName(source.companyName))
+        folder += QLatin1Char('/') + *company;
+    const auto product = cleanFolderName(source.productName);
+    folder += QLatin1Char('/') + (product ? *product : QFileInfo(source.programPath).completeBaseName());
+    return QDir::cleanPath(folder);
+}
+
+bool makePrivateFolder(const QString& folder)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+#ifdef _WIN32
+    // The user's profile already keeps others out; explicit permissions would become odd ACLs.
+    return QDir().mkpath(absolute);
+#else
+    QStringList missing;
+    QString level = absolute;
+    while (!QFileInfo(level).exists()) {
+        missing.prepend(level);
+        const QString parent = QFileInfo(level).path();
+        if (parent == level)
+            break;
+        level = parent;
+    }
+    const QDir root;
+    for (const QString& path : missing) {
+        // Another process may create the same level at the same moment.
+        if (!root.mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) && !QFileInfo(path).isDir())
+            return false;
+    }
+    return QFileInfo(absolute).isDir();
+#endif
+}
+
+}  // namespace detail
+
+}  // namespace pemu

@@ -1,0 +1,260 @@
+#include "core/platform/linux/LinuxProtectionKey.h"
+
+#include "core/platform/PlatformServices.h"
+#include "core/platform/SupportFolder.h"
+#include "core/util/Uuid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <libsecret/secret.h>
+#include <openssl/crypto.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pemu {
+
+namespace {
+
+constexpr int kBusTimeoutMs = 1000;
+constexpr char kSecretAttribute[] = "purpose";
+constexpr char kSecretPurpose[] = "data-protection";
+
+[[noreturn]] void failWithErrno(const char* what, const QString& path)
+{
+    throw DataProtectionError(std::string(what) + " " + path.toStdString() + ": " + std::strerror(errno));
+}
+
+// Closes the descriptor on every path out.
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// The key of an existing file; nothing when there is no file.
+std::optional<QByteArray> readKeyFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    Fd file{::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    if (file.fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        failWithErrno("Cannot open the key file", path);
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        failWithErrno("Cannot inspect the key file", path);
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        throw DataProtectionError("The key file is not the user's own file: " + path.toStdString());
+    if (info.st_size != kProtectionKeySize)
+        throw DataProtectionError("The key file is damaged: " + path.toStdString());
+    if ((info.st_mode & 077) != 0)
+        ::fchmod(file.fd, 0600);  // someone loosened it; the key is still the user's own
+    QByteArray key(kProtectionKeySize, Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < key.size()) {
+        const ssize_t got = ::read(file.fd, key.data() + done, static_cast<size_t>(key.size() - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            throw DataProtectionError("The key file is damaged: " + path.toStdString());
+        done += got;
+    }
+    return key;
+}
+
+// Writes a new key beside the target and links it into place: link() never replaces, so of
+// two racing processes exactly one key wins and both read it. False when the file appeared.
+bool createKeyFile(const QString& path, const QByteArray& key)
+{
+    std::array<std::uint8_t, 8> suffix{};
+    secureRandomBytes(suffix.data(), suffix.size());
+    const QString temporary = path + QStringLiteral(".tmp-")
+        + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(suffix.data()), suffix.size()).toHex());
+    const QByteArray nativeTemporary = QFile::encodeName(temporary);
+    const QByteArray nativePath = QFile::encodeName(path);
+    {
+        Fd file{::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+        if (file.fd < 0)
+            failWithErrno("Cannot create the key file", temporary);
+        const bool written = ::fchmod(file.fd, 0600) == 0 && writeAll(file.fd, key.constData(), static_cast<size_t>(key.size()))
+            && ::fsync(file.fd) == 0;
+        if (!written) {
+            const int error = errno;
+            ::unlink(nativeTemporary.constData());
+            errno = error;
+            failWithErrno("Cannot write the key file", temporary);
+        }
+    }
+    const int linked = ::link(nativeTemporary.constData(), nativePath.constData());
+    const int linkError = errno;
+    ::unlink(nativeTemporary.constData());
+    if (linked != 0) {
+        if (linkError == EEXIST)
+            return false;
+        errno = linkError;
+        failWithErrno("Cannot put the key file in place", path);
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    Fd directory{::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (directory.fd >= 0)
+        ::fsync(directory.fd);
+    return true;
+}
+
+const SecretSchema* keySchema()
+{
+    static const SecretSchema schema = {
+        "app.pemu.retail.key",
+        SECRET_SCHEMA_NONE,
+        {
+            {kSecretAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+    };
+    return &schema;
+}
+
+[[noreturn]] void failWithGError(const char* what, GError* error)
+{
+    const std::string message = std::string(what) + (error && error->message ? std::string(": ") + error->message : std::string());
+    g_clear_error(&error);
+    throw DataProtectionError(message);
+}
+
+std::optional<QByteArray> lookUpSecretServiceKey()
+{
+    GError* error = nullptr;
+    gchar* text = secret_password_lookup_sync(keySchema(), nullptr, &error, kSecretAttribute, kSecretPurpose,
+                                              static_cast<char*>(nullptr));
+    if (error)
+        failWithGError("The Secret Service did not give the key", error);
+    if (!text)
+        return std::nullopt;
+    QByteArray encoded(text);
+    secret_password_free(text);
+    QByteArray key = QByteArray::fromBase64(encoded);
+    OPENSSL_cleanse(encoded.data(), static_cast<size_t>(encoded.size()));
+    if (key.size() != kProtectionKeySize)
+        throw DataProtectionError("The key in the Secret Service is damaged");
+    return key;
+}
+
+}  // namespace
+
+QByteArray loadOrCreateKeyFile(const QString& path)
+{
+    if (!detail::makePrivateFolder(QFileInfo(path).absolutePath()))
+        throw DataProtectionError("Cannot create the folder of the key file " + path.toStdString());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (auto key = readKeyFile(path))
+            return *key;
+        QByteArray key(kProtectionKeySize, Qt::Uninitialized);
+        secureRandomBytes(reinterpret_cast<std::uint8_t*>(key.data()), static_cast<size_t>(key.size()));
+        if (createKeyFile(path, key))
+            return key;
+    }
+    throw DataProtectionError("The key file keeps changing: " + path.toStdString());
+}
+
+bool secretServiceAnswers()
+{
+    // Without a session bus address or socket, GLib would try to start a bus: don't.
+    const QString runtimeBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+        && (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") || !QFileInfo::exists(runtimeBus)))
+        return false;
+    GError* error = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!address || g_str_has_prefix(address, "autolaunch:")) {
+        g_free(address);
+        g_clear_error(&error);
+        return false;
+    }
+    // A private connection: the shared one would end the whole program when the bus goes away.
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    g_free(address);
+    if (!bus) {
+        g_clear_error(&error);
+        return false;
+    }
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+        kBusTimeoutMs, nullptr, &error);
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply) {
+        g_clear_error(&error);
+        return false;
+    }
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned;
+}
+
+QByteArray loadOrCreateSecretServiceKey()
+{
+    // The key is asked for once per program run; drop libsecret's cached connection afterwards.
+    const auto disconnect = qScopeGuard([] { secret_service_disconnect(); });
+    if (auto key = lookUpSecretServiceKey())
+        return *key;
+    QByteArray key(kProtectionKeySize, Qt::Uninitialized);
+    secureRandomBytes(reinterpret_cast<std::uint8_t*>(key.data()), static_cast<size_t>(key.size()));
+    QByteArray encoded = key.toBase64();
+    OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
+    GError* error = nullptr;
+    const gboolean stored = secret_password_store_sync(
+        keySchema(), SECRET_COLLECTION_DEFAULT, "PEMU Retail data protection key", encoded.constData(), nullptr, &error,
+        kSecretAttribute, kSecretPurpose, static_cast<char*>(nullptr));
+    OPENSSL_cleanse(encoded.data(), static_cast<size_t>(encoded.size()));
+    if (!stored || error)
+        failWithGError("The Secret Service did not keep the key", error);
+    // Read back what the service holds, in case another process stored one at the same moment.
+    if (auto kept = lookUpSecretServiceKey())
+        return *kept;
+    throw DataProtectionError("The Secret Service lost the key");
+}
+
+QByteArray defaultProtectionKey()
+{
+    QString keyFile;
+    try {
+        keyFile = PlatformServices::applicationSupportFolder() + QStringLiteral("/.protection-key");
+    } catch (const std::runtime_error& error) {
+        throw DataProtectionError(error.what());
+    }
+    if (QFileInfo::exists(keyFile) || !secretServiceAnswers())
+        return loadOrCreateKeyFile(keyFile);
+    return loadOrCreateSecretServiceKey();
+}
+
+}  // namespace pemu

@@ -1,0 +1,256 @@
+#include "core/platform/PlatformServices.h"
+#include "core/platform/linux/LinuxDataProtection.h"
+#include "core/platform/linux/LinuxProtectionKey.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtTest>
+
+#include <gio/gio.h>
+#include <sys/stat.h>
+
+using pemu::DataProtectionError;
+using pemu::LinuxDataProtection;
+
+namespace {
+
+QByteArray keyOf(char fill)
+{
+    return QByteArray(32, fill);
+}
+
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+QByteArray allByteValues()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(static_cast<char>(i));
+    return bytes;
+}
+
+}  // namespace
+
+class TestDataProtection : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("session json") << QByteArray("{\"pemu.retail.session.v1\":\"{\\\"access_token\\\":\\\"t\\\"}\"}");
+        QTest::newRow("arabic") << QString::fromUtf8("{\"name\":\"صيدلية\"}").toUtf8();
+        QTest::newRow("every byte value") << allByteValues();
+        QTest::newRow("one megabyte") << QByteArray(1 << 20, 'x');
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QByteArray, plain);
+        const auto protection = LinuxDataProtection::withKey(keyOf('a'));
+        const QByteArray sealed = protection->protect(plain);
+        QCOMPARE(protection->unprotect(sealed), plain);
+        QCOMPARE(LinuxDataProtection::withKey(keyOf('a'))->unprotect(sealed), plain);
+    }
+
+    void sealedFormHidesThePlainTextAndNeverRepeats()
+    {
+        const auto protection = LinuxDataProtection::withKey(keyOf('a'));
+        const QByteArray plain("access_token=secret-token-value");
+        const QByteArray first = protection->protect(plain);
+        const QByteArray second = protection->protect(plain);
+        QVERIFY(first != second);  // a fresh nonce every time
+        QVERIFY(!first.contains("secret-token-value"));
+        QCOMPARE(first.size(), 4 + 12 + plain.size() + 16);
+        QVERIFY(first.startsWith(QByteArray("PDP\x01", 4)));
+    }
+
+    void damagedDataFails_data()
+    {
+        QTest::addColumn<int>("flipAt");  // -1: no flip
+        QTest::addColumn<int>("keep");    // bytes kept; -1: all
+        QTest::addColumn<QByteArray>("append");
+        QTest::newRow("header") << 1 << -1 << QByteArray();
+        QTest::newRow("version") << 3 << -1 << QByteArray();
+        QTest::newRow("nonce") << 6 << -1 << QByteArray();
+        QTest::newRow("cipher text") << 20 << -1 << QByteArray();
+        QTest::newRow("tag") << -2 << -1 << QByteArray();
+        QTest::newRow("cut short") << -1 << 31 << QByteArray();
+        QTest::newRow("last byte missing") << -1 << -2 << QByteArray();
+        QTest::newRow("extra byte") << -1 << -1 << QByteArray("x");
+        QTest::newRow("nothing") << -1 << 0 << QByteArray();
+    }
+
+    void damagedDataFails()
+    {
+        QFETCH(int, flipAt);
+        QFETCH(int, keep);
+        QFETCH(QByteArray, append);
+        const auto protection = LinuxDataProtection::withKey(keyOf('a'));
+        QByteArray sealed = protection->protect("the session of a cashier");
+        if (flipAt != -1) {
+            const qsizetype at = flipAt < 0 ? sealed.size() + flipAt : flipAt;
+            sealed[at] = static_cast<char>(sealed[at] ^ 0x01);
+        }
+        if (keep != -1)
+            sealed.truncate(keep < 0 ? sealed.size() + keep + 1 : keep);
+        sealed.append(append);
+        QVERIFY_THROWS_EXCEPTION(DataProtectionError, protection->unprotect(sealed));
+    }
+
+    void anotherKeyFails()
+    {
+        const QByteArray sealed = LinuxDataProtection::withKey(keyOf('a'))->protect("{}");
+        QVERIFY_THROWS_EXCEPTION(DataProtectionError, LinuxDataProtection::withKey(keyOf('b'))->unprotect(sealed));
+    }
+
+    void keyOfTheWrongSizeFails()
+    {
+        QVERIFY_THROWS_EXCEPTION(DataProtectionError, LinuxDataProtection::withKey(QByteArray(16, 'a'))->protect("{}"));
+    }
+
+    void keyFileIsMadePrivateAndReused()
+    {
+        QTemporaryDir temporary;
+        const QString keyFile = temporary.filePath(QStringLiteral("private/keys/user.key"));
+        const QByteArray sealed = LinuxDataProtection::withKeyFile(keyFile)->protect("kept across starts");
+
+        QCOMPARE(modeOf(keyFile), 0600);
+        QCOMPARE(QFileInfo(keyFile).size(), 32);
+        QCOMPARE(modeOf(QFileInfo(keyFile).path()), 0700);
+        QCOMPARE(QDir(QFileInfo(keyFile).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("user.key")});  // no temporary file left behind
+
+        // A later start reads the same key...
+        QCOMPARE(LinuxDataProtection::withKeyFile(keyFile)->unprotect(sealed), QByteArray("kept across starts"));
+        // ...and a lost key file means a new key: the old data is gone, as after a change of user.
+        QVERIFY(QFile::remove(keyFile));
+        QVERIFY_THROWS_EXCEPTION(DataProtectionError, LinuxDataProtection::withKeyFile(keyFile)->unprotect(sealed));
+    }
+
+    void keyFileOpenToOthersIsTightened()
+    {
+        QTemporaryDir temporary;
+        const QString keyFile = temporary.filePath(QStringLiteral("user.key"));
+        const QByteArray sealed = LinuxDataProtection::withKeyFile(keyFile)->protect("x");
+        QVERIFY(::chmod(QFile::encodeName(keyFile).constData(), 0644) == 0);
+        QCOMPARE(LinuxDataProtection::withKeyFile(keyFile)->unprotect(sealed), QByteArray("x"));
+        QCOMPARE(modeOf(keyFile), 0600);
+    }
+
+    void damagedKeyFileFailsAndIsKept()
+    {
+        QTemporaryDir temporary;
+        const QString keyFile = temporary.filePath(QStringLiteral("user.key"));
+        QFile file(keyFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("short");
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(DataProtectionError, LinuxDataProtection::withKeyFile(keyFile)->protect("x"));
+        QCOMPARE(QFileInfo(keyFile).size(), 5);  // never replaced: the data under it may still be wanted
+    }
+
+    void racingFirstUsesAgreeOnOneKey()
+    {
+        QTemporaryDir temporary;
+        const QString keyFile = temporary.filePath(QStringLiteral("user.key"));
+        QList<QFuture<QByteArray>> racers;
+        for (int i = 0; i < 8; ++i)
+            racers.append(QtConcurrent::run([keyFile] { return LinuxDataProtection::withKeyFile(keyFile)->protect("same key?"); }));
+        const auto reader = LinuxDataProtection::withKeyFile(keyFile);
+        for (QFuture<QByteArray>& racer : racers)
+            QCOMPARE(reader->unprotect(racer.result()), QByteArray("same key?"));
+    }
+
+    void secretServiceIsSeenOnlyWhenItRuns_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("bus without the service") << false;
+        QTest::newRow("bus with the service") << true;
+    }
+
+    void secretServiceIsSeenOnlyWhenItRuns()
+    {
+        QFETCH(bool, running);
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            QSKIP("dbus-daemon is not installed");
+        QProcess bus;
+        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        QVERIFY(bus.waitForReadyRead(5000));
+        const QByteArray address = bus.readLine().trimmed();
+        const QByteArray oldAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
+        // Stands in for a keyring daemon: it only takes the service's name.
+        GDBusConnection* service = nullptr;
+        if (running) {
+            service = g_dbus_connection_new_for_address_sync(
+                address.constData(),
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, nullptr);
+            QVERIFY(service);
+            GVariant* reply = g_dbus_connection_call_sync(service, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                          "RequestName", g_variant_new("(su)", "org.freedesktop.secrets", 0u),
+                                                          G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+            QVERIFY(reply);
+            g_variant_unref(reply);
+        }
+
+        QElapsedTimer timer;
+        timer.start();
+        const bool answers = pemu::secretServiceAnswers();
+        const qint64 elapsed = timer.elapsed();
+
+        if (service) {
+            g_dbus_connection_close_sync(service, nullptr, nullptr);
+            g_object_unref(service);
+        }
+        if (oldAddress.isNull())
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        else
+            qputenv("DBUS_SESSION_BUS_ADDRESS", oldAddress);
+        bus.kill();
+        bus.waitForFinished(5000);
+        QCOMPARE(answers, running);
+        QVERIFY(elapsed < 2000);
+    }
+
+    void withoutSecretServiceTheKeyFileIsInTheSupportFolder()
+    {
+        // No session bus: the Secret Service is not even asked.
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("XDG_RUNTIME_DIR");
+        QTemporaryDir support;
+        pemu::PlatformServices::setApplicationSupportFolderForTesting(support.path());
+
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray sealed = LinuxDataProtection().protect("device id");
+        QVERIFY(timer.elapsed() < 2000);
+        const QString keyFile = support.filePath(QStringLiteral(".protection-key"));
+        QCOMPARE(modeOf(keyFile), 0600);
+        QCOMPARE(LinuxDataProtection().unprotect(sealed), QByteArray("device id"));
+
+        pemu::PlatformServices::setApplicationSupportFolderForTesting(QString());
+        if (!bus.isNull())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        if (!runtime.isNull())
+            qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataProtection)
+#include "tst_dataprotection.moc"
