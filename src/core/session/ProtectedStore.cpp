@@ -1,0 +1,155 @@
+#include "core/session/ProtectedStore.h"
+
+#include "core/platform/PlatformServices.h"
+#include "core/util/DeviceFiles.h"
+#include "core/util/Json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <utility>
+
+namespace {
+
+const QString kFileName = QStringLiteral("protected_store.dat");
+constexpr int kSaveAttempts = 3;
+constexpr unsigned long kSaveRetryPauseMs = 50;
+
+// How a read that finds the file unreadable on disk goes on: a plain read sees an empty store;
+// a change must not replace a store it could not see (that would wipe the device id).
+enum class OnDiskError { TreatAsEmpty, Fail };
+
+QString backupPath(const QString& path)
+{
+    return path + QStringLiteral(".bak");
+}
+
+// The file's bytes. A crash between the two moves of a safe replacement leaves only the .bak
+// copy, which still holds the last saved store.
+std::optional<QByteArray> readStoredBytes(const QString& path)
+{
+    if (auto bytes = pemu::DeviceFiles::readBytesSync(path))
+        return bytes;
+    return pemu::DeviceFiles::readBytesSync(backupPath(path));
+}
+
+Json decodeStore(const QByteArray& sealed)
+{
+    const QByteArray plain = pemu::PlatformServices::dataProtection().unprotect(sealed);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString checked = utf8(plain);  // only the check: the JSON reader takes the bytes
+    if (utf8.hasError())
+        throw ProtectedStoreFormatError("The protected store is not UTF-8 text.");
+    Json document = Json::parse(plain.cbegin(), plain.cend(), nullptr, false);
+    if (document.is_discarded())
+        throw ProtectedStoreFormatError("The protected store is not JSON.");
+    if (!document.is_object())
+        throw ProtectedStoreFormatError("JSON is not an object.");
+    Json entries = Json::object();
+    for (const auto& [key, value] : document.items()) {
+        if (value.is_string())
+            entries[key] = value;
+    }
+    return entries;
+}
+
+// An older copy left beside a bad file would come back in its place at the next read.
+void removeStore(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(backupPath(path));
+}
+
+// The store's entries (text keys to text values, in file order). A file that cannot be
+// unprotected or decoded is deleted and the error passed on, so the next operation starts
+// from an empty store.
+Json loadEntries(const QString& path, OnDiskError onDiskError)
+{
+    std::optional<QByteArray> stored;
+    try {
+        stored = readStoredBytes(path);
+    } catch (const pemu::DeviceFileError&) {
+        if (onDiskError == OnDiskError::Fail)
+            throw;
+        return Json::object();
+    }
+    if (!stored)
+        return Json::object();
+    try {
+        return decodeStore(*stored);
+    } catch (const pemu::DataProtectionError&) {
+        removeStore(path);
+        throw;
+    } catch (const ProtectedStoreFormatError&) {
+        removeStore(path);
+        throw;
+    }
+}
+
+void saveEntries(const QString& path, const Json& entries)
+{
+    const std::string text = entries.dump();
+    const QByteArray sealed = pemu::PlatformServices::dataProtection().protect(
+        QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    for (int attempt = 1;; ++attempt) {
+        try {
+            pemu::DeviceFiles::ensureFolderSync(QFileInfo(path).absolutePath());
+            pemu::DeviceFiles::replaceSync(path, sealed);
+            return;
+        } catch (const pemu::DeviceFileError&) {
+            if (attempt == kSaveAttempts)
+                throw;
+        }
+        QThread::msleep(kSaveRetryPauseMs);
+    }
+}
+
+}  // namespace
+
+QString ProtectedStore::filePath()
+{
+    return QDir::cleanPath(QDir(pemu::PlatformServices::applicationSupportFolder()).absoluteFilePath(kFileName));
+}
+
+// The bodies and tasks are named: GCC 12 destroys temporaries of a co_await expression twice.
+
+QCoro::Task<std::optional<QString>> ProtectedStore::read(QString key)
+{
+    const QString path = filePath();
+    std::function<std::optional<QString>()> body = [path, key]() -> std::optional<QString> {
+        const Json entries = loadEntries(path, OnDiskError::TreatAsEmpty);
+        const auto found = entries.find(key.toStdString());
+        if (found == entries.end())
+            return std::nullopt;
+        return QString::fromStdString(found->get<std::string>());
+    };
+    auto task = pemu::DeviceFiles::run(path, std::move(body));
+    co_return co_await task;
+}
+
+QCoro::Task<void> ProtectedStore::write(QString key, QString value)
+{
+    const QString path = filePath();
+    std::function<void()> body = [path, key, value] {
+        Json entries = loadEntries(path, OnDiskError::Fail);
+        entries[key.toStdString()] = value.toStdString();
+        saveEntries(path, entries);
+    };
+    auto task = pemu::DeviceFiles::run(path, std::move(body));
+    co_await task;
+}
+
+QCoro::Task<void> ProtectedStore::remove(QString key)
+{
+    const QString path = filePath();
+    std::function<void()> body = [path, key] {
+        Json entries = loadEntries(path, OnDiskError::Fail);
+        if (entries.erase(key.toStdString()) > 0)
+            saveEntries(path, entries);
+    };
+    auto task = pemu::DeviceFiles::run(path, std::move(body));
+    co_await task;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// The store's file unprotected but is not a UTF-8 JSON object (the file has been deleted).
+class ProtectedStoreFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The per-user protected file of texts (session, last online time, quick-unlock flag, device
+// id): one JSON object sealed as a whole by the platform's data protection.
+//
+// Every operation loads the whole file behind the file's FIFO, so overlapping operations never
+// drop each other's changes. A file that cannot be unprotected or is not a JSON object is
+// deleted and the operation fails with that error; any other read failure fails write and
+// remove without touching the file, so a passing disk fault cannot wipe the device id.
+class ProtectedStore {
+public:
+    ProtectedStore() = default;
+
+    QCoro::Task<std::optional<QString>> read(QString key);
+    QCoro::Task<void> write(QString key, QString value);
+    QCoro::Task<void> remove(QString key);
+
+    static QString filePath();  // raises when the application support folder cannot be found
+};
