@@ -1,0 +1,48 @@
+#include "app/entry/AppEntry.h"
+
+#include "app/PemuApp.h"
+#include "core/auth/RetailAuthGate.h"
+#include "core/platform/PlatformServices.h"
+#include "core/theme/AppAssets.h"
+#include "core/theme/AppFonts.h"
+
+#include <QDebug>
+#include <QString>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <exception>
+#include <type_traits>
+
+extern "C" Q_DECL_EXPORT int pemu_retail_app_main(QWidget* window, int argc, char** argv,
+                                                  const pemu::PlatformServiceSet* services, const char* dataFolder)
+{
+    // The application reads no arguments, files or settings of its own.
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    static_assert(std::is_same_v<decltype(&pemu_retail_app_main), pemu::AppEntryFunction>);
+    if (!window || !services || !dataFolder)
+        return pemu::appEntryMissingInput;
+    try {
+        pemu::PlatformServices::install(*services);
+        pemu::AppAssets::setDataFolder(QString::fromUtf8(dataFolder));
+        const QStringList missingFonts = pemu::AppFonts::registerFrom(pemu::AppAssets::dataFolder());
+        for (const QString& file : missingFonts)
+            qWarning().noquote() << "Font not registered:" << file;
+
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new PemuApp(
+            [](PemuLanguage language, PemuApp::LanguageCallback onLanguageChanged) {
+                return new RetailAuthGate(language, std::move(onLanguageChanged));
+            },
+            window));
+        return pemu::appEntryOk;
+    } catch (const std::exception& error) {
+        qCritical().noquote() << "The application could not start:" << error.what();
+        return pemu::appEntryFailed;
+    } catch (...) {
+        qCritical().noquote() << "The application could not start.";
+        return pemu::appEntryFailed;
+    }
+}

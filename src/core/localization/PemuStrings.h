@@ -1,0 +1,127 @@
+#pragma once
+
+#include "core/localization/PemuLanguage.h"
+
+#include <QString>
+
+// The message table for one language: one accessor per message, returning the Arabic, English
+// or Kurdish text. Cheap to make; screens build one whenever they need texts.
+//
+// Each feature declares its accessors in its own block below and defines them in its own
+// PemuStrings<Feature>.cpp, each through text() so the language rule stays in one place.
+class PemuStrings {
+public:
+    explicit PemuStrings(PemuLanguage language) : m_language(language) {}
+
+    PemuLanguage language() const { return m_language; }
+
+    // ---- App core, workspace shell and dashboard (PemuStringsWorkspace.cpp) ----
+    // Top bar and its menus
+    QString appName() const;
+    QString back() const;
+    QString workspace() const;
+    QString openFullSystem() const;
+    QString localFirst() const;
+    QString logout() const;
+    QString logoutConfirmation() const;
+    QString cancel() const;
+    QString webSystemOpenFailed() const;
+    QString switchBranch() const;
+    QString branchSwitchOffline() const;
+
+    // Sidebar and navigation
+    QString branchLabel() const;
+    QString dashboard() const;
+    QString products() const;
+    QString sales() const;
+    QString purchases() const;
+    QString more() const;
+    QString inventory() const;
+    QString reports() const;
+    QString settings() const;
+
+    // Dashboard
+    QString pharmacy() const;
+    QString retail() const;
+    QString welcomeTitle() const;
+    QString branchName() const;
+    QString overview() const;
+    QString quickAccess() const;
+    QString localSnapshotOnly() const;
+    QString catalogNotSyncedYet() const;
+    QString offlineSessionNotice() const;
+    QString savedProducts() const;
+    QString lowStockProducts() const;
+    QString pendingLocalOperations() const;
+    QString stockDistribution() const;
+    QString healthyStock() const;
+    QString zeroStockCount() const;
+
+    // ---- Product catalog (features/catalog/PemuStringsCatalog.cpp) ----
+    QString syncFailed() const;
+    QString syncRateLimited() const;
+    QString productSavedOffline() const;
+    QString productSaveFailed() const;
+    QString fieldRequired() const;
+    QString invalidNumber() const;
+
+    // ---- Catalog screen, product editor, product tile and details (PemuStringsCatalogScreens.cpp) ----
+    // Catalog screen
+    QString addProduct() const;
+    QString syncPending() const;
+    QString syncCatalog() const;
+    QString syncing() const;
+    QString catalogSynced() const;
+    QString lastUpdated() const;
+    QString productsCount() const;
+    QString filters() const;
+    QString clearFilters() const;
+    QString category() const;
+    QString supplier() const;
+    QString status() const;
+    QString all() const;
+    QString active() const;
+    QString inactive() const;
+    QString quickFilters() const;
+    QString nearExpiry() const;
+    QString expired() const;
+    QString lowStock() const;
+    QString hasBatches() const;
+    QString zeroPrice() const;
+    QString zeroStock() const;
+    QString catalogAccessDenied() const;
+
+    // Product editor
+    QString productName() const;
+    QString productCode() const;
+    QString barcode() const;
+    QString baseUnit() const;
+    QString costPrice() const;
+    QString salePrice() const;
+    QString notSet() const;
+    QString addSellingUnit() const;
+    QString unitName() const;
+    QString unitFactor() const;
+    QString stockIsManagedByPurchases() const;
+    QString saveProduct() const;
+    QString sellingUnitNumber(int number) const;
+
+    // Product tile and details
+    QString stockInBranch() const;
+    QString noCategory() const;
+    QString noSupplier() const;
+    QString productDetails() const;
+    QString editProduct() const;
+    QString deactivate() const;
+    QString productStatus() const;
+    QString sellingUnits() const;
+    QString noBatches() const;
+
+private:
+    QString text(const char* ar, const char* en, const char* ku) const
+    {
+        return pemu::t(m_language, ar, en, ku);
+    }
+
+    PemuLanguage m_language;
+};
