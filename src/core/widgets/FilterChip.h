@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace pemu {
+
+// A checkable filter chip: outlined while off; primary-tinted with a check mark while on.
+class FilterChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit FilterChip(const QString& text = {}, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QFont labelFont() const;
+    bool m_hovered = false;
+};
+
+}  // namespace pemu

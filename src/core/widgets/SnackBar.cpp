@@ -1,0 +1,145 @@
+#include "core/widgets/SnackBar.h"
+
+#include "core/widgets/WidgetPalette.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace pemu {
+namespace {
+
+constexpr int kSideMargin = 15;
+constexpr int kBottomMargin = 10;
+constexpr int kMaxWidth = 600;
+constexpr int kMinHeight = 48;
+constexpr int kRadius = 13;
+
+QPointer<SnackBar>& currentBar()
+{
+    static QPointer<SnackBar> bar;
+    return bar;
+}
+
+std::chrono::milliseconds& duration()
+{
+    static std::chrono::milliseconds value{4000};
+    return value;
+}
+
+}  // namespace
+
+SnackBar* SnackBar::show(QWidget* opener, const QString& text)
+{
+    if (!opener || !opener->isVisible())
+        return nullptr;
+    if (SnackBar* old = currentBar())
+        old->dismiss();
+    auto* bar = new SnackBar(opener, text);
+    currentBar() = bar;
+    bar->place();
+    bar->raise();
+    bar->QWidget::show();
+    bar->m_timer.start(duration());
+    return bar;
+}
+
+SnackBar* SnackBar::current()
+{
+    SnackBar* bar = currentBar();
+    return bar && !bar->m_hidden.isSettled() ? bar : nullptr;
+}
+
+void SnackBar::setDisplayDuration(std::chrono::milliseconds value)
+{
+    duration() = value;
+}
+
+std::chrono::milliseconds SnackBar::displayDuration()
+{
+    return duration();
+}
+
+SnackBar::SnackBar(QWidget* opener, const QString& text) : QWidget(opener->window()), m_opener(opener)
+{
+    setLayoutDirection(opener->layoutDirection());
+    setFont(palette::font(opener->font(), 13, 400));
+    setAccessibleName(text);
+
+    m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setText(text);
+    m_label->setWordWrap(true);
+    // Its own sheet wins over the application's, which styles labels for light backgrounds.
+    m_label->setStyleSheet(QStringLiteral("color: #ffffff; background: transparent;"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->addWidget(m_label);
+
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &SnackBar::dismiss);
+    connect(opener, &QObject::destroyed, this, &SnackBar::dismiss);
+    opener->installEventFilter(this);
+    parentWidget()->installEventFilter(this);
+}
+
+SnackBar::~SnackBar()
+{
+    m_hidden.settle(true);
+}
+
+QString SnackBar::text() const
+{
+    return m_label->text();
+}
+
+void SnackBar::dismiss()
+{
+    if (m_hidden.isSettled())
+        return;
+    m_timer.stop();
+    hide();
+    if (m_opener)
+        m_opener->removeEventFilter(this);
+    deleteLater();
+    m_hidden.settle(true);
+    Q_EMIT dismissed();
+}
+
+QCoro::Task<> SnackBar::waitHidden()
+{
+    // A plain function returning the coroutine: the wait must not touch this object.
+    return [](QCoro::Task<std::optional<bool>> wait) -> QCoro::Task<> { co_await std::move(wait); }(m_hidden.wait());
+}
+
+void SnackBar::place()
+{
+    QWidget* window = parentWidget();
+    const int width = std::max(0, std::min(window->width() - 2 * kSideMargin, kMaxWidth));
+    const int height = std::max(kMinHeight, layout()->totalHeightForWidth(width));
+    setGeometry((window->width() - width) / 2, window->height() - kBottomMargin - height, width, height);
+}
+
+bool SnackBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    else if (watched == m_opener && event->type() == QEvent::Hide && !event->spontaneous())
+        dismiss();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SnackBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.fillPath(shape, palette::snackBackground());
+}
+
+}  // namespace pemu

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/widgets/PendingOutcome.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+
+class QLabel;
+
+namespace pemu {
+
+// A floating message at the bottom of a window. It belongs to the control that asked for it
+// (the opener): it is shown only while the opener is shown, and goes when the opener is hidden
+// or deleted. One at a time: a new snack bar replaces the one on screen.
+class SnackBar : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::show;
+
+    // Shows text (plain, never rich text) over the opener's window for the display duration.
+    // Returns nothing, and shows nothing, when the opener is null or not shown. Callers that
+    // waited for something hand in a QPointer's data() so a deleted opener arrives as null.
+    static SnackBar* show(QWidget* opener, const QString& text);
+    // The snack bar on screen, if any.
+    static SnackBar* current();
+
+    static void setDisplayDuration(std::chrono::milliseconds duration);   // 4 s unless set
+    static std::chrono::milliseconds displayDuration();
+
+    QString text() const;
+    QWidget* opener() const { return m_opener; }
+    // Hides the bar at once; it deletes itself later.
+    void dismiss();
+    // Resumes once the bar has been hidden, also when it is deleted before that.
+    QCoro::Task<> waitHidden();
+
+Q_SIGNALS:
+    void dismissed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+public:
+    ~SnackBar() override;
+
+private:
+    SnackBar(QWidget* opener, const QString& text);
+    void place();
+
+    QPointer<QWidget> m_opener;
+    QLabel* m_label = nullptr;
+    QTimer m_timer;
+    PendingOutcome<bool> m_hidden;
+};
+
+}  // namespace pemu

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/theme/PemuTheme.h"
+
+#include <QColor>
+#include <QFont>
+
+// The theme's colours and type as the shared widgets use them.
+namespace pemu::palette {
+
+inline QColor primary() { return QColor::fromRgba(PemuTheme::primary); }
+inline QColor error() { return QColor::fromRgba(PemuTheme::error); }
+inline QColor surface() { return QColor::fromRgba(PemuTheme::surface); }
+inline QColor ink() { return QColor::fromRgba(PemuTheme::text); }          // dark navy text
+inline QColor mutedInk() { return QColor::fromRgba(PemuTheme::mutedText); }
+inline QColor outline() { return QColor::fromRgba(PemuTheme::outline); }   // thin pale borders
+inline QColor snackBackground() { return QColor::fromRgba(0xFF2E3036u); }
+
+inline QColor withAlpha(QColor colour, int alpha)
+{
+    colour.setAlpha(alpha);
+    return colour;
+}
+
+// Size (logical pixels) and weight (CSS scale, 800 = extra bold) only, for setFont(): the family
+// keeps following the application font, so a change of language needs no second call.
+inline QFont sized(int pixelSize, int weight)
+{
+    QFont f;
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+// The widget's present font at another size and weight, for painting.
+inline QFont font(const QFont& base, int pixelSize, int weight)
+{
+    QFont f(base);
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+}  // namespace pemu::palette

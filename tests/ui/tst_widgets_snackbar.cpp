@@ -1,0 +1,141 @@
+#include "core/widgets/SnackBar.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using pemu::SnackBar;
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<> awaitHidden(SnackBar* bar, bool* hidden)
+{
+    co_await bar->waitHidden();
+    *hidden = true;
+}
+
+// A shown window with a panel holding the button that asks for the snack bar.
+struct Scene {
+    Scene()
+    {
+        window.resize(900, 600);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        panel = new QWidget(&window);
+        layout->addWidget(panel);
+        opener = new QPushButton(QStringLiteral("Sync"), panel);
+        window.show();
+    }
+    QList<SnackBar*> bars() const { return window.findChildren<SnackBar*>(); }
+    QWidget window;
+    QWidget* panel = nullptr;
+    QPointer<QPushButton> opener;
+};
+
+enum class OpenerState { HiddenItself, ParentHidden, Deleted };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(OpenerState)
+
+class SnackBarTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { SnackBar::setDisplayDuration(4000ms); }
+
+    void shownAtTheBottomOfTheWindowWhileTheOpenerIsShown()
+    {
+        Scene scene;
+        SnackBar* bar = SnackBar::show(scene.opener, QStringLiteral("<b>Saved</b>"));
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->parentWidget(), &scene.window);
+        QCOMPARE(SnackBar::current(), bar);
+        // Plain text, never markup.
+        QCOMPARE(bar->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+        QCOMPARE(bar->text(), QStringLiteral("<b>Saved</b>"));
+        // Floating: off the bottom edge, centred, not wider than a desktop message needs.
+        QVERIFY(bar->geometry().bottom() < scene.window.height() - 1);
+        QVERIFY(bar->width() <= 600);
+        QCOMPARE(bar->geometry().center().x(), scene.window.rect().center().x());
+
+        scene.window.resize(500, 400);
+        QCOMPARE(bar->width(), 500 - 30);
+        QVERIFY(bar->geometry().bottom() < 400 - 1);
+    }
+
+    void nothingIsShownForAnOpenerThatIsNotShown_data()
+    {
+        QTest::addColumn<OpenerState>("state");
+        QTest::newRow("opener hidden") << OpenerState::HiddenItself;
+        QTest::newRow("its parent hidden") << OpenerState::ParentHidden;
+        QTest::newRow("opener deleted") << OpenerState::Deleted;
+    }
+
+    void nothingIsShownForAnOpenerThatIsNotShown()
+    {
+        QFETCH(OpenerState, state);
+        Scene scene;
+        switch (state) {
+        case OpenerState::HiddenItself: scene.opener->hide(); break;
+        case OpenerState::ParentHidden: scene.panel->hide(); break;
+        case OpenerState::Deleted: delete scene.opener.data(); break;
+        }
+        QCOMPARE(SnackBar::show(scene.opener.data(), QStringLiteral("Saved")), nullptr);
+        QVERIFY(scene.bars().isEmpty());
+        QCOMPARE(SnackBar::current(), nullptr);
+    }
+
+    void goesWhenItsOpenerGoes_data() { nothingIsShownForAnOpenerThatIsNotShown_data(); }
+
+    void goesWhenItsOpenerGoes()
+    {
+        QFETCH(OpenerState, state);
+        Scene scene;
+        const QPointer<SnackBar> bar = SnackBar::show(scene.opener, QStringLiteral("Saved"));
+        bool hidden = false;
+        auto task = awaitHidden(bar, &hidden);
+        switch (state) {
+        case OpenerState::HiddenItself: scene.opener->hide(); break;
+        case OpenerState::ParentHidden: scene.panel->hide(); break;
+        case OpenerState::Deleted: delete scene.opener.data(); break;
+        }
+        QVERIFY(!bar || !bar->isVisible());
+        QTRY_VERIFY(hidden);
+        QTRY_VERIFY(!bar);
+    }
+
+    void hidesItselfAfterTheDisplayDuration()
+    {
+        SnackBar::setDisplayDuration(30ms);
+        Scene scene;
+        const QPointer<SnackBar> bar = SnackBar::show(scene.opener, QStringLiteral("Saved"));
+        bool hidden = false;
+        auto task = awaitHidden(bar, &hidden);
+        QVERIFY(!hidden);
+        QTRY_VERIFY(hidden);
+        QTRY_VERIFY(!bar);
+    }
+
+    void aNewSnackBarReplacesTheOneOnScreen()
+    {
+        Scene scene;
+        const QPointer<SnackBar> first = SnackBar::show(scene.opener, QStringLiteral("First"));
+        bool firstHidden = false;
+        auto task = awaitHidden(first, &firstHidden);
+        SnackBar* second = SnackBar::show(scene.opener, QStringLiteral("Second"));
+        QVERIFY(second && second != first);
+        QCOMPARE(SnackBar::current(), second);
+        QTRY_VERIFY(firstHidden);
+        QTRY_COMPARE(scene.bars().size(), 1);
+        QVERIFY(second->isVisible());
+    }
+};
+
+QTEST_MAIN(SnackBarTest)
+#include "tst_widgets_snackbar.moc"
