@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+
+
+class QPainter;
+
+// The glyphs of the sign-in screens, drawn on the usual 24-unit icon grid scaled to the box.
+// They only need to convey their meaning.
+namespace pemu::authicons {
+
+using Painter = void (*)(QPainter& painter, const QRectF& box, const QColor& colour);
+
+void paintPerson(QPainter& painter, const QRectF& box, const QColor& colour);
+void paintLock(QPainter& painter, const QRectF& box, const QColor& colour);
+void paintEye(QPainter& painter, const QRectF& box, const QColor& colour);         // password hidden
+void paintEyeCrossed(QPainter& painter, const QRectF& box, const QColor& colour);  // password shown
+void paintArrowForward(QPainter& painter, const QRectF& box, const QColor& colour);  // points right
+void paintArrowBack(QPainter& painter, const QRectF& box, const QColor& colour);     // points left
+void paintFingerprint(QPainter& painter, const QRectF& box, const QColor& colour);
+void paintShield(QPainter& painter, const QRectF& box, const QColor& colour);
+void paintLanguage(QPainter& painter, const QRectF& box, const QColor& colour);     // globe
+void paintMedicalServices(QPainter& painter, const QRectF& box, const QColor& colour);  // case with a cross
+void paintHealthAndSafety(QPainter& painter, const QRectF& box, const QColor& colour);  // shield with a cross
+void paintSync(QPainter& painter, const QRectF& box, const QColor& colour);
+void paintBuilding(QPainter& painter, const QRectF& box, const QColor& colour);
+void paintOfflineBolt(QPainter& painter, const QRectF& box, const QColor& colour);
+void paintStorefront(QPainter& painter, const QRectF& box, const QColor& colour);
+
+// The glyph as an icon of `size` logical pixels (sharp on high-density screens).
+QIcon icon(Painter paint, const QColor& colour, int size = 20);
+
+}  // namespace pemu::authicons
