@@ -5,6 +5,8 @@
 #include "core/platform/PlatformServices.h"
 #include "core/theme/AppAssets.h"
 #include "core/theme/AppFonts.h"
+#include "core/util/DeviceFiles.h"
+#include "features/workspace/WorkspaceScreen.h"
 
 #include <QDebug>
 #include <QString>
@@ -25,6 +27,11 @@ extern "C" Q_DECL_EXPORT int pemu_retail_app_main(QWidget* window, int argc, cha
         return pemu::appEntryMissingInput;
     try {
         pemu::PlatformServices::install(*services);
+        // Two running copies would write the same device files from two processes.
+        if (!pemu::SingleInstanceLock::acquire(pemu::PlatformServices::applicationSupportFolder())) {
+            qCritical().noquote() << "PEMU Retail is already running for this user.";
+            return pemu::appEntryAlreadyRunning;
+        }
         pemu::AppAssets::setDataFolder(QString::fromUtf8(dataFolder));
         const QStringList missingFonts = pemu::AppFonts::registerFrom(pemu::AppAssets::dataFolder());
         for (const QString& file : missingFonts)
@@ -34,7 +41,7 @@ extern "C" Q_DECL_EXPORT int pemu_retail_app_main(QWidget* window, int argc, cha
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new PemuApp(
             [](PemuLanguage language, PemuApp::LanguageCallback onLanguageChanged) {
-                return new RetailAuthGate(language, std::move(onLanguageChanged));
+                return new RetailAuthGate(language, std::move(onLanguageChanged), makeWorkspace);
             },
             window));
         return pemu::appEntryOk;

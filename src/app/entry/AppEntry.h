@@ -22,6 +22,7 @@ enum AppEntryResult : int {
     appEntryOk = 0,
     appEntryMissingInput = 2,  // no window or no services
     appEntryFailed = 3,        // the interface could not be built
+    appEntryAlreadyRunning = 4,  // another copy holds the device files
 };
 
 }  // namespace pemu

@@ -26,4 +26,9 @@ QString languageText(PemuLanguage language)
     return QStringLiteral("PemuLanguage.") + t(language, "arabic", "english", "kurdish");
 }
 
+QString ownName(PemuLanguage language)
+{
+    return t(language, "العربية", "English", "کوردی");
+}
+
 }  // namespace pemu

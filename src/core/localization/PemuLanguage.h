@@ -20,6 +20,10 @@ QString localeCode(PemuLanguage language);
 // Right to left for Arabic and Kurdish.
 Qt::LayoutDirection textDirection(PemuLanguage language);
 
+// The languages as language menus list them: always this order, each by its own name.
+inline constexpr PemuLanguage menuLanguages[] = {PemuLanguage::arabic, PemuLanguage::english, PemuLanguage::kurdish};
+QString ownName(PemuLanguage language);
+
 // "PemuLanguage.arabic", "PemuLanguage.english", "PemuLanguage.kurdish".
 QString languageText(PemuLanguage language);
 

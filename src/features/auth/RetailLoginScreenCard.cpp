@@ -44,13 +44,6 @@ QLineEdit* field(QWidget* parent, const char* name, authicons::Painter leadingIc
     return edit;
 }
 
-// The three languages by their own names, always in this order.
-const std::array<std::pair<PemuLanguage, const char*>, 3> kLanguages{{
-    {PemuLanguage::arabic, "العربية"},
-    {PemuLanguage::english, "English"},
-    {PemuLanguage::kurdish, "کوردی"},
-}};
-
 }  // namespace
 
 QLabel* RetailLoginScreen::label(QWidget* parent)
@@ -298,13 +291,13 @@ void RetailLoginScreen::showLanguageMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setLayoutDirection(Qt::LeftToRight);
     auto* group = new QActionGroup(menu);
-    for (const auto& [language, name] : kLanguages) {
-        QAction* action = menu->addAction(QString::fromUtf8(name));
+    for (const PemuLanguage language : pemu::menuLanguages) {
+        QAction* action = menu->addAction(pemu::ownName(language));
         action->setCheckable(true);
         action->setChecked(language == m_inputs.language);
         action->setData(static_cast<int>(language));
         group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, language = language] {
+        connect(action, &QAction::triggered, this, [this, language] {
             if (m_inputs.onLanguageChanged)
                 m_inputs.onLanguageChanged(language);
         });

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/localization/PemuLanguage.h"
+#include "core/localization/PemuStrings.h"
+#include "core/util/Json.h"
+#include "features/catalog/ProductCatalogController.h"
+#include "features/workspace/WorkspaceSection.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+// What the workspace hands each section's screen, in the order of the screen's inputs. The
+// workspace builds these afresh on every change from its own inputs (see SectionWiring.h).
+
+struct DashboardInputs {
+    bool compact = false;  // the workspace is narrower than 760
+    WorkspaceMode mode = WorkspaceMode::pharmacy;
+    std::function<void(WorkspaceMode)> onModeChanged;
+    std::function<void(WorkspaceSection)> onOpenSection;
+    QString branchName;
+    QString companyName;
+    bool offline = false;
+    qint64 userId = 0;
+    qint64 companyId = 0;
+    qint64 branchId = 0;
+    PemuStrings strings{PemuLanguage::arabic};
+};
+
+struct RetailSalesInputs {
+    PemuLanguage language = PemuLanguage::arabic;
+    QString accessToken;
+    qint64 userId = 0;
+    qint64 companyId = 0;
+    qint64 branchId = 0;
+    bool offline = false;
+    bool canSell = false;
+    QString companyName;  // printed on receipts
+    QString branchName;
+};
+
+struct RetailPurchasesInputs {
+    PemuLanguage language = PemuLanguage::arabic;
+    QString accessToken;
+    qint64 userId = 0;
+    qint64 companyId = 0;
+    qint64 branchId = 0;
+    bool offline = false;
+    bool canManage = false;
+};
+
+// The products section takes ProductCatalogInputs (features/catalog).
+
+struct RetailInventoryInputs {
+    PemuLanguage language = PemuLanguage::arabic;
+    QString accessToken;
+    qint64 userId = 0;
+    qint64 companyId = 0;
+    qint64 branchId = 0;
+    bool offline = false;
+    bool canView = false;
+};
+
+struct RetailReportsInputs {
+    PemuLanguage language = PemuLanguage::arabic;
+    QString accessToken;
+    qint64 branchId = 0;            // the branch the report filter starts with
+    Json branches = Json::array();  // the session's branch maps
+    bool canViewSales = false;
+    bool canViewPurchases = false;
+    bool canViewInventory = false;
+    bool canViewExpenses = false;
+    bool canViewSessions = false;
+    bool canViewReturns = false;
+};
+
+struct RetailSettingsInputs {
+    PemuLanguage language = PemuLanguage::arabic;
+    std::function<void(PemuLanguage)> onLanguageChanged;
+    QString accessToken;
+    QString companyName;
+    QString userName;
+    bool offline = false;
+    bool canView = false;
+    bool canManage = false;
+};

@@ -1,0 +1,36 @@
+#include "features/workspace/SectionScreen.h"
+
+#include "features/workspace/Dashboard.h"
+#include "features/workspace/SectionStandIn.h"
+
+namespace pemu {
+
+namespace {
+
+template <typename Inputs>
+SectionFactory<Inputs> standIn(WorkspaceSection section)
+{
+    return [section](const Inputs& inputs, QWidget* parent) -> SectionScreen<Inputs>* {
+        return new SectionStandIn<Inputs>(section, inputs, parent);
+    };
+}
+
+}  // namespace
+
+SectionScreens defaultSectionScreens()
+{
+    SectionScreens screens;
+    screens.dashboard = [](const DashboardInputs& inputs, QWidget* parent) -> SectionScreen<DashboardInputs>* {
+        return new workspace::Dashboard(inputs, parent);
+    };
+    // Each section's own screen takes the place of its stand-in here.
+    screens.sales = standIn<RetailSalesInputs>(WorkspaceSection::sales);
+    screens.purchases = standIn<RetailPurchasesInputs>(WorkspaceSection::purchases);
+    screens.products = standIn<ProductCatalogInputs>(WorkspaceSection::products);
+    screens.inventory = standIn<RetailInventoryInputs>(WorkspaceSection::inventory);
+    screens.reports = standIn<RetailReportsInputs>(WorkspaceSection::reports);
+    screens.settings = standIn<RetailSettingsInputs>(WorkspaceSection::settings);
+    return screens;
+}
+
+}  // namespace pemu

@@ -1,0 +1,388 @@
+#include "features/workspace/WorkspaceTopBar.h"
+
+#include "core/platform/DialogWait.h"
+#include "core/theme/PemuTheme.h"
+#include "core/widgets/ElidedTextLabel.h"
+#include "core/widgets/WidgetPalette.h"
+#include "features/workspace/FullWebSystem.h"
+
+#include <QActionGroup>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <array>
+#include <utility>
+
+namespace pemu::workspace {
+
+namespace {
+
+template <typename T>
+void startDetached(QCoro::Task<T>&& task)
+{
+    [[maybe_unused]] QCoro::Task<T> running = std::move(task);
+}
+
+QWidget* gap(QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    widget->setFixedSize(0, 1);
+    return widget;
+}
+
+void setGap(QWidget* widget, int width)
+{
+    widget->setFixedWidth(width);
+}
+
+PaintedButton::Look tonalLook(bool compact)
+{
+    PaintedButton::Look look;
+    look.fill = palette::withAlpha(palette::primary(), 0x1F);
+    look.foreground = palette::primary();
+    look.radius = 13;
+    look.height = compact ? 36 : 40;
+    look.padding = compact ? 9 : 14;
+    look.iconSize = 18;
+    look.fontPx = 12;
+    look.weight = 700;
+    return look;
+}
+
+// The sign-out confirmation: title, question, "Cancel" and a tonal "Sign out".
+QDialog* makeLogoutDialog(const PemuStrings& strings, QWidget* parent)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("logoutDialog"));
+    dialog->setWindowTitle(strings.logout());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(320);
+    // Like every dialog above the home it is laid out left to right.
+    dialog->setLayoutDirection(Qt::LeftToRight);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 22, 24, 18);
+    layout->setSpacing(12);
+    auto* title = new StartLabel(dialog);
+    title->setText(strings.logout());
+    title->setObjectName(QStringLiteral("logoutTitle"));
+    PemuTheme::applyTextStyle(title, PemuTextRole::titleLarge);
+    auto* text = new StartLabel(dialog);
+    text->setText(strings.logoutConfirmation());
+    text->setObjectName(QStringLiteral("logoutText"));
+    text->setWordWrap(true);
+    PemuTheme::applyTextStyle(text, PemuTextRole::bodyMedium);
+    layout->addWidget(title);
+    layout->addWidget(text);
+    layout->addSpacing(8);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    auto* cancel = new PaintedButton(dialog);
+    cancel->setObjectName(QStringLiteral("logoutCancel"));
+    PaintedButton::Look textLook = tonalLook(false);
+    textLook.fill = Qt::transparent;
+    cancel->setLook(textLook);
+    cancel->setLabel(strings.cancel());
+    auto* confirm = new PaintedButton(dialog);
+    confirm->setObjectName(QStringLiteral("logoutConfirm"));
+    confirm->setLook(tonalLook(false));
+    confirm->setLabel(strings.logout());
+    actions->addWidget(cancel);
+    actions->addWidget(confirm);
+    layout->addLayout(actions);
+    QObject::connect(cancel, &QAbstractButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QAbstractButton::clicked, dialog, &QDialog::accept);
+    return dialog;
+}
+
+}  // namespace
+
+TopBar::TopBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("topBar"));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_row = new QHBoxLayout(this);
+    m_row->setSpacing(0);
+
+    m_back = new PaintedButton(this);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setLeading(authicons::paintArrowBack, authicons::paintArrowForward);
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        if (m_inputs.onBack)
+            m_inputs.onBack();
+    });
+
+    m_brand = new BrandTile(40, 14, 30, true, this);
+    m_titleGap = gap(this);
+    m_title = new ElidedTextLabel(this);
+    m_title->setObjectName(QStringLiteral("appTitle"));
+    m_title->setMaximumLines(1);
+    m_title->setTextColor(palette::ink());
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    m_workspaceLabel = new QWidget(this);
+    m_workspaceLabel->setObjectName(QStringLiteral("workspaceLabel"));
+    auto* workspaceRow = new QHBoxLayout(m_workspaceLabel);
+    workspaceRow->setContentsMargins(0, 0, 0, 0);
+    workspaceRow->setSpacing(8);
+    m_workspaceGlyph = new GlyphView(workspaceicons::paintDashboard, 20, palette::primary(), m_workspaceLabel);
+    m_workspaceText = new ElidedTextLabel(m_workspaceLabel);
+    m_workspaceText->setMaximumLines(1);
+    m_workspaceText->setTextColor(palette::ink());
+    m_workspaceText->setFont(palette::sized(16, 800));
+    m_workspaceText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    workspaceRow->addWidget(m_workspaceGlyph, 0, Qt::AlignVCenter);
+    workspaceRow->addWidget(m_workspaceText, 1, Qt::AlignVCenter);
+
+    m_web = new PaintedButton(this);
+    m_web->setObjectName(QStringLiteral("webSystemButton"));
+    m_web->setLeading(workspaceicons::paintOpenInNew);
+    connect(m_web, &QAbstractButton::clicked, this, [this] { openFullWebSystem(this, m_inputs.strings); });
+
+    m_pill = new StatusPill(this);
+    m_pillGap = gap(this);
+    m_branchMenu = new BranchMenu(this);
+    m_branchGap = gap(this);
+
+    m_language = new PaintedButton(this);
+    m_language->setObjectName(QStringLiteral("languageButton"));
+    m_language->setLeading(authicons::paintLanguage);
+    connect(m_language, &QAbstractButton::clicked, this, &TopBar::showLanguageMenu);
+
+    m_userGap = gap(this);
+    m_avatar = new PaintedButton(this);
+    m_avatar->setObjectName(QStringLiteral("avatar"));
+    m_avatar->setLeading(authicons::paintPerson);
+    connect(m_avatar, &QAbstractButton::clicked, this, [this] {
+        if (m_inputs.compact)
+            showUserMenu();
+    });
+
+    m_logout = new PaintedButton(this);
+    m_logout->setObjectName(QStringLiteral("logoutButton"));
+    m_logout->setLeading(workspaceicons::paintLogout, workspaceicons::paintLogoutMirrored);
+    connect(m_logout, &QAbstractButton::clicked, this, [this] { startDetached(confirmLogout()); });
+
+    m_row->addWidget(m_back);
+    m_row->addSpacing(4);
+    m_row->addWidget(m_brand);
+    m_row->addWidget(m_titleGap);
+    m_row->addWidget(m_title, 0);
+    m_row->addWidget(m_workspaceLabel, 0);
+    m_row->addSpacing(10);
+    m_row->addWidget(m_web);
+    m_row->addStretch(1);
+    m_row->addWidget(m_pill);
+    m_row->addWidget(m_pillGap);
+    m_row->addWidget(m_branchMenu);
+    m_row->addWidget(m_branchGap);
+    m_row->addWidget(m_language);
+    m_row->addWidget(m_userGap);
+    m_row->addWidget(m_avatar);
+    m_row->addSpacing(8);
+    m_row->addWidget(m_logout);
+    setInputs(TopBarInputs{});
+}
+
+TopBar::~TopBar() = default;
+
+void TopBar::setInputs(TopBarInputs inputs)
+{
+    m_inputs = std::move(inputs);
+    applyInputs();
+}
+
+void TopBar::applyInputs()
+{
+    const bool compact = m_inputs.compact;
+    const PemuStrings& s = m_inputs.strings;
+    setFixedHeight(compact ? 64 : 68);
+    m_row->setContentsMargins(compact ? 8 : 28, 0, compact ? 8 : 28, 0);
+
+    PaintedButton::Look backLook;
+    backLook.foreground = palette::ink();
+    backLook.height = compact ? 36 : 40;
+    backLook.radius = backLook.height / 2.0;
+    backLook.padding = (backLook.height - 22) / 2;
+    backLook.iconSize = 22;
+    m_back->setLook(backLook);
+    m_back->setToolTip(s.back());
+    m_back->setAccessibleName(s.back());
+    m_back->setVisible(m_inputs.showBack);
+
+    m_brand->setGeometryOf(compact ? 36 : 40, compact ? 12 : 14, compact ? 28 : 30);
+    setGap(m_titleGap, compact ? 6 : 11);
+    m_title->setFont(palette::sized(compact ? 13 : 16, 900));
+    m_title->setText(s.appName());
+    m_workspaceText->setText(s.workspace());
+    m_workspaceLabel->setVisible(!m_inputs.showBrand);
+    m_brand->setVisible(m_inputs.showBrand);
+
+    m_web->setLook(tonalLook(compact));
+    m_web->setLabel(s.openFullSystem());
+    m_web->setToolTip(s.openFullSystem());
+
+    m_pill->setText(s.localFirst());
+    m_pill->setVisible(!compact);
+    setGap(m_pillGap, 12);
+    m_pillGap->setVisible(!compact);
+
+    setGap(m_branchGap, compact ? 4 : 8);
+
+    const QString languageName = pemu::ownName(m_inputs.language);
+    PaintedButton::Look languageLook;
+    languageLook.fill = palette::surface();
+    languageLook.border = colours::line();
+    languageLook.foreground = palette::ink();
+    languageLook.height = compact ? 36 : 40;
+    languageLook.padding = compact ? 8 : 11;
+    languageLook.gap = 6;
+    languageLook.iconSize = 18;
+    languageLook.fontPx = 12;
+    languageLook.weight = 700;
+    m_language->setLook(languageLook);
+    m_language->setLabel(languageName);
+    m_language->setLabelShown(!compact);
+    m_language->setToolTip(languageName);
+
+    setGap(m_userGap, compact ? 4 : 8);
+    PaintedButton::Look avatarLook;
+    avatarLook.fill = palette::withAlpha(palette::primary(), 0x1F);
+    avatarLook.foreground = palette::primary();
+    avatarLook.height = compact ? 34 : 38;
+    avatarLook.radius = avatarLook.height / 2.0;
+    avatarLook.padding = (avatarLook.height - 20) / 2;
+    avatarLook.iconSize = 20;
+    m_avatar->setLook(avatarLook);
+    m_avatar->setToolTip(m_inputs.userName);
+    m_avatar->setAccessibleName(m_inputs.userName);
+    m_avatar->setCursor(compact ? Qt::PointingHandCursor : Qt::ArrowCursor);
+
+    PaintedButton::Look logoutLook;
+    logoutLook.border = palette::withAlpha(palette::error(), 0x80);
+    logoutLook.foreground = palette::error();
+    logoutLook.radius = 13;
+    logoutLook.height = 40;
+    logoutLook.padding = 14;
+    logoutLook.iconSize = 18;
+    logoutLook.fontPx = 12;
+    logoutLook.weight = 700;
+    m_logout->setLook(logoutLook);
+    m_logout->setLabel(s.logout());
+    m_logout->setVisible(!compact);
+    if (m_menu && !compact)
+        m_menu->close();
+
+    applyWidth();
+    update();
+}
+
+void TopBar::applyWidth()
+{
+    m_layout = TopBarLayout::forWidth(m_inputs.compact, width());
+    const bool title = m_inputs.showBrand && m_layout.titleShown;
+    m_title->setVisible(title);
+    m_titleGap->setVisible(title);
+    m_web->setLabelShown(m_layout.webLabelShown);
+
+    BranchMenu::Inputs branch;
+    branch.compact = m_inputs.compact;
+    branch.showLabel = m_layout.branchLabelShown;
+    branch.branchName = m_inputs.branchName;
+    branch.branches = m_inputs.branches;
+    branch.activeBranchId = m_inputs.activeBranchId;
+    branch.onSwitchBranch = m_inputs.onSwitchBranch;
+    branch.offline = m_inputs.offline;
+    branch.strings = m_inputs.strings;
+    m_branchMenu->setInputs(std::move(branch));
+}
+
+void TopBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const TopBarLayout next = TopBarLayout::forWidth(m_inputs.compact, width());
+    if (!(next == m_layout))
+        applyWidth();
+}
+
+void TopBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(255, 255, 255, 0xEB));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), colours::line());
+}
+
+void TopBar::popUnder(QMenu* menu, QWidget* anchor)
+{
+    const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
+    QPoint at = anchor->mapToGlobal(QPoint(rtl ? anchor->width() : 0, anchor->height() + 4));
+    if (rtl)
+        at.rx() -= menu->sizeHint().width();
+    menu->popup(at);
+}
+
+void TopBar::showLanguageMenu()
+{
+    if (m_menu)
+        m_menu->deleteLater();
+    // A popup, not exec(): no nested event loop. Menus above the home are laid out left to right.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("languageMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setLayoutDirection(Qt::LeftToRight);
+    auto* group = new QActionGroup(menu);
+    for (const PemuLanguage language : pemu::menuLanguages) {
+        QAction* action = menu->addAction(pemu::ownName(language));
+        action->setCheckable(true);
+        action->setChecked(language == m_inputs.language);
+        action->setData(int(language));
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, language] {
+            // Copied: the app root changes the language, and with it these inputs, at once.
+            const auto change = m_inputs.onLanguageChanged;
+            if (change)
+                change(language);
+        });
+    }
+    m_menu = menu;
+    popUnder(menu, m_language);
+}
+
+void TopBar::showUserMenu()
+{
+    if (m_menu)
+        m_menu->deleteLater();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("userMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setLayoutDirection(Qt::LeftToRight);
+    QAction* signOut = menu->addAction(authicons::icon(workspaceicons::paintLogout, palette::error(), 18), m_inputs.strings.logout());
+    connect(signOut, &QAction::triggered, this, [this] { startDetached(confirmLogout()); });
+    m_menu = menu;
+    popUnder(menu, m_avatar);
+}
+
+QCoro::Task<void> TopBar::confirmLogout()
+{
+    if (m_logoutDialog)
+        co_return;
+    const QPointer<TopBar> self(this);
+    QDialog* dialog = makeLogoutDialog(m_inputs.strings, this);
+    m_logoutDialog = dialog;
+    dialog->open();
+    QCoro::Task<int> answer = dialogResult(dialog);
+    const int code = co_await answer;
+    if (!self || code != QDialog::Accepted)
+        co_return;
+    // Not awaited: the gate replaces the workspace at once, and this bar with it.
+    const auto logout = self->m_inputs.onLogout;
+    if (logout)
+        startDetached(logout());
+}
+
+}  // namespace pemu::workspace
