@@ -251,6 +251,7 @@ private Q_SLOTS:
         QVERIFY(failure);
         QCOMPARE(failure->message, QStringLiteral(u"انتهت مهلة الاتصال. تحقق من الإنترنت وحاول مجدداً."));
         QVERIFY(!failure->status);
+        QVERIFY2(clock.elapsed() >= 300, "the limit must not be cut short");
         QVERIFY(clock.elapsed() < 2000);
         QCOMPARE(settingsRequests().size(), size_t(1));
     }

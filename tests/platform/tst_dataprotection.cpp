@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 
 using pemu::DataProtectionError;
+using pemu::DataProtectionUnavailable;
+using pemu::KeyStore;
 using pemu::LinuxDataProtection;
 
 namespace {
@@ -31,6 +33,60 @@ int modeOf(const QString& path)
     return static_cast<int>(info.st_mode & 07777);
 }
 
+// Sealed by the earlier version (header byte 0x01) under keyOf('a').
+const QByteArray kEarlierVersionData = QByteArray::fromHex(
+    "5044500135602a8493cf5fa98bfae3b0c392cec2b938f355e1bd570ddbb3947aea9800a4f5e297087b3cfe3d30a8e938a3ebd9c4"
+    "7815824a6090e8a0abdac326e86128");
+const QByteArray kEarlierVersionPlain = R"({"pemu.retail.device_id.v1":"kept"})";
+
+// How an unprotect ended: the store may open later (Unavailable) or never (Gone).
+enum class Outcome { Opened, Unavailable, Gone };
+
+Outcome outcomeOf(pemu::DataProtection& protection, const QByteArray& sealed, const QByteArray& plain)
+{
+    try {
+        return protection.unprotect(sealed) == plain ? Outcome::Opened : Outcome::Gone;
+    } catch (const DataProtectionUnavailable&) {
+        return Outcome::Unavailable;
+    } catch (const DataProtectionError&) {
+        return Outcome::Gone;
+    }
+}
+
+Outcome outcomeOf(pemu::DataProtection&& protection, const QByteArray& sealed, const QByteArray& plain)
+{
+    return outcomeOf(protection, sealed, plain);
+}
+
+// Two key stores under the test's control. A new LinuxDataProtection on it is a later start.
+class FakeKeys : public pemu::ProtectionKeys {
+public:
+    bool secretServiceAnswers = true;
+    std::optional<QByteArray> secretServiceKey;
+    std::optional<QByteArray> keyFileKey;
+    int keysMade = 0;
+
+    KeyStore sealingStore() override { return secretServiceAnswers ? KeyStore::SecretService : KeyStore::KeyFile; }
+
+    std::optional<QByteArray> find(KeyStore store) override
+    {
+        if (store == KeyStore::KeyFile)
+            return keyFileKey;
+        if (!secretServiceAnswers)
+            throw DataProtectionUnavailable("the Secret Service does not answer");
+        return secretServiceKey;
+    }
+
+    QByteArray findOrCreate(KeyStore store) override
+    {
+        if (auto key = find(store))
+            return *key;
+        std::optional<QByteArray>& kept = store == KeyStore::KeyFile ? keyFileKey : secretServiceKey;
+        kept = QByteArray(32, static_cast<char>('0' + ++keysMade));
+        return *kept;
+    }
+};
+
 QByteArray allByteValues()
 {
     QByteArray bytes;
@@ -40,6 +96,8 @@ QByteArray allByteValues()
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Outcome)
 
 class TestDataProtection : public QObject {
     Q_OBJECT
@@ -73,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(first != second);  // a fresh nonce every time
         QVERIFY(!first.contains("secret-token-value"));
         QCOMPARE(first.size(), 4 + 12 + plain.size() + 16);
-        QVERIFY(first.startsWith(QByteArray("PDP\x01", 4)));
+        QVERIFY(first.startsWith(QByteArray("PDP\x03", 4)));  // a single key is kept like a key file's
     }
 
     void damagedDataFails_data()
@@ -134,9 +192,10 @@ private Q_SLOTS:
 
         // A later start reads the same key...
         QCOMPARE(LinuxDataProtection::withKeyFile(keyFile)->unprotect(sealed), QByteArray("kept across starts"));
-        // ...and a lost key file means a new key: the old data is gone, as after a change of user.
+        // ...and data whose key file is lost is gone, as after a change of user.
         QVERIFY(QFile::remove(keyFile));
-        QVERIFY_THROWS_EXCEPTION(DataProtectionError, LinuxDataProtection::withKeyFile(keyFile)->unprotect(sealed));
+        QCOMPARE(outcomeOf(*LinuxDataProtection::withKeyFile(keyFile), sealed, "kept across starts"), Outcome::Gone);
+        QVERIFY(!QFile::exists(keyFile));  // opening never makes a key
     }
 
     void keyFileOpenToOthersIsTightened()
@@ -157,8 +216,109 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("short");
         file.close();
-        QVERIFY_THROWS_EXCEPTION(DataProtectionError, LinuxDataProtection::withKeyFile(keyFile)->protect("x"));
+        QVERIFY_THROWS_EXCEPTION(DataProtectionUnavailable, LinuxDataProtection::withKeyFile(keyFile)->protect("x"));
+        const QByteArray sealed = LinuxDataProtection::withKey(keyOf('a'))->protect("x");
+        QCOMPARE(outcomeOf(*LinuxDataProtection::withKeyFile(keyFile), sealed, "x"), Outcome::Unavailable);
         QCOMPARE(QFileInfo(keyFile).size(), 5);  // never replaced: the data under it may still be wanted
+    }
+
+    void newDataGoesUnderTheStoreThatAnswers()
+    {
+        const auto keys = std::make_shared<FakeKeys>();
+        const QByteArray underService = LinuxDataProtection(keys).protect("a");
+        QVERIFY(underService.startsWith(QByteArray("PDP\x02", 4)));
+        keys->secretServiceAnswers = false;
+        const QByteArray underFile = LinuxDataProtection(keys).protect("b");
+        QVERIFY(underFile.startsWith(QByteArray("PDP\x03", 4)));
+        QCOMPARE(keys->keysMade, 2);
+
+        keys->secretServiceAnswers = true;
+        LinuxDataProtection later(keys);
+        QCOMPARE(later.unprotect(underService), QByteArray("a"));
+        QCOMPARE(later.unprotect(underFile), QByteArray("b"));
+    }
+
+    // The key lives in the Secret Service and a later start finds no bus: the data waits for the
+    // service instead of meeting a new key file.
+    void keyStoreAwayIsNotAWrongKey()
+    {
+        const auto keys = std::make_shared<FakeKeys>();
+        const QByteArray sealed = LinuxDataProtection(keys).protect("device id");
+        keys->secretServiceAnswers = false;
+        LinuxDataProtection later(keys);
+        QCOMPARE(outcomeOf(later, sealed, "device id"), Outcome::Unavailable);
+        QCOMPARE(outcomeOf(later, sealed, "device id"), Outcome::Unavailable);
+        QCOMPARE(keys->keysMade, 1);
+        QVERIFY(!keys->keyFileKey);
+
+        keys->secretServiceAnswers = true;
+        QCOMPARE(outcomeOf(later, sealed, "device id"), Outcome::Opened);
+    }
+
+    void secretServiceGoingAwayMidRunKeepsItsKey()
+    {
+        const auto keys = std::make_shared<FakeKeys>();
+        LinuxDataProtection protection(keys);
+        protection.protect("first");
+        keys->secretServiceAnswers = false;
+        const QByteArray sealed = protection.protect("second");
+        QVERIFY(sealed.startsWith(QByteArray("PDP\x02", 4)));
+        QCOMPARE(protection.unprotect(sealed), QByteArray("second"));
+        QVERIFY(!keys->keyFileKey);
+    }
+
+    void dataWhoseStoreKeepsNoKeyIsGone_data()
+    {
+        QTest::addColumn<bool>("underSecretService");
+        QTest::addColumn<bool>("keyReplaced");  // else removed
+        QTest::newRow("Secret Service without the key") << true << false;
+        QTest::newRow("Secret Service with another key") << true << true;
+        QTest::newRow("key file removed") << false << false;
+        QTest::newRow("key file with another key") << false << true;
+    }
+
+    void dataWhoseStoreKeepsNoKeyIsGone()
+    {
+        QFETCH(bool, underSecretService);
+        QFETCH(bool, keyReplaced);
+        const auto keys = std::make_shared<FakeKeys>();
+        keys->secretServiceAnswers = underSecretService;
+        const QByteArray sealed = LinuxDataProtection(keys).protect("x");
+        keys->secretServiceAnswers = true;
+        std::optional<QByteArray>& key = underSecretService ? keys->secretServiceKey : keys->keyFileKey;
+        key = keyReplaced ? std::optional(keyOf('z')) : std::nullopt;
+        QCOMPARE(outcomeOf(LinuxDataProtection(keys), sealed, "x"), Outcome::Gone);
+    }
+
+    // Earlier versions wrote 0x01 for every key: the key file when one existed, else the Secret
+    // Service's key.
+    void earlierVersionDataOpensUnderItsKey_data()
+    {
+        QTest::addColumn<QByteArray>("keyFileKey");  // empty: no key file
+        QTest::addColumn<bool>("secretServiceAnswers");
+        QTest::addColumn<QByteArray>("secretServiceKey");  // empty: none kept
+        QTest::addColumn<Outcome>("outcome");
+        QTest::newRow("key file") << keyOf('a') << true << keyOf('b') << Outcome::Opened;
+        QTest::newRow("Secret Service") << QByteArray() << true << keyOf('a') << Outcome::Opened;
+        QTest::newRow("Secret Service away") << QByteArray() << false << keyOf('a') << Outcome::Unavailable;
+        QTest::newRow("no key anywhere") << QByteArray() << true << QByteArray() << Outcome::Gone;
+        QTest::newRow("key file of another key") << keyOf('b') << true << keyOf('a') << Outcome::Gone;
+    }
+
+    void earlierVersionDataOpensUnderItsKey()
+    {
+        QFETCH(QByteArray, keyFileKey);
+        QFETCH(bool, secretServiceAnswers);
+        QFETCH(QByteArray, secretServiceKey);
+        QFETCH(Outcome, outcome);
+        const auto keys = std::make_shared<FakeKeys>();
+        if (!keyFileKey.isEmpty())
+            keys->keyFileKey = keyFileKey;
+        if (!secretServiceKey.isEmpty())
+            keys->secretServiceKey = secretServiceKey;
+        keys->secretServiceAnswers = secretServiceAnswers;
+        QCOMPARE(outcomeOf(LinuxDataProtection(keys), kEarlierVersionData, kEarlierVersionPlain), outcome);
+        QCOMPARE(keys->keysMade, 0);
     }
 
     void racingFirstUsesAgreeOnOneKey()
@@ -242,7 +402,14 @@ private Q_SLOTS:
         QVERIFY(timer.elapsed() < 2000);
         const QString keyFile = support.filePath(QStringLiteral(".protection-key"));
         QCOMPARE(modeOf(keyFile), 0600);
+        QVERIFY(sealed.startsWith(QByteArray("PDP\x03", 4)));
         QCOMPARE(LinuxDataProtection().unprotect(sealed), QByteArray("device id"));
+
+        // Data of an earlier version without a key file was sealed under the Secret Service: it
+        // waits for the service, and no key file is made for it.
+        QVERIFY(QFile::remove(keyFile));
+        QCOMPARE(outcomeOf(LinuxDataProtection(), kEarlierVersionData, kEarlierVersionPlain), Outcome::Unavailable);
+        QVERIFY(!QFile::exists(keyFile));
 
         pemu::PlatformServices::setApplicationSupportFolderForTesting(QString());
         if (!bus.isNull())

@@ -56,7 +56,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(pemu::DataProtectionError, pemu::test::FakeDataProtection("user-b").unprotect(sealed));
         QVERIFY_THROWS_EXCEPTION(pemu::DataProtectionError, fakes.dataProtection->unprotect("not protected"));
         fakes.dataProtection->setFailing(true);
-        QVERIFY_THROWS_EXCEPTION(pemu::DataProtectionError, PlatformServices::dataProtection().protect("x"));
+        QVERIFY_THROWS_EXCEPTION(pemu::DataProtectionUnavailable, PlatformServices::dataProtection().protect("x"));
+        QVERIFY_THROWS_EXCEPTION(pemu::DataProtectionUnavailable, PlatformServices::dataProtection().unprotect(sealed));
     }
 
     void printingRecordsJobsWithPdfMadeOffTheUiThread()

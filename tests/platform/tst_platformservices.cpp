@@ -68,6 +68,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::logic_error, PlatformServices::localUserVerification());
         QVERIFY_THROWS_EXCEPTION(std::logic_error, PlatformServices::printing());
         QVERIFY_THROWS_EXCEPTION(std::logic_error, PlatformServices::webOpener());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, PlatformServices::sharedDataProtection());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, PlatformServices::sharedPrinting());
         try {
             PlatformServices::printing();
         } catch (const std::logic_error& error) {
@@ -83,7 +85,28 @@ private Q_SLOTS:
         QCOMPARE(&PlatformServices::localUserVerification(), fakes.verification.get());
         QCOMPARE(&PlatformServices::printing(), fakes.printing.get());
         QCOMPARE(&PlatformServices::webOpener(), fakes.webOpener.get());
+        QCOMPARE(PlatformServices::sharedFileSelection(), fakes.fileSelection);
+        QCOMPARE(PlatformServices::sharedDataProtection(), fakes.dataProtection);
+        QCOMPARE(PlatformServices::sharedLocalUserVerification(), fakes.verification);
+        QCOMPARE(PlatformServices::sharedPrinting(), fakes.printing);
+        QCOMPARE(PlatformServices::sharedWebOpener(), fakes.webOpener);
         QCOMPARE(PlatformServices::applicationSupportFolder(), QDir::cleanPath(fakes.supportFolder()));
+    }
+
+    // Work on another thread holds the service it started with; an install meanwhile only
+    // changes what later calls get.
+    void heldServiceOutlivesAnInstall()
+    {
+        auto installed = std::make_shared<pemu::test::FakeDataProtection>();
+        const std::weak_ptr<pemu::test::FakeDataProtection> watch = installed;
+        PlatformServices::install({.dataProtection = std::move(installed)});
+        std::shared_ptr<pemu::DataProtection> held = PlatformServices::sharedDataProtection();
+        PlatformServices::install({.dataProtection = std::make_shared<pemu::test::FakeDataProtection>("user-b")});
+        QVERIFY(!watch.expired());
+        QCOMPARE(held->unprotect(held->protect("x")), QByteArray("x"));
+        QVERIFY(PlatformServices::sharedDataProtection() != held);
+        held.reset();
+        QVERIFY(watch.expired());
     }
 
     void cleanFolderName_data()

@@ -1,4 +1,5 @@
 #include "core/platform/PlatformServices.h"
+#include "core/platform/linux/LinuxDataProtection.h"
 #include "core/session/ProtectedStore.h"
 #include "core/util/DeviceFiles.h"
 #include "support/AwaitTask.h"
@@ -152,6 +153,65 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(pemu::DeviceFileError, remove("a"));
         QVERIFY(QFileInfo(path()).isSymLink());
         QVERIFY(!QFile::exists(path() + ".tmp"));
+    }
+
+    // A key store that does not answer now is not a wrong key: the operation fails, the file
+    // stays as it was, and everything reads again once the key is back.
+    void keyStoreAwayKeepsTheStore_data()
+    {
+        QTest::addColumn<int>("operation");  // 0 read, 1 write, 2 remove
+        QTest::newRow("read") << 0;
+        QTest::newRow("write") << 1;
+        QTest::newRow("remove") << 2;
+    }
+
+    void keyStoreAwayKeepsTheStore()
+    {
+        QFETCH(int, operation);
+        const QByteArray key(32, 'k');
+        pemu::PlatformServices::install({.dataProtection = pemu::LinuxDataProtection::withKey(key)});
+        write("pemu.retail.device_id.v1", "id-1");
+        write("pemu.retail.session.v1", "{}");
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray sealed = file.readAll();
+        file.close();
+
+        auto asks = std::make_shared<std::atomic<int>>(0);
+        pemu::PlatformServices::install({.dataProtection = std::make_shared<pemu::LinuxDataProtection>([key, asks] {
+            if (++*asks == 1)
+                throw pemu::DataProtectionUnavailable("the keyring is locked");
+            return key;
+        })});
+        if (operation == 0)
+            QVERIFY_THROWS_EXCEPTION(pemu::DataProtectionUnavailable, read("pemu.retail.device_id.v1"));
+        else if (operation == 1)
+            QVERIFY_THROWS_EXCEPTION(pemu::DataProtectionUnavailable, write("pemu.retail.quick_unlock.v1", "true"));
+        else
+            QVERIFY_THROWS_EXCEPTION(pemu::DataProtectionUnavailable, remove("pemu.retail.session.v1"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), sealed);
+        file.close();
+
+        QCOMPARE(read("pemu.retail.device_id.v1"), std::optional<QString>("id-1"));
+        QCOMPARE(read("pemu.retail.session.v1"), std::optional<QString>("{}"));
+        QCOMPARE(asks->load(), 2);
+    }
+
+    void storeUnderAnotherKeyIsDeleted()
+    {
+        pemu::PlatformServices::install({.dataProtection = pemu::LinuxDataProtection::withKey(QByteArray(32, 'a'))});
+        write("pemu.retail.device_id.v1", "id-1");
+        pemu::PlatformServices::install({.dataProtection = pemu::LinuxDataProtection::withKey(QByteArray(32, 'b'))});
+        try {
+            read("pemu.retail.device_id.v1");
+            QFAIL("the read should have failed");
+        } catch (const pemu::DataProtectionUnavailable&) {
+            QFAIL("another key is not a key store that is away");
+        } catch (const pemu::DataProtectionError&) {
+        }
+        QVERIFY(!QFile::exists(path()));
+        QCOMPARE(read("pemu.retail.device_id.v1"), std::nullopt);
     }
 
     void failedProtectionLeavesTheFile()

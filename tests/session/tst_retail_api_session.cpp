@@ -311,6 +311,44 @@ private Q_SLOTS:
         QVERIFY(stored(kDeviceIdKey) != std::optional<QString>("other"));
     }
 
+    // A key store that is away for now keeps everything: the sign-in fails instead of starting
+    // a new store under another key, and the old one opens once the key is back.
+    void storeWhoseKeyIsAwayIsKept()
+    {
+        const RetailSession session = signIn();
+        const std::optional<QString> deviceId = stored(kDeviceIdKey);
+        m_platform->dataProtection->setFailing(true);
+        QVERIFY_THROWS_EXCEPTION(pemu::DataProtectionUnavailable, awaitTask(m_api->readSavedSession()));
+        QVERIFY_THROWS_EXCEPTION(pemu::DataProtectionUnavailable, signIn());
+        QCOMPARE(m_server->requests("POST", "/auth/login").size(), 1u);
+
+        m_platform->dataProtection->setFailing(false);
+        QCOMPARE(awaitTask(m_api->readSavedSession()).value().toStorage(), session.toStorage());
+        QCOMPARE(stored(kDeviceIdKey), deviceId);
+    }
+
+    // The screen that owns a client may go while a login waits; the call finishes on its own.
+    void clientDestroyedWhileLoginWaits_data()
+    {
+        QTest::addColumn<bool>("atServer");  // else while the device id is read
+        QTest::newRow("reading the device id") << false;
+        QTest::newRow("waiting for the server") << true;
+    }
+
+    void clientDestroyedWhileLoginWaits()
+    {
+        QFETCH(bool, atServer);
+        if (atServer)
+            m_server->faults().addNext("POST", "/auth/login", {pemu::devserver::Fault::delayed(300ms)});
+        QCoro::Task<RetailSession> login = m_api->login(QStringLiteral("07700000001"), QStringLiteral("owner123"));
+        if (atServer)
+            QTRY_COMPARE(m_server->requests("POST", "/auth/login").size(), 1u);
+        m_api.reset();
+        const RetailSession session = awaitTask(std::move(login));
+        QCOMPARE(stored(kSessionKey), std::optional(session.toStorage()));
+        QCOMPARE(m_server->requests("POST", "/auth/login").size(), 1u);
+    }
+
     void clearLocalSessionKeepsTheDeviceId()
     {
         signIn();

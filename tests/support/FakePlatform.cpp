@@ -31,7 +31,7 @@ QByteArray FakeDataProtection::protect(const QByteArray& plain)
 {
     ++m_protectCalls;
     if (m_failing)
-        throw DataProtectionError("no key store");
+        throw DataProtectionUnavailable("no key store");
     return kFakeHeader + m_key.toHex() + '\n' + masked(plain, m_key);
 }
 
@@ -39,7 +39,7 @@ QByteArray FakeDataProtection::unprotect(const QByteArray& sealed)
 {
     ++m_unprotectCalls;
     if (m_failing)
-        throw DataProtectionError("no key store");
+        throw DataProtectionUnavailable("no key store");
     const qsizetype end = sealed.indexOf('\n');
     if (!sealed.startsWith(kFakeHeader) || end < 0)
         throw DataProtectionError("damaged protected data");

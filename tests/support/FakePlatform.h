@@ -21,7 +21,7 @@ public:
     QByteArray protect(const QByteArray& plain) override;
     QByteArray unprotect(const QByteArray& sealed) override;
 
-    // While on, both calls raise DataProtectionError (no key store).
+    // While on, both calls raise DataProtectionUnavailable (the key store is away).
     void setFailing(bool failing) { m_failing = failing; }
     int protectCalls() const { return m_protectCalls; }
     int unprotectCalls() const { return m_unprotectCalls; }

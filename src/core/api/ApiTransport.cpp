@@ -96,6 +96,8 @@ QCoro::Task<ApiAnswer> awaitAnswer(QNetworkReply* started, std::chrono::millisec
     std::unique_ptr<QNetworkReply, DeleteLater> reply(started);
     auto timedOut = std::make_shared<bool>(false);
     QTimer timer;
+    // A coarse timer may fire 5 % early and cut the limits short.
+    timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [timedOut, guard = QPointer<QNetworkReply>(reply.get())] {
         *timedOut = true;

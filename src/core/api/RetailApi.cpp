@@ -48,12 +48,9 @@ QString RetailApi::apiBase() const
     return m_transport->options().apiBase;
 }
 
-QCoro::Task<Json> RetailApi::request(QString method, QString path, std::optional<Json> body,
-                                     std::optional<QString> token, pemu::RetryOn retryOn)
+QCoro::Task<Json> RetailApi::request(std::shared_ptr<pemu::ApiTransport> transport, QString method, QString path,
+                                     std::optional<Json> body, std::optional<QString> token, pemu::RetryOn retryOn)
 {
-    // Held for the whole call: the client outlives this object when its screen goes first.
-    const std::shared_ptr<pemu::ApiTransport> transport = m_transport;
-
     QNetworkRequest httpRequest = transport->requestFor(path);
     httpRequest.setRawHeader("Accept", "application/json");
     httpRequest.setRawHeader("Content-Type", "application/json");
@@ -75,11 +72,13 @@ QCoro::Task<Json> RetailApi::request(QString method, QString path, std::optional
         // A call that must not run twice is not repeated by the HTTP stack either.
         const bool resendable = retryOn == pemu::RetryOn::RateLimitAndServerErrors;
         // (Arguments of a co_await are named values: GCC 12 destroys a ?: temporary twice there.)
-        const pemu::ApiAnswer answer = co_await transport->exchange(httpRequest, verb, payload, resendable);
+        auto exchange = transport->exchange(httpRequest, verb, payload, resendable);
+        const pemu::ApiAnswer answer = co_await exchange;
         if (attempt < 2 && pemu::isRetriedStatus(answer.status, retryOn)) {
             const auto wait = pemu::retryWait(attempt, answer.retryAfter, transport->options().retrySecond);
             if (wait) {
-                co_await pemu::preciseSleep(*wait);
+                auto sleep = pemu::preciseSleep(*wait);
+                co_await sleep;
                 continue;
             }
         }
@@ -119,7 +118,7 @@ QCoro::Task<Json> RetailApi::importPurchaseImage(long long branchId, QString ima
     httpRequest.setRawHeader("Authorization", bearer(token));
     QHttpMultiPart* form = pemu::invoiceImageForm(branchId, imagePath);
     const pemu::RetailApiOptions& options = transport->options();
-    const pemu::ApiAnswer answer =
-        co_await transport->exchangeMultipart(httpRequest, form, options.imageSendLimit, options.imageReadLimit);
+    auto exchange = transport->exchangeMultipart(httpRequest, form, options.imageSendLimit, options.imageReadLimit);
+    const pemu::ApiAnswer answer = co_await exchange;
     co_return decodeApiResponse(answer);
 }

@@ -18,6 +18,7 @@
 // The client of the retail server's JSON interface: one method per endpoint, all sent through
 // request(). Every screen and the sign-in gate make their own; nothing is shared between them.
 // Wrappers return the whole decoded answer map unless said otherwise; the token comes last.
+// A client may be destroyed while its calls wait: they take what they need when they start.
 class RetailApi {
 public:
     RetailApi();
@@ -81,13 +82,15 @@ public:
 
 private:
     // Sends `method` ("GET", "POST" or "PUT") to the API base + `path` with up to three
-    // attempts, and returns the answer map of a 2xx answer or raises RetailApiException.
-    QCoro::Task<Json> request(QString method, QString path, std::optional<Json> body = std::nullopt,
-                              std::optional<QString> token = std::nullopt,
-                              pemu::RetryOn retryOn = pemu::RetryOn::RateLimitAndServerErrors);
+    // attempts, and returns the answer map of a 2xx answer or raises RetailApiException. Static:
+    // it holds the transport itself, so a call outlives a client destroyed while it waits.
+    static QCoro::Task<Json> request(std::shared_ptr<pemu::ApiTransport> transport, QString method, QString path,
+                                     std::optional<Json> body = std::nullopt,
+                                     std::optional<QString> token = std::nullopt,
+                                     pemu::RetryOn retryOn = pemu::RetryOn::RateLimitAndServerErrors);
     // The answer map of an answer, or RetailApiException for a failed one.
     static Json decodeApiResponse(const pemu::ApiAnswer& response);
-    QCoro::Task<QString> deviceId();
+    static QCoro::Task<QString> deviceId(ProtectedStore store);
 
     std::shared_ptr<pemu::ApiTransport> m_transport;
     ProtectedStore m_store;

@@ -82,7 +82,8 @@ QCoro::Task<Json> RetailApi::catalogPage(long long branchId, long long afterId, 
                              .add("per_page", 200)
                              .addWhenSet("updated_since", updatedSince)
                              .after(QStringLiteral("/catalog"));
-    co_return co_await request(QStringLiteral("GET"), path, std::nullopt, token);
+    auto call = request(m_transport, QStringLiteral("GET"), path, std::nullopt, token);
+    co_return co_await call;
 }
 
 QCoro::Task<std::vector<Json>> RetailApi::syncProductOperations(long long branchId, Json operations, QString token)
@@ -90,8 +91,10 @@ QCoro::Task<std::vector<Json>> RetailApi::syncProductOperations(long long branch
     Json body = Json::object();
     body["branch_id"] = branchId;
     body["operations"] = std::move(operations);
-    const Json answer = co_await request(QStringLiteral("POST"), QStringLiteral("/catalog/products/sync"),
-                                         std::move(body), token);
+    auto call = request(m_transport, QStringLiteral("POST"), QStringLiteral("/catalog/products/sync"),
+                        std::move(body),
+                        token);
+    const Json answer = co_await call;
     const auto data = answer.find("data");
     if (data == answer.end() || !data->is_array()) {
         throw RetailApiFormatError("Invalid operation response");
@@ -121,13 +124,15 @@ QCoro::Task<Json> RetailApi::sales(long long branchId, int page, QString search,
                              .addWhenSet("total_from", filters.totalFrom)
                              .addWhenSet("total_to", filters.totalTo)
                              .after(QStringLiteral("/sales"));
-    co_return co_await request(QStringLiteral("GET"), path, std::nullopt, token);
+    auto call = request(m_transport, QStringLiteral("GET"), path, std::nullopt, token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::salesOptions(long long branchId, QString token)
 {
-    co_return co_await request(QStringLiteral("GET"), "/sales/options?branch_id=" + idText(branchId), std::nullopt,
-                               token);
+    auto call = request(m_transport, QStringLiteral("GET"), "/sales/options?branch_id=" + idText(branchId),
+                        std::nullopt, token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::openSalesSession(long long branchId, double openingCash, QString token)
@@ -136,8 +141,9 @@ QCoro::Task<Json> RetailApi::openSalesSession(long long branchId, double opening
     body["branch_id"] = branchId;
     body["opening_cash"] = openingCash;
     // A register session must not be opened twice because a server error hid the first one.
-    co_return co_await request(QStringLiteral("POST"), QStringLiteral("/sales/session/open"), std::move(body), token,
-                               pemu::RetryOn::RateLimitOnly);
+    auto call = request(m_transport, QStringLiteral("POST"), QStringLiteral("/sales/session/open"), std::move(body),
+                        token, pemu::RetryOn::RateLimitOnly);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::closeSalesSession(long long branchId, double closingCashCounted, QString token)
@@ -145,46 +151,53 @@ QCoro::Task<Json> RetailApi::closeSalesSession(long long branchId, double closin
     Json body = Json::object();
     body["branch_id"] = branchId;
     body["closing_cash_counted"] = closingCashCounted;
-    co_return co_await request(QStringLiteral("POST"), QStringLiteral("/sales/session/close"), std::move(body), token,
-                               pemu::RetryOn::RateLimitOnly);
+    auto call = request(m_transport, QStringLiteral("POST"), QStringLiteral("/sales/session/close"),
+                        std::move(body), token, pemu::RetryOn::RateLimitOnly);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::createRetailSale(Json sale, QString token)
 {
-    co_return co_await request(QStringLiteral("POST"), QStringLiteral("/sales"), std::move(sale), token);
+    auto call = request(m_transport, QStringLiteral("POST"), QStringLiteral("/sales"), std::move(sale), token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::saleDetail(long long branchId, long long saleId, QString token)
 {
-    co_return co_await request(QStringLiteral("GET"), "/sales/" + idText(saleId) + "?branch_id=" + idText(branchId),
-                               std::nullopt, token);
+    auto call = request(m_transport, QStringLiteral("GET"),
+                        "/sales/" + idText(saleId) + "?branch_id=" + idText(branchId), std::nullopt, token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::saleReturnable(long long branchId, long long saleId, QString token)
 {
-    co_return co_await request(QStringLiteral("GET"),
-                               "/sales/" + idText(saleId) + "/returnable?branch_id=" + idText(branchId), std::nullopt,
-                               token);
+    auto call = request(m_transport, QStringLiteral("GET"),
+                        "/sales/" + idText(saleId) + "/returnable?branch_id=" + idText(branchId), std::nullopt,
+                        token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::returnSale(Json body, long long saleId, QString token)
 {
     // A return carries no id of its own: a repeat after a server error could return twice.
-    co_return co_await request(QStringLiteral("POST"), "/sales/" + idText(saleId) + "/returns", std::move(body), token,
-                               pemu::RetryOn::RateLimitOnly);
+    auto call = request(m_transport, QStringLiteral("POST"), "/sales/" + idText(saleId) + "/returns",
+                        std::move(body), token, pemu::RetryOn::RateLimitOnly);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::searchSaleCustomers(long long branchId, QString search, QString token)
 {
     const QString path =
         Query().add("branch_id", branchId).addText("q", search).after(QStringLiteral("/sales/customers"));
-    co_return co_await request(QStringLiteral("GET"), path, std::nullopt, token);
+    auto call = request(m_transport, QStringLiteral("GET"), path, std::nullopt, token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::purchaseOptions(long long branchId, QString token)
 {
-    co_return co_await request(QStringLiteral("GET"), "/purchase-options?branch_id=" + idText(branchId),
-                               std::nullopt, token);
+    auto call = request(m_transport, QStringLiteral("GET"), "/purchase-options?branch_id=" + idText(branchId),
+                        std::nullopt, token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::purchases(long long branchId, QString search, pemu::PurchasesQuery filters,
@@ -206,25 +219,29 @@ QCoro::Task<Json> RetailApi::purchases(long long branchId, QString search, pemu:
                              .addWhenSet("total_from", filters.totalFrom)
                              .addWhenSet("total_to", filters.totalTo)
                              .after(QStringLiteral("/purchases"));
-    co_return co_await request(QStringLiteral("GET"), path, std::nullopt, token);
+    auto call = request(m_transport, QStringLiteral("GET"), path, std::nullopt, token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::purchaseDetail(long long branchId, long long purchaseId, QString token)
 {
-    co_return co_await request(QStringLiteral("GET"),
-                               "/purchases/" + idText(purchaseId) + "?branch_id=" + idText(branchId), std::nullopt,
-                               token);
+    auto call = request(m_transport, QStringLiteral("GET"),
+                        "/purchases/" + idText(purchaseId) + "?branch_id=" + idText(branchId), std::nullopt, token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::createPurchase(Json body, QString token)
 {
-    co_return co_await request(QStringLiteral("POST"), QStringLiteral("/purchases"), std::move(body), token);
+    auto call = request(m_transport, QStringLiteral("POST"), QStringLiteral("/purchases"), std::move(body), token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::updatePurchase(long long branchId, Json body, long long purchaseId, QString token)
 {
     body["branch_id"] = branchId;  // replaced in place when present, else added last
-    co_return co_await request(QStringLiteral("PUT"), "/purchases/" + idText(purchaseId), std::move(body), token);
+    auto call = request(m_transport, QStringLiteral("PUT"), "/purchases/" + idText(purchaseId), std::move(body),
+                        token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::retailReport(long long branchId, QString kind, int page, QString search, QString from,
@@ -241,26 +258,33 @@ QCoro::Task<Json> RetailApi::retailReport(long long branchId, QString kind, int 
                              .addWhenSet("to", std::optional(to))
                              .addWhenSet("status", status)
                              .after("/reports/" + segment);
-    co_return co_await request(QStringLiteral("GET"), path, std::nullopt, token);
+    auto call = request(m_transport, QStringLiteral("GET"), path, std::nullopt, token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::retailSettings(QString token)
 {
-    co_return co_await request(QStringLiteral("GET"), QStringLiteral("/settings"), std::nullopt, token);
+    auto call = request(m_transport, QStringLiteral("GET"), QStringLiteral("/settings"), std::nullopt, token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::updateRetailPrintSettings(Json body, QString token)
 {
-    co_return co_await request(QStringLiteral("PUT"), QStringLiteral("/settings/print"), std::move(body), token);
+    auto call = request(m_transport, QStringLiteral("PUT"), QStringLiteral("/settings/print"), std::move(body),
+                        token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::updateRetailCashierSettings(Json body, QString token)
 {
-    co_return co_await request(QStringLiteral("PUT"), QStringLiteral("/settings/cashier"), std::move(body), token);
+    auto call = request(m_transport, QStringLiteral("PUT"), QStringLiteral("/settings/cashier"), std::move(body),
+                        token);
+    co_return co_await call;
 }
 
 QCoro::Task<Json> RetailApi::updateRetailCurrencySettings(Json body, QString token)
 {
-    co_return co_await request(QStringLiteral("PUT"), QStringLiteral("/settings/currencies"), std::move(body),
-                               token);
+    auto call = request(m_transport, QStringLiteral("PUT"), QStringLiteral("/settings/currencies"), std::move(body),
+                        token);
+    co_return co_await call;
 }

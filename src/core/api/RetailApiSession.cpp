@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// Every operation takes its store and clock before its first wait, so a client destroyed while
-// a store operation runs is not touched again (except by login's request, which needs it).
+// Every operation takes what it needs (transport, store, clock) before its first wait and
+// never touches the client after it, so a client destroyed while a call waits is safe.
 // Tasks are awaited as named variables: GCC 12 destroys temporaries of a co_await expression
 // twice.
 
@@ -48,9 +48,10 @@ QCoro::Task<bool> quickUnlockFlag(ProtectedStore store)
 
 QCoro::Task<RetailSession> RetailApi::login(QString login, QString password)
 {
+    const std::shared_ptr<pemu::ApiTransport> transport = m_transport;
     ProtectedStore store = m_store;
     const pemu::Clock* clock = &this->clock();
-    auto makeDeviceId = deviceId();
+    auto makeDeviceId = deviceId(store);
     const QString device = co_await makeDeviceId;
 
     Json body = Json::object();
@@ -60,7 +61,7 @@ QCoro::Task<RetailSession> RetailApi::login(QString login, QString password)
     body["device_name"] = "PEMU windows";
     body["platform"] = "windows";
     body["app_version"] = "1.1.0";
-    auto call = request(QStringLiteral("POST"), QStringLiteral("/auth/login"), std::move(body));
+    auto call = request(transport, QStringLiteral("POST"), QStringLiteral("/auth/login"), std::move(body));
     const Json answer = co_await call;
 
     RetailSession session = RetailSession::fromLogin(answer);
@@ -73,7 +74,8 @@ QCoro::Task<RetailSession> RetailApi::refresh(RetailSession session)
 {
     ProtectedStore store = m_store;
     const pemu::Clock* clock = &this->clock();
-    auto call = request(QStringLiteral("GET"), QStringLiteral("/auth/me"), std::nullopt, session.accessToken());
+    auto call = request(m_transport, QStringLiteral("GET"), QStringLiteral("/auth/me"), std::nullopt,
+                        session.accessToken());
     const Json answer = co_await call;
 
     RetailSession refreshed = session.refreshed(answer);
@@ -86,7 +88,7 @@ QCoro::Task<void> RetailApi::logout(QString token)
 {
     ProtectedStore store = m_store;
     try {
-        auto call = request(QStringLiteral("POST"), QStringLiteral("/auth/logout"), std::nullopt, token);
+        auto call = request(m_transport, QStringLiteral("POST"), QStringLiteral("/auth/logout"), std::nullopt, token);
         co_await call;
     } catch (...) {
         // Signing out on this device must not depend on the server hearing about it.
@@ -97,7 +99,7 @@ QCoro::Task<void> RetailApi::logout(QString token)
 
 QCoro::Task<void> RetailApi::verifyBranch(RetailSession session)
 {
-    auto call = request(QStringLiteral("GET"),
+    auto call = request(m_transport, QStringLiteral("GET"),
                         QStringLiteral("/bootstrap?branch_id=") + QString::number(session.activeBranchId()),
                         std::nullopt, session.accessToken());
     co_await call;
@@ -168,9 +170,8 @@ QCoro::Task<bool> RetailApi::canOpenOffline()
     co_return clock->now() - *lastOnline <= kOfflineGraceMicroseconds;
 }
 
-QCoro::Task<QString> RetailApi::deviceId()
+QCoro::Task<QString> RetailApi::deviceId(ProtectedStore store)
 {
-    ProtectedStore store = m_store;
     auto read = store.read(kDeviceIdKey);
     const std::optional<QString> stored = co_await read;
     if (stored && !stored->isEmpty())

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <mutex>
+#include <utility>
 
 namespace pemu {
 
@@ -24,14 +25,14 @@ Registry& registry()
 }
 
 template <typename Service>
-Service& installed(std::shared_ptr<Service> PlatformServiceSet::*member, const char* name)
+std::shared_ptr<Service> installed(std::shared_ptr<Service> PlatformServiceSet::*member, const char* name)
 {
     Registry& r = registry();
     const std::lock_guard lock(r.mutex);
-    Service* service = (r.services.*member).get();
+    std::shared_ptr<Service> service = r.services.*member;
     if (!service)
         throw std::logic_error(std::string("PlatformServices: the ") + name + " service was never installed");
-    return *service;
+    return service;
 }
 
 bool isForbiddenInFolderName(QChar c)
@@ -49,31 +50,59 @@ bool isForbiddenInFolderName(QChar c)
 void PlatformServices::install(PlatformServiceSet services)
 {
     Registry& r = registry();
-    const std::lock_guard lock(r.mutex);
-    r.services = std::move(services);
+    {
+        const std::lock_guard lock(r.mutex);
+        std::swap(r.services, services);
+    }
+    // The old services go here, outside the lock; holders of a shared pointer keep theirs.
 }
 
 FileSelection& PlatformServices::fileSelection()
+{
+    return *installed(&PlatformServiceSet::fileSelection, "file selection");
+}
+
+std::shared_ptr<FileSelection> PlatformServices::sharedFileSelection()
 {
     return installed(&PlatformServiceSet::fileSelection, "file selection");
 }
 
 DataProtection& PlatformServices::dataProtection()
 {
+    return *installed(&PlatformServiceSet::dataProtection, "data protection");
+}
+
+std::shared_ptr<DataProtection> PlatformServices::sharedDataProtection()
+{
     return installed(&PlatformServiceSet::dataProtection, "data protection");
 }
 
 LocalUserVerification& PlatformServices::localUserVerification()
+{
+    return *installed(&PlatformServiceSet::localUserVerification, "local user verification");
+}
+
+std::shared_ptr<LocalUserVerification> PlatformServices::sharedLocalUserVerification()
 {
     return installed(&PlatformServiceSet::localUserVerification, "local user verification");
 }
 
 Printing& PlatformServices::printing()
 {
+    return *installed(&PlatformServiceSet::printing, "printing");
+}
+
+std::shared_ptr<Printing> PlatformServices::sharedPrinting()
+{
     return installed(&PlatformServiceSet::printing, "printing");
 }
 
 WebOpener& PlatformServices::webOpener()
+{
+    return *installed(&PlatformServiceSet::webOpener, "web opener");
+}
+
+std::shared_ptr<WebOpener> PlatformServices::sharedWebOpener()
 {
     return installed(&PlatformServiceSet::webOpener, "web opener");
 }

@@ -14,10 +14,18 @@ class QWidget;
 
 namespace pemu {
 
-// A failure of the operating system's data protection (wrong key, damaged data, no key store).
+// A failure of the operating system's data protection: data sealed under another key, or
+// damaged. Such data can never be unprotected.
 class DataProtectionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The key store cannot be asked right now (no D-Bus, a locked or dismissed keyring, an
+// unreadable key file). The data may well open later: whoever keeps it must not drop it.
+class DataProtectionUnavailable : public DataProtectionError {
+public:
+    using DataProtectionError::DataProtectionError;
 };
 
 // Protects bytes for the present OS user, like Windows DPAPI: data protected under one user's
@@ -25,8 +33,10 @@ public:
 class DataProtection {
 public:
     virtual ~DataProtection() = default;
-    virtual QByteArray protect(const QByteArray& plain) = 0;    // raises DataProtectionError
-    virtual QByteArray unprotect(const QByteArray& sealed) = 0; // raises DataProtectionError
+    // Both raise DataProtectionUnavailable when the key cannot be had now, and unprotect raises
+    // DataProtectionError for data that will never unprotect.
+    virtual QByteArray protect(const QByteArray& plain) = 0;
+    virtual QByteArray unprotect(const QByteArray& sealed) = 0;
 };
 
 enum class VerificationOutcome { Success, Failure, NoHardware, NotEnrolled, Busy, DisabledByPolicy, OtherError };
@@ -74,11 +84,19 @@ struct PlatformServiceSet {
 class PlatformServices {
 public:
     static void install(PlatformServiceSet services);
+    // A reference stays valid only until the next install(); raise std::logic_error when the
+    // service was never installed.
     static FileSelection& fileSelection();
     static DataProtection& dataProtection();
     static LocalUserVerification& localUserVerification();
     static Printing& printing();
     static WebOpener& webOpener();
+    // The same services, kept alive by the caller: for work on another thread or across a wait.
+    static std::shared_ptr<FileSelection> sharedFileSelection();
+    static std::shared_ptr<DataProtection> sharedDataProtection();
+    static std::shared_ptr<LocalUserVerification> sharedLocalUserVerification();
+    static std::shared_ptr<Printing> sharedPrinting();
+    static std::shared_ptr<WebOpener> sharedWebOpener();
 
     // The application support folder: $XDG_DATA_HOME (default ~/.local/share) + company +
     // product names, cleaned; created when missing. Raises std::runtime_error when it cannot

@@ -36,9 +36,9 @@ std::optional<QByteArray> readStoredBytes(const QString& path)
     return pemu::DeviceFiles::readBytesSync(backupPath(path));
 }
 
-Json decodeStore(const QByteArray& sealed)
+Json decodeStore(pemu::DataProtection& protection, const QByteArray& sealed)
 {
-    const QByteArray plain = pemu::PlatformServices::dataProtection().unprotect(sealed);
+    const QByteArray plain = protection.unprotect(sealed);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString checked = utf8(plain);  // only the check: the JSON reader takes the bytes
     if (utf8.hasError())
@@ -63,10 +63,11 @@ void removeStore(const QString& path)
     QFile::remove(backupPath(path));
 }
 
-// The store's entries (text keys to text values, in file order). A file that cannot be
-// unprotected or decoded is deleted and the error passed on, so the next operation starts
-// from an empty store.
-Json loadEntries(const QString& path, OnDiskError onDiskError)
+// The store's entries (text keys to text values, in file order). A file that will never
+// unprotect (another user's key, damaged) or does not decode is deleted and the error passed
+// on, so the next operation starts from an empty store. A key store that cannot be asked now
+// only fails the operation: the file may open at the next try, and with it the device id.
+Json loadEntries(pemu::DataProtection& protection, const QString& path, OnDiskError onDiskError)
 {
     std::optional<QByteArray> stored;
     try {
@@ -79,7 +80,9 @@ Json loadEntries(const QString& path, OnDiskError onDiskError)
     if (!stored)
         return Json::object();
     try {
-        return decodeStore(*stored);
+        return decodeStore(protection, *stored);
+    } catch (const pemu::DataProtectionUnavailable&) {
+        throw;
     } catch (const pemu::DataProtectionError&) {
         removeStore(path);
         throw;
@@ -89,11 +92,10 @@ Json loadEntries(const QString& path, OnDiskError onDiskError)
     }
 }
 
-void saveEntries(const QString& path, const Json& entries)
+void saveEntries(pemu::DataProtection& protection, const QString& path, const Json& entries)
 {
     const std::string text = entries.dump();
-    const QByteArray sealed = pemu::PlatformServices::dataProtection().protect(
-        QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    const QByteArray sealed = protection.protect(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     for (int attempt = 1;; ++attempt) {
         try {
             pemu::DeviceFiles::ensureFolderSync(QFileInfo(path).absolutePath());
@@ -115,12 +117,16 @@ QString ProtectedStore::filePath()
 }
 
 // The bodies and tasks are named: GCC 12 destroys temporaries of a co_await expression twice.
+// Each body holds the data protection service for its whole run: an install() meanwhile must
+// not destroy it under the worker thread. A change loads the file before it seals anything, so
+// a file whose key store is away fails the change instead of being sealed under another key.
 
 QCoro::Task<std::optional<QString>> ProtectedStore::read(QString key)
 {
     const QString path = filePath();
     std::function<std::optional<QString>()> body = [path, key]() -> std::optional<QString> {
-        const Json entries = loadEntries(path, OnDiskError::TreatAsEmpty);
+        const auto protection = pemu::PlatformServices::sharedDataProtection();
+        const Json entries = loadEntries(*protection, path, OnDiskError::TreatAsEmpty);
         const auto found = entries.find(key.toStdString());
         if (found == entries.end())
             return std::nullopt;
@@ -134,9 +140,10 @@ QCoro::Task<void> ProtectedStore::write(QString key, QString value)
 {
     const QString path = filePath();
     std::function<void()> body = [path, key, value] {
-        Json entries = loadEntries(path, OnDiskError::Fail);
+        const auto protection = pemu::PlatformServices::sharedDataProtection();
+        Json entries = loadEntries(*protection, path, OnDiskError::Fail);
         entries[key.toStdString()] = value.toStdString();
-        saveEntries(path, entries);
+        saveEntries(*protection, path, entries);
     };
     auto task = pemu::DeviceFiles::run(path, std::move(body));
     co_await task;
@@ -146,9 +153,10 @@ QCoro::Task<void> ProtectedStore::remove(QString key)
 {
     const QString path = filePath();
     std::function<void()> body = [path, key] {
-        Json entries = loadEntries(path, OnDiskError::Fail);
+        const auto protection = pemu::PlatformServices::sharedDataProtection();
+        Json entries = loadEntries(*protection, path, OnDiskError::Fail);
         if (entries.erase(key.toStdString()) > 0)
-            saveEntries(path, entries);
+            saveEntries(*protection, path, entries);
     };
     auto task = pemu::DeviceFiles::run(path, std::move(body));
     co_await task;

@@ -16,9 +16,10 @@ public:
 // id): one JSON object sealed as a whole by the platform's data protection.
 //
 // Every operation loads the whole file behind the file's FIFO, so overlapping operations never
-// drop each other's changes. A file that cannot be unprotected or is not a JSON object is
-// deleted and the operation fails with that error; any other read failure fails write and
-// remove without touching the file, so a passing disk fault cannot wipe the device id.
+// drop each other's changes. A file that will never unprotect (pemu::DataProtectionError) or is
+// not a JSON object is deleted and the operation fails with that error. Any other failure
+// (pemu::DataProtectionUnavailable: the key store is away for now; a disk fault on write or
+// remove) fails the operation without touching the file, so it cannot wipe the device id.
 class ProtectedStore {
 public:
     ProtectedStore() = default;

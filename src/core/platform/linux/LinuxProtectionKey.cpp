@@ -29,7 +29,7 @@ constexpr char kSecretPurpose[] = "data-protection";
 
 [[noreturn]] void failWithErrno(const char* what, const QString& path)
 {
-    throw DataProtectionError(std::string(what) + " " + path.toStdString() + ": " + std::strerror(errno));
+    throw DataProtectionUnavailable(std::string(what) + " " + path.toStdString() + ": " + std::strerror(errno));
 }
 
 // Closes the descriptor on every path out.
@@ -56,7 +56,8 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
-// The key of an existing file; nothing when there is no file.
+// The key of an existing file; nothing when there is no file. Every other failure leaves the
+// key where it is and raises: the data under it may still be wanted.
 std::optional<QByteArray> readKeyFile(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -70,9 +71,9 @@ std::optional<QByteArray> readKeyFile(const QString& path)
     if (::fstat(file.fd, &info) != 0)
         failWithErrno("Cannot inspect the key file", path);
     if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
-        throw DataProtectionError("The key file is not the user's own file: " + path.toStdString());
+        throw DataProtectionUnavailable("The key file is not the user's own file: " + path.toStdString());
     if (info.st_size != kProtectionKeySize)
-        throw DataProtectionError("The key file is damaged: " + path.toStdString());
+        throw DataProtectionUnavailable("The key file is damaged: " + path.toStdString());
     if ((info.st_mode & 077) != 0)
         ::fchmod(file.fd, 0600);  // someone loosened it; the key is still the user's own
     QByteArray key(kProtectionKeySize, Qt::Uninitialized);
@@ -82,7 +83,7 @@ std::optional<QByteArray> readKeyFile(const QString& path)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            throw DataProtectionError("The key file is damaged: " + path.toStdString());
+            throw DataProtectionUnavailable("The key file is damaged: " + path.toStdString());
         done += got;
     }
     return key;
@@ -144,33 +145,134 @@ const SecretSchema* keySchema()
 {
     const std::string message = std::string(what) + (error && error->message ? std::string(": ") + error->message : std::string());
     g_clear_error(&error);
-    throw DataProtectionError(message);
+    throw DataProtectionUnavailable(message);
 }
 
-std::optional<QByteArray> lookUpSecretServiceKey()
+// The key kept in the Secret Service; nothing when it keeps none. A plain password lookup
+// cannot tell "none" from "locked and the unlock prompt dismissed", so the item is searched
+// for and a locked one raises.
+std::optional<QByteArray> findSecretServiceKey()
 {
     GError* error = nullptr;
-    gchar* text = secret_password_lookup_sync(keySchema(), nullptr, &error, kSecretAttribute, kSecretPurpose,
-                                              static_cast<char*>(nullptr));
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    if (!service)
+        failWithGError("The Secret Service cannot be reached", error);
+    const auto releaseService = qScopeGuard([service] { g_object_unref(service); });
+    GHashTable* attributes =
+        secret_attributes_build(keySchema(), kSecretAttribute, kSecretPurpose, static_cast<char*>(nullptr));
+    const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
+    GList* items = secret_service_search_sync(service, keySchema(), attributes, flags, nullptr, &error);
+    g_hash_table_unref(attributes);
+    const auto releaseItems = qScopeGuard([items] { g_list_free_full(items, g_object_unref); });
     if (error)
         failWithGError("The Secret Service did not give the key", error);
-    if (!text)
+    if (!items)
         return std::nullopt;
-    QByteArray encoded(text);
-    secret_password_free(text);
+    SecretValue* value = secret_item_get_secret(SECRET_ITEM(items->data));
+    if (!value)
+        throw DataProtectionUnavailable("The key in the Secret Service is locked");
+    gsize length = 0;
+    const gchar* text = secret_value_get(value, &length);
+    QByteArray encoded(text, static_cast<qsizetype>(length));
+    secret_value_unref(value);
     QByteArray key = QByteArray::fromBase64(encoded);
     OPENSSL_cleanse(encoded.data(), static_cast<size_t>(encoded.size()));
     if (key.size() != kProtectionKeySize)
-        throw DataProtectionError("The key in the Secret Service is damaged");
+        throw DataProtectionUnavailable("The key in the Secret Service is damaged");
     return key;
 }
+
+// The key kept in the Secret Service, stored there first when missing.
+QByteArray loadOrCreateSecretServiceKey()
+{
+    if (auto key = findSecretServiceKey())
+        return *key;
+    QByteArray key(kProtectionKeySize, Qt::Uninitialized);
+    secureRandomBytes(reinterpret_cast<std::uint8_t*>(key.data()), static_cast<size_t>(key.size()));
+    QByteArray encoded = key.toBase64();
+    OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
+    GError* error = nullptr;
+    const gboolean stored = secret_password_store_sync(
+        keySchema(), SECRET_COLLECTION_DEFAULT, "PEMU Retail data protection key", encoded.constData(), nullptr, &error,
+        kSecretAttribute, kSecretPurpose, static_cast<char*>(nullptr));
+    OPENSSL_cleanse(encoded.data(), static_cast<size_t>(encoded.size()));
+    if (!stored || error)
+        failWithGError("The Secret Service did not keep the key", error);
+    // Read back what the service holds, in case another process stored one at the same moment.
+    if (auto kept = findSecretServiceKey())
+        return *kept;
+    throw DataProtectionUnavailable("The Secret Service lost the key");
+}
+
+// Raises when no Secret Service answers. The guard drops libsecret's cached connection after
+// the call: a key is asked for about once per program run.
+auto askSecretService()
+{
+    if (!secretServiceAnswers())
+        throw DataProtectionUnavailable("The Secret Service does not answer");
+    return qScopeGuard([] { secret_service_disconnect(); });
+}
+
+class UserProtectionKeys : public ProtectionKeys {
+public:
+    KeyStore sealingStore() override
+    {
+        return secretServiceAnswers() ? KeyStore::SecretService : KeyStore::KeyFile;
+    }
+
+    std::optional<QByteArray> find(KeyStore store) override
+    {
+        if (store == KeyStore::KeyFile)
+            return readKeyFile(keyFile());
+        const auto disconnect = askSecretService();
+        return findSecretServiceKey();
+    }
+
+    QByteArray findOrCreate(KeyStore store) override
+    {
+        if (store == KeyStore::KeyFile)
+            return loadOrCreateKeyFile(keyFile());
+        const auto disconnect = askSecretService();
+        return loadOrCreateSecretServiceKey();
+    }
+
+private:
+    static QString keyFile()
+    {
+        try {
+            return PlatformServices::applicationSupportFolder() + QStringLiteral("/.protection-key");
+        } catch (const std::runtime_error& error) {
+            throw DataProtectionUnavailable(error.what());
+        }
+    }
+};
+
+class KeyFileProtectionKeys : public ProtectionKeys {
+public:
+    explicit KeyFileProtectionKeys(QString path) : m_path(std::move(path)) {}
+
+    KeyStore sealingStore() override { return KeyStore::KeyFile; }
+    std::optional<QByteArray> find(KeyStore store) override
+    {
+        return store == KeyStore::KeyFile ? readKeyFile(m_path) : std::nullopt;
+    }
+    QByteArray findOrCreate(KeyStore store) override
+    {
+        if (store != KeyStore::KeyFile)
+            throw DataProtectionUnavailable("No Secret Service is used");
+        return loadOrCreateKeyFile(m_path);
+    }
+
+private:
+    QString m_path;
+};
 
 }  // namespace
 
 QByteArray loadOrCreateKeyFile(const QString& path)
 {
     if (!detail::makePrivateFolder(QFileInfo(path).absolutePath()))
-        throw DataProtectionError("Cannot create the folder of the key file " + path.toStdString());
+        throw DataProtectionUnavailable("Cannot create the folder of the key file " + path.toStdString());
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (auto key = readKeyFile(path))
             return *key;
@@ -179,7 +281,7 @@ QByteArray loadOrCreateKeyFile(const QString& path)
         if (createKeyFile(path, key))
             return key;
     }
-    throw DataProtectionError("The key file keeps changing: " + path.toStdString());
+    throw DataProtectionUnavailable("The key file keeps changing: " + path.toStdString());
 }
 
 bool secretServiceAnswers()
@@ -221,40 +323,14 @@ bool secretServiceAnswers()
     return owned;
 }
 
-QByteArray loadOrCreateSecretServiceKey()
+std::shared_ptr<ProtectionKeys> userProtectionKeys()
 {
-    // The key is asked for once per program run; drop libsecret's cached connection afterwards.
-    const auto disconnect = qScopeGuard([] { secret_service_disconnect(); });
-    if (auto key = lookUpSecretServiceKey())
-        return *key;
-    QByteArray key(kProtectionKeySize, Qt::Uninitialized);
-    secureRandomBytes(reinterpret_cast<std::uint8_t*>(key.data()), static_cast<size_t>(key.size()));
-    QByteArray encoded = key.toBase64();
-    OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
-    GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(
-        keySchema(), SECRET_COLLECTION_DEFAULT, "PEMU Retail data protection key", encoded.constData(), nullptr, &error,
-        kSecretAttribute, kSecretPurpose, static_cast<char*>(nullptr));
-    OPENSSL_cleanse(encoded.data(), static_cast<size_t>(encoded.size()));
-    if (!stored || error)
-        failWithGError("The Secret Service did not keep the key", error);
-    // Read back what the service holds, in case another process stored one at the same moment.
-    if (auto kept = lookUpSecretServiceKey())
-        return *kept;
-    throw DataProtectionError("The Secret Service lost the key");
+    return std::make_shared<UserProtectionKeys>();
 }
 
-QByteArray defaultProtectionKey()
+std::shared_ptr<ProtectionKeys> keyFileProtectionKeys(const QString& path)
 {
-    QString keyFile;
-    try {
-        keyFile = PlatformServices::applicationSupportFolder() + QStringLiteral("/.protection-key");
-    } catch (const std::runtime_error& error) {
-        throw DataProtectionError(error.what());
-    }
-    if (QFileInfo::exists(keyFile) || !secretServiceAnswers())
-        return loadOrCreateKeyFile(keyFile);
-    return loadOrCreateSecretServiceKey();
+    return std::make_shared<KeyFileProtectionKeys>(path);
 }
 
 }  // namespace pemu

@@ -3,27 +3,43 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace pemu {
 
 inline constexpr int kProtectionKeySize = 32;
 
+// The two places a user's key can be kept.
+enum class KeyStore { KeyFile, SecretService };
+
+// The user's keys. Every call blocks; failures to reach a store raise DataProtectionUnavailable.
+class ProtectionKeys {
+public:
+    virtual ~ProtectionKeys() = default;
+    // Where new data is sealed now.
+    virtual KeyStore sealingStore() = 0;
+    // The key kept in `store`, or nothing when the store answers that it keeps none: data sealed
+    // under it can then never be opened again.
+    virtual std::optional<QByteArray> find(KeyStore store) = 0;
+    // The key kept in `store`, made and kept there first when there is none.
+    virtual QByteArray findOrCreate(KeyStore store) = 0;
+};
+
+// The present user's keys: the Secret Service when one answers, else a 0600 key file in the
+// application support folder.
+std::shared_ptr<ProtectionKeys> userProtectionKeys();
+
+// Only the key file at `path`.
+std::shared_ptr<ProtectionKeys> keyFileProtectionKeys(const QString& path);
+
 // The key in the file, made when the file does not exist: random, created 0600 and put in place
 // atomically (a racing process ends up with the same key), in a folder made 0700.
-// Raises DataProtectionError.
+// Raises DataProtectionUnavailable.
 QByteArray loadOrCreateKeyFile(const QString& path);
 
 // Whether a Secret Service is running on the user's session bus. Never starts a bus or a
 // service and waits at most about a second.
 bool secretServiceAnswers();
-
-// The key kept in the Secret Service, stored there first when missing. Raises
-// DataProtectionError when the service fails or refuses (a locked keyring left locked).
-QByteArray loadOrCreateSecretServiceKey();
-
-// The user's key: an existing key file in the application support folder wins (once a key went
-// there it must stay the key); else the Secret Service when one answers; else a new key file.
-QByteArray defaultProtectionKey();
 
 }  // namespace pemu
