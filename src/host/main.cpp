@@ -2,6 +2,7 @@
 // the app library in data/ beside this program, and runs the event loop.
 
 #include "app/entry/AppEntry.h"
+#include "core/platform/MemoryTuning.h"
 #include "core/platform/PlatformServices.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int fail(const QString& message)
 
 int main(int argc, char** argv)
 {
+    pemu::tuneMemoryAllocator();
     QApplication application(argc, argv);
     // Window titles on X11 end with the display name unless the title already does.
     QApplication::setApplicationDisplayName(windowTitle);
