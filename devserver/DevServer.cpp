@@ -2,6 +2,7 @@
 
 #include "devserver/AdminRoutes.h"
 #include "devserver/AuthRoutes.h"
+#include "devserver/CatalogRoutes.h"
 #include "devserver/RecordingHttpServer.h"
 
 #include <httplib.h>
@@ -88,6 +89,7 @@ DevServer::DevServer(DevServerOptions options)
 {
     // Route modules. Each registers its routes with handle() and keeps its own state.
     addModule<AuthRoutes>();
+    addModule<CatalogRoutes>();
     if (m_options.adminRoutes) {
         addModule<AdminRoutes>();
     }

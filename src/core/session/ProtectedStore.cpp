@@ -1,6 +1,7 @@
 #include "core/session/ProtectedStore.h"
 
 #include "core/platform/PlatformServices.h"
+#include "core/util/FastJson.h"
 #include "core/util/DeviceFiles.h"
 #include "core/util/Json.h"
 
@@ -43,9 +44,12 @@ Json decodeStore(pemu::DataProtection& protection, const QByteArray& sealed)
     const QString checked = utf8(plain);  // only the check: the JSON reader takes the bytes
     if (utf8.hasError())
         throw ProtectedStoreFormatError("The protected store is not UTF-8 text.");
-    Json document = Json::parse(plain.cbegin(), plain.cend(), nullptr, false);
-    if (document.is_discarded())
+    Json document;
+    try {
+        document = pemu::parseJsonFast(std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())));
+    } catch (const pemu::JsonSyntaxError&) {
         throw ProtectedStoreFormatError("The protected store is not JSON.");
+    }
     if (!document.is_object())
         throw ProtectedStoreFormatError("JSON is not an object.");
     Json entries = Json::object();
@@ -94,8 +98,7 @@ Json loadEntries(pemu::DataProtection& protection, const QString& path, OnDiskEr
 
 void saveEntries(pemu::DataProtection& protection, const QString& path, const Json& entries)
 {
-    const std::string text = entries.dump();
-    const QByteArray sealed = protection.protect(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    const QByteArray sealed = protection.protect(pemu::encodeJsonFast(entries));
     for (int attempt = 1;; ++attempt) {
         try {
             pemu::DeviceFiles::ensureFolderSync(QFileInfo(path).absolutePath());

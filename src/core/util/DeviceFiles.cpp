@@ -1,5 +1,7 @@
 #include "core/util/DeviceFiles.h"
 
+#include "core/util/FastJson.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 
 #ifdef Q_OS_WIN
@@ -227,9 +230,14 @@ std::optional<Json> DeviceFiles::readJsonObjectSync(const QString& path, bool fa
         }
         if (!bytes)
             continue;
-        Json value = Json::parse(bytes->cbegin(), bytes->cend(), nullptr, false);
+        Json value;
+        try {
+            value = parseJsonFast(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+        } catch (const JsonSyntaxError&) {
+            continue;
+        }
         if (!value.is_object())
-            continue;  // a parse error gives a discarded value, which is no object either
+            continue;
         try {
             if (accept && !accept(value))
                 continue;
@@ -299,13 +307,15 @@ void DeviceFiles::replaceSync(const QString& path, const QByteArray& bytes)
 
 void DeviceFiles::writeJsonSync(const QString& path, const Json& document)
 {
-    std::string text;
+    QByteArray bytes;
     try {
-        text = document.dump();
+        bytes = encodeJsonFast(document);
     } catch (const Json::exception& error) {
         raise(QStringLiteral("Could not encode"), path, QString::fromUtf8(error.what()));
+    } catch (const JsonSyntaxError& error) {
+        raise(QStringLiteral("Could not encode"), path, QString::fromUtf8(error.what()));
     }
-    replaceSync(path, QByteArray::fromRawData(text.data(), qsizetype(text.size())));
+    replaceSync(path, bytes);
 }
 
 void DeviceFiles::ensureFolderSync(const QString& folder)

@@ -47,12 +47,16 @@ std::string fixedText(double value, int decimals)
             ++digits[static_cast<std::size_t>(i)];
     }
     const std::size_t integerLength = digits.size() - static_cast<std::size_t>(decimals);
-    std::string text = digits.substr(0, integerLength);
-    if (decimals > 0)
-        text += "." + digits.substr(integerLength);
-    const bool allZero = text.find_first_not_of("0.") == std::string::npos;
+    const bool allZero = digits.find_first_not_of('0') == std::string::npos;
+    std::string text;
+    text.reserve(digits.size() + 2);
     if (negative && !allZero)
-        text.insert(text.begin(), '-');
+        text.push_back('-');
+    text.append(digits, 0, integerLength);
+    if (decimals > 0) {
+        text.push_back('.');
+        text.append(digits, integerLength, std::string::npos);
+    }
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "features/workspace/SectionScreen.h"
 
+#include "features/catalog/widgets/ProductCatalogScreen.h"
 #include "features/workspace/Dashboard.h"
 #include "features/workspace/SectionStandIn.h"
 
@@ -26,7 +27,7 @@ SectionScreens defaultSectionScreens()
     // Each section's own screen takes the place of its stand-in here.
     screens.sales = standIn<RetailSalesInputs>(WorkspaceSection::sales);
     screens.purchases = standIn<RetailPurchasesInputs>(WorkspaceSection::purchases);
-    screens.products = standIn<ProductCatalogInputs>(WorkspaceSection::products);
+    screens.products = pemu::screenFactory<ProductCatalogInputs, ProductCatalogScreen>();
     screens.inventory = standIn<RetailInventoryInputs>(WorkspaceSection::inventory);
     screens.reports = standIn<RetailReportsInputs>(WorkspaceSection::reports);
     screens.settings = standIn<RetailSettingsInputs>(WorkspaceSection::settings);

@@ -1,0 +1,202 @@
+#include "devserver/CatalogRoutes.h"
+
+#include "devserver/AuthRoutes.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace pemu::devserver {
+
+namespace {
+
+constexpr int kMaxPerPage = 500;
+constexpr std::size_t kMaxOperations = 50;
+
+long long systemMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+long long companyOf(DevServer& server)
+{
+    return server.withData([](DemoData& data) { return data.company.value("id", 1LL); });
+}
+
+// Catalog answers are large; over the loopback compressing them costs more than it saves, and
+// httplib compresses exactly "application/json", so the charset is named.
+void sendJson(RouteContext& context, const Json& body)
+{
+    context.response.status = 200;
+    context.response.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+bool hasPermission(const DemoUser& user, const std::string& permission)
+{
+    return std::find(user.permissions.begin(), user.permissions.end(), permission) != user.permissions.end();
+}
+
+}  // namespace
+
+CatalogRoutes::CatalogRoutes(DevServer& server)
+    : m_server(server),
+      m_catalog(companyOf(server), server.options().products, parseIsoMicros(server.serverTime()).value_or(systemMicros()))
+{
+    server.handle("GET", "/catalog", [this](RouteContext& context) { catalogPage(context); });
+    server.handle("POST", "/catalog/products/sync", [this](RouteContext& context) { syncOperations(context); });
+}
+
+void CatalogRoutes::addPageFault(int requestNumber, PageFault fault)
+{
+    const std::lock_guard lock(m_faultMutex);
+    m_pageFaults[requestNumber] = fault;
+}
+
+void CatalogRoutes::changeProductAfterPage(int requestNumber, long long productId)
+{
+    const std::lock_guard lock(m_faultMutex);
+    m_changes[requestNumber] = productId;
+}
+
+void CatalogRoutes::addSyncFault(int requestNumber, SyncFault fault)
+{
+    const std::lock_guard lock(m_faultMutex);
+    m_syncFaults[requestNumber] = fault;
+}
+
+int CatalogRoutes::pageRequests() const
+{
+    const std::lock_guard lock(m_faultMutex);
+    return m_pageRequests;
+}
+
+int CatalogRoutes::syncRequests() const
+{
+    const std::lock_guard lock(m_faultMutex);
+    return m_syncRequests;
+}
+
+long long CatalogRoutes::nowMicros() const
+{
+    return parseIsoMicros(m_server.serverTime()).value_or(systemMicros());
+}
+
+void CatalogRoutes::catalogPage(RouteContext& context)
+{
+    const std::optional<std::string> branchText = context.query("branch_id");
+    const std::optional<long long> branchId = branchText ? parseIdText(*branchText) : std::nullopt;
+    if (!branchId) {
+        context.validationError("branch_id", "حقل الفرع مطلوب.");
+        return;
+    }
+    if (!DemoData::mayUseBranch(*context.user, *branchId) || context.data.findBranch(*branchId) == nullptr) {
+        context.error(403, "لا تملك صلاحية الوصول إلى هذا الفرع.");
+        return;
+    }
+    long long afterId = 0;
+    if (const std::optional<std::string> text = context.query("after_id")) {
+        const std::optional<long long> value = parseIdText(*text);
+        if (!value || *value < 0) {
+            context.validationError("after_id", "قيمة after_id غير صالحة.");
+            return;
+        }
+        afterId = *value;
+    }
+    long long perPage = 200;
+    if (const std::optional<std::string> text = context.query("per_page")) {
+        const std::optional<long long> value = parseIdText(*text);
+        if (!value || *value < 1 || *value > kMaxPerPage) {
+            context.validationError("per_page", "عدد العناصر في الصفحة غير صالح.");
+            return;
+        }
+        perPage = *value;
+    }
+    std::optional<long long> updatedSince;
+    if (const std::optional<std::string> text = context.query("updated_since"); text && !text->empty()) {
+        updatedSince = parseIsoMicros(*text);
+        if (!updatedSince) {
+            context.validationError("updated_since", "صيغة الوقت غير صالحة.");
+            return;
+        }
+    }
+
+    std::optional<PageFault> fault;
+    std::optional<long long> change;
+    {
+        const std::lock_guard lock(m_faultMutex);
+        const int number = ++m_pageRequests;
+        if (const auto it = m_pageFaults.find(number); it != m_pageFaults.end())
+            fault = it->second;
+        if (const auto it = m_changes.find(number); it != m_changes.end())
+            change = it->second;
+    }
+
+    CatalogData::Page page = m_catalog.page(*branchId, afterId, static_cast<int>(perPage), updatedSince);
+    Json meta = Json::object();
+    meta["company_id"] = fault == PageFault::WrongCompany ? m_catalog.companyId() + 1 : m_catalog.companyId();
+    meta["branch_id"] = fault == PageFault::WrongBranch ? *branchId + 1000 : *branchId;
+    meta["per_page"] = perPage;
+    meta["has_more"] = fault == PageFault::StuckCursor ? true : page.hasMore;
+    meta["next_after_id"] = fault == PageFault::StuckCursor ? afterId : page.nextAfterId;
+    if (fault != PageFault::NoServerTime)
+        meta["server_time"] = m_server.serverTime();
+
+    Json answer = Json::object();
+    answer["data"] = fault == PageFault::DataNotList ? Json{{"products", std::move(page.products)}} : std::move(page.products);
+    answer["meta"] = std::move(meta);
+    answer["lookups"] = m_catalog.lookups();
+    sendJson(context, answer);
+
+    if (change)
+        m_catalog.touch(*change, nowMicros());
+}
+
+void CatalogRoutes::syncOperations(RouteContext& context)
+{
+    if (!hasPermission(*context.user, "products.manage")) {
+        context.error(403, "لا تملك صلاحية إدارة المنتجات.");
+        return;
+    }
+    const Json body = context.jsonBody().value_or(Json());
+    const auto branchValue = body.is_object() ? body.find("branch_id") : body.end();
+    if (branchValue == body.end() || !branchValue->is_number_integer()) {
+        context.validationError("branch_id", "حقل الفرع مطلوب.");
+        return;
+    }
+    const long long branchId = branchValue->get<long long>();
+    if (!DemoData::mayUseBranch(*context.user, branchId) || context.data.findBranch(branchId) == nullptr) {
+        context.error(403, "لا تملك صلاحية الوصول إلى هذا الفرع.");
+        return;
+    }
+    const auto operations = body.find("operations");
+    if (operations == body.end() || !operations->is_array() || operations->empty()) {
+        context.validationError("operations", "قائمة العمليات مطلوبة.");
+        return;
+    }
+    if (operations->size() > kMaxOperations) {
+        context.validationError("operations", "عدد العمليات في الطلب الواحد كبير جداً.");
+        return;
+    }
+
+    std::optional<SyncFault> fault;
+    {
+        const std::lock_guard lock(m_faultMutex);
+        const int number = ++m_syncRequests;
+        if (const auto it = m_syncFaults.find(number); it != m_syncFaults.end())
+            fault = it->second;
+    }
+
+    const long long now = nowMicros();
+    Json results = Json::array();
+    for (const Json& operation : *operations)
+        results.push_back(m_catalog.apply(operation, branchId, now));
+    if (fault == SyncFault::DropLastResult)
+        results.erase(results.size() - 1);
+    if (fault == SyncFault::DataNotList)
+        results = Json{{"results", std::move(results)}};
+    sendJson(context, Json{{"data", std::move(results)}});
+}
+
+}  // namespace pemu::devserver

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "devserver/CatalogData.h"
+#include "devserver/DevServer.h"
+
+#include <map>
+#include <mutex>
+
+namespace pemu::devserver {
+
+// GET /catalog (pages by after_id in id order, optionally only products changed since
+// updated_since) and POST /catalog/products/sync (idempotent on operation_uuid) over the
+// seeded company catalog, with the faults a catalog download and an upload must survive.
+class CatalogRoutes : public RouteModule {
+public:
+    explicit CatalogRoutes(DevServer& server);
+
+    // What a page says wrongly instead of the truth.
+    enum class PageFault {
+        WrongCompany,  // meta.company_id of another company
+        WrongBranch,   // meta.branch_id of another branch
+        StuckCursor,   // has_more true with next_after_id equal to the request's after_id
+        NoServerTime,  // meta without server_time
+        DataNotList,   // "data" is an object
+    };
+    // What an answer to a sync does wrongly; the operations are settled all the same.
+    enum class SyncFault {
+        DataNotList,     // "data" is an object
+        DropLastResult,  // the result of the last operation is left out
+    };
+
+    // Faults for the n-th request (from 1, since the server started) that reaches each route.
+    void addPageFault(int requestNumber, PageFault fault);
+    // After answering the n-th page request, another device changes this product.
+    void changeProductAfterPage(int requestNumber, long long productId);
+    void addSyncFault(int requestNumber, SyncFault fault);
+
+    // Runs `f` with the catalog under the server's lock (tests: look, touch, hide inactive).
+    template <typename F>
+    auto withCatalog(F&& f)
+    {
+        return m_server.withData([&](DemoData&) { return f(m_catalog); });
+    }
+
+    int pageRequests() const;
+    int syncRequests() const;
+
+private:
+    void catalogPage(RouteContext& context);
+    void syncOperations(RouteContext& context);
+    long long nowMicros() const;
+
+    DevServer& m_server;
+    CatalogData m_catalog;
+
+    mutable std::mutex m_faultMutex;
+    int m_pageRequests = 0;
+    int m_syncRequests = 0;
+    std::map<int, PageFault> m_pageFaults;
+    std::map<int, long long> m_changes;
+    std::map<int, SyncFault> m_syncFaults;
+};
+
+}  // namespace pemu::devserver

@@ -1,0 +1,240 @@
+#include "features/catalog/CatalogFileCache.h"
+
+#include "core/util/DeviceFiles.h"
+#include "core/util/FastJson.h"
+#include "features/catalog/CatalogSnapshot.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <filesystem>
+#include <list>
+#include <mutex>
+#include <optional>
+
+namespace pemu {
+
+namespace {
+
+// At most this many files stay decoded: the screens of one branch share one file, and a branch
+// switch makes the old one idle.
+constexpr std::size_t kEntries = 2;
+
+// A file modified this shortly before we looked at it may be modified again within the same
+// tick of the file system's clock without its time changing: only its bytes can tell.
+constexpr auto kSettled = std::chrono::milliseconds(50);
+
+// What the file system says about a file, without reading it.
+struct FileStamp {
+    bool present = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified{};
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::filesystem::path nativePath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+std::optional<FileStamp> stampOf(const QString& path)
+{
+    std::error_code error;
+    const std::filesystem::path file = nativePath(path);
+    const auto status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return FileStamp{};
+    if (error)
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.present = true;
+    stamp.size = std::filesystem::file_size(file, error);
+    if (error)
+        return std::nullopt;
+    stamp.modified = std::filesystem::last_write_time(file, error);
+    if (error)
+        return std::nullopt;
+    return stamp;
+}
+
+bool settled(const FileStamp& stamp)
+{
+    return std::filesystem::file_time_type::clock::now() - stamp.modified > kSettled;
+}
+
+std::uint64_t fingerprintOf(const std::optional<QByteArray>& bytes)
+{
+    return bytes ? contentFingerprint(std::string_view(bytes->constData(), std::size_t(bytes->size()))) : 0;
+}
+
+struct Entry {
+    QString path;
+    FileStamp main;
+    std::uint64_t mainFingerprint = 0;
+    // The stamp alone proves the bytes: they were written here, or looked at once settled.
+    bool trusted = false;
+    bool fromBak = false;
+    std::uint64_t bakFingerprint = 0;
+    CatalogFileContent content;
+};
+
+std::mutex entriesMutex;
+std::list<Entry> entries;  // most recent first
+
+std::optional<Entry> find(const QString& path)
+{
+    const std::lock_guard lock(entriesMutex);
+    for (const Entry& entry : entries) {
+        if (entry.path == path)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+void erase(const QString& path)
+{
+    const std::lock_guard lock(entriesMutex);
+    entries.remove_if([&](const Entry& entry) { return entry.path == path; });
+}
+
+void store(Entry entry)
+{
+    const std::lock_guard lock(entriesMutex);
+    entries.remove_if([&](const Entry& old) { return old.path == entry.path; });
+    entries.push_front(std::move(entry));
+    while (entries.size() > kEntries)
+        entries.pop_back();
+}
+
+// Bytes of a file; nothing when it is missing, and `readable` false when it cannot be read.
+std::optional<QByteArray> readFile(const QString& path, bool& readable)
+{
+    try {
+        return DeviceFiles::readBytesSync(path);
+    } catch (const DeviceFileError&) {
+        readable = false;
+        return std::nullopt;
+    }
+}
+
+std::optional<CatalogFileContent> decode(const QByteArray& bytes)
+{
+    Json document;
+    try {
+        document = parseJsonFast(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    } catch (const JsonSyntaxError&) {
+        return std::nullopt;
+    }
+    if (!document.is_object())
+        return std::nullopt;
+    const auto data = document.find("data");
+    if (data == document.end() || !data->is_array())
+        return std::nullopt;
+    Json list = std::move(*data);
+    *data = nullptr;
+    if (!document.contains("pending_operations"))
+        document["pending_operations"] = Json::array();
+    return CatalogFileContent{shareJson(std::move(document)), shareJson(std::move(list))};
+}
+
+CatalogFileContent defaultContent()
+{
+    Json document = Json::object();
+    document["schema_version"] = 3;
+    document["data"] = nullptr;
+    document["pending_operations"] = Json::array();
+    return {shareJson(std::move(document)), shareJson(Json::array())};
+}
+
+}  // namespace
+
+CatalogFileContent CatalogFileCache::load(const QString& path)
+{
+    const std::optional<FileStamp> stamp = stampOf(path);
+    std::optional<Entry> cached = find(path);
+    if (cached && stamp && !cached->fromBak && cached->trusted && cached->main == *stamp && stamp->present)
+        return cached->content;
+
+    bool mainReadable = true;
+    const std::optional<QByteArray> main = readFile(path, mainReadable);
+    const std::uint64_t mainFingerprint = fingerprintOf(main);
+    const bool sameMain = cached && mainReadable && bool(main) == cached->main.present
+                          && mainFingerprint == cached->mainFingerprint;
+    // The stamp taken before reading holds for the bytes read only if nothing changed between.
+    const bool stampHolds = stamp && stampOf(path) == stamp && stamp->present == bool(main);
+
+    if (sameMain && !cached->fromBak) {
+        if (stampHolds) {
+            cached->main = *stamp;
+            cached->trusted = settled(*stamp);
+            store(*cached);
+        }
+        return cached->content;
+    }
+
+    // Bytes already found to hold no document are not decoded again.
+    if (main && !sameMain) {
+        if (std::optional<CatalogFileContent> content = decode(*main)) {
+            if (stampHolds)
+                store({path, *stamp, mainFingerprint, settled(*stamp), false, 0, *content});
+            else
+                erase(path);
+            return *content;
+        }
+    }
+
+    bool bakReadable = true;
+    const std::optional<QByteArray> bak = readFile(path + QStringLiteral(".bak"), bakReadable);
+    const std::uint64_t bakFingerprint = fingerprintOf(bak);
+    if (sameMain && cached->fromBak && bakReadable && bool(bak) && cached->bakFingerprint == bakFingerprint)
+        return cached->content;
+
+    std::optional<CatalogFileContent> content = bak ? decode(*bak) : std::nullopt;
+    if (!content)
+        content = defaultContent();
+    if (mainReadable && bakReadable && stamp)
+        store({path, *stamp, mainFingerprint, false, true, bakFingerprint, *content});
+    else
+        erase(path);
+    return *content;
+}
+
+CatalogFileContent CatalogFileCache::take(const QString& path)
+{
+    CatalogFileContent content = load(path);
+    erase(path);
+    return content;
+}
+
+Json CatalogFileCache::takeData(CatalogFileContent& content)
+{
+    std::shared_ptr<const Json> data = std::move(content.data);
+    if (data.use_count() == 1) {
+        // Nobody else can reach it any more; it was made as a non-const value.
+        return std::move(const_cast<Json&>(*data));
+    }
+    return copyJsonFast(*data);
+}
+
+void CatalogFileCache::remember(const QString& path, const QByteArray& bytes, CatalogFileContent content)
+{
+    const std::optional<FileStamp> stamp = stampOf(path);
+    if (!stamp || !stamp->present) {
+        erase(path);
+        return;
+    }
+    store({path, *stamp, fingerprintOf(bytes), true, false, 0, std::move(content)});
+}
+
+void CatalogFileCache::clear()
+{
+    const std::lock_guard lock(entriesMutex);
+    entries.clear();
+}
+
+}  // namespace pemu

@@ -1,0 +1,453 @@
+#include "features/catalog/CatalogFilter.h"
+
+#include "core/util/NumberText.h"
+
+#include <QDateTime>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace pemu {
+
+namespace {
+
+constexpr std::int64_t kNearExpiryMicros = 2'592'000LL * 1'000'000LL;
+
+// Missing and null values count as absent everywhere in the filters.
+bool present(const Json* value) { return value != nullptr && !value->is_null(); }
+
+double numberOr(const Json* value, double fallback) { return present(value) ? lenientNumber(*value) : fallback; }
+
+bool isTrue(const Json* value) { return value != nullptr && value->is_boolean() && value->get<bool>(); }
+bool isFalse(const Json* value) { return value != nullptr && value->is_boolean() && !value->get<bool>(); }
+
+// Text in blocks without letter case (Arabic script, general punctuation, no-break space): kept
+// as it is when lower-casing. Most product names are Arabic or plain ASCII.
+bool caseless(char32_t c)
+{
+    return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF)
+           || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x2000 && c <= 0x206F)
+           || c == 0x00A0 || c == 0x00D7 || c == 0x00B7;
+}
+
+// Appends the standard Unicode lower-case mapping of UTF-8 text. ASCII and caseless letters are
+// mapped in place; anything else takes Qt's full mapping for the whole text.
+void appendLower(std::string& out, std::string_view text)
+{
+    const std::size_t start = out.size();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            std::size_t run = i + 1;
+            while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80)
+                ++run;
+            const std::size_t from = out.size();
+            out.append(text.substr(i, run - i));
+            for (std::size_t k = from; k < out.size(); ++k) {
+                if (out[k] >= 'A' && out[k] <= 'Z')
+                    out[k] = char(out[k] - 'A' + 'a');
+            }
+            i = run;
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || i + length > text.size())
+            break;
+        char32_t code = lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if (!caseless(code))
+            break;
+        out.append(text.substr(i, length));
+        i += length;
+    }
+    if (i == text.size())
+        return;
+    out.resize(start);
+    const QByteArray lower = QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toUtf8();
+    out.append(lower.constData(), std::size_t(lower.size()));
+}
+
+// A field's text for the search, after a NUL: missing or null is empty. NUL joins the texts of a
+// product, so it is no searchable character.
+void appendField(std::string& out, const Json* value)
+{
+    out.push_back('\0');
+    if (!present(value))
+        return;
+    const std::size_t start = out.size();
+    if (value->is_string())
+        appendLower(out, value->get_ref<const std::string&>());
+    else
+        appendLower(out, valueText(*value));
+    if (std::memchr(out.data() + start, '\0', out.size() - start) != nullptr)
+        out.erase(std::remove(out.begin() + std::ptrdiff_t(start), out.end(), '\0'), out.end());
+}
+
+std::optional<std::int64_t> expiryMicros(const Json* value)
+{
+    if (value == nullptr || !value->is_string())
+        return std::nullopt;
+    const std::optional<UtcTime> time = UtcTime::parse(value->get_ref<const std::string&>());
+    if (!time)
+        return std::nullopt;
+    return time->microseconds();
+}
+
+// The product fields the filters read.
+struct ProductFields {
+    const Json* name = nullptr;
+    const Json* code = nullptr;
+    const Json* barcode = nullptr;
+    const Json* description = nullptr;
+    const Json* categoryName = nullptr;
+    const Json* supplierName = nullptr;
+    const Json* categoryId = nullptr;
+    const Json* supplierId = nullptr;
+    const Json* isActive = nullptr;
+    const Json* stock = nullptr;
+    const Json* minimum = nullptr;
+    const Json* salePrice = nullptr;
+    const Json* trackBatches = nullptr;
+    const Json* units = nullptr;
+    const Json* batches = nullptr;
+};
+
+// One walk over the product's keys (a record keeps its keys in a list, so a find() per field
+// would walk it fifteen times).
+ProductFields readFields(const Json& product)
+{
+    using Slot = const Json* ProductFields::*;
+    static constexpr std::pair<std::string_view, Slot> kKeys[] = {
+        {"name", &ProductFields::name},
+        {"code", &ProductFields::code},
+        {"barcode", &ProductFields::barcode},
+        {"description", &ProductFields::description},
+        {"category_name", &ProductFields::categoryName},
+        {"supplier_name", &ProductFields::supplierName},
+        {"category_id", &ProductFields::categoryId},
+        {"supplier_id", &ProductFields::supplierId},
+        {"is_active", &ProductFields::isActive},
+        {"stock_quantity", &ProductFields::stock},
+        {"min_stock_alert", &ProductFields::minimum},
+        {"sale_price", &ProductFields::salePrice},
+        {"track_batches", &ProductFields::trackBatches},
+        {"units", &ProductFields::units},
+        {"batches", &ProductFields::batches},
+    };
+    ProductFields f;
+    for (const auto& [key, value] : product.get_ref<const Json::object_t&>()) {
+        for (const auto& [name, slot] : kKeys) {
+            if (key.size() == name.size() && key == name) {
+                // The first of duplicate keys wins, as find() would give.
+                if (f.*slot == nullptr)
+                    f.*slot = &value;
+                break;
+            }
+        }
+    }
+    return f;
+}
+
+// An id's text form, without the JSON writer for the usual integer ids.
+std::string idText(const Json& value)
+{
+    if (value.is_number_integer())
+        return value.is_number_unsigned() ? std::to_string(value.get<std::uint64_t>()) : std::to_string(value.get<std::int64_t>());
+    return valueText(value);
+}
+
+// Texts as keys, looked up without making a string first.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
+}  // namespace
+
+// Expiry dates read once per index build for all its threads: reading a date as local time asks
+// the system's time zone, which is slow enough to matter 100,000 times over.
+class CatalogSearchIndex::ExpiryDates {
+public:
+    std::optional<std::int64_t> read(const Json* value)
+    {
+        const std::string& text = value->get_ref<const std::string&>();
+        std::lock_guard lock(m_lock);
+        auto found = m_read.find(std::string_view(text));
+        if (found == m_read.end())
+            found = m_read.emplace(text, expiryMicros(value)).first;
+        return found->second;
+    }
+
+private:
+    std::mutex m_lock;
+    TextMap<std::optional<std::int64_t>> m_read;
+};
+
+namespace {
+
+const Json* member(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+bool contains(std::string_view haystack, std::string_view needle)
+{
+    if (needle.size() > haystack.size())
+        return false;
+    return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
+}
+
+}  // namespace
+
+bool CatalogFilters::any() const
+{
+    return category != "all" || supplier != "all" || status != "all" || quick != "all";
+}
+
+ExpiryWindow ExpiryWindow::at(UtcTime now)
+{
+    const QDate date = now.toQDateTime().toLocalTime().date();
+    const QDateTime midnight(date, QTime(0, 0), Qt::LocalTime);
+    ExpiryWindow window;
+    window.today = midnight.toMSecsSinceEpoch() * 1000;
+    window.nearLimit = window.today + kNearExpiryMicros;
+    return window;
+}
+
+// One stretch of the product list, indexed on its own (stretches are indexed in parallel) and
+// then joined to the others. Its entries refer to its own id texts until then.
+struct CatalogSearchIndex::Part {
+    std::vector<Entry> entries;
+    std::string text;
+    std::vector<std::int64_t> expiries;
+    std::vector<std::string> idTexts;
+};
+
+CatalogSearchIndex::Part CatalogSearchIndex::indexPart(const Json& products, std::size_t begin, std::size_t end,
+                                                       ExpiryDates& dates)
+{
+    Part part;
+    part.entries.reserve(end - begin);
+    part.text.reserve((end - begin) * 96);
+    TextMap<std::int32_t> idNumbers;
+    TextMap<std::optional<std::int64_t>> expiryCache;
+    auto intern = [&](const Json* value) -> std::int32_t {
+        if (!present(value))
+            return -1;
+        const auto [it, added] = idNumbers.try_emplace(idText(*value), std::int32_t(part.idTexts.size()));
+        if (added)
+            part.idTexts.push_back(it->first);
+        return it->second;
+    };
+
+    for (std::size_t position = begin; position < end; ++position) {
+        const Json& product = products[position];
+        Entry entry;
+        if (!product.is_object()) {
+            part.entries.push_back(entry);
+            continue;
+        }
+        const ProductFields f = readFields(product);
+        entry.valid = true;
+        entry.inactive = isFalse(f.isActive);
+        entry.category = intern(f.categoryId);
+        entry.supplier = intern(f.supplierId);
+        entry.stock = numberOr(f.stock, 0);
+        entry.minimum = numberOr(f.minimum, 10);
+        entry.zeroPrice = numberOr(f.salePrice, 0) <= 0;
+        entry.hasBatches = isTrue(f.trackBatches);
+
+        // The texts, lower-cased, each after a NUL (the first NUL is not kept).
+        const std::size_t textStart = part.text.size();
+        for (const Json* text : {f.name, f.code, f.barcode, f.description, f.categoryName, f.supplierName})
+            appendField(part.text, text);
+        if (f.units != nullptr && f.units->is_array()) {
+            for (const Json& unit : *f.units) {
+                if (!unit.is_object())
+                    continue;
+                appendField(part.text, member(unit, "name"));
+                appendField(part.text, member(unit, "barcode"));
+                if (numberOr(member(unit, "sale_price"), 0) <= 0)
+                    entry.zeroPrice = true;
+            }
+        }
+        entry.textBegin = std::uint32_t(textStart + 1);
+        entry.textEnd = std::uint32_t(part.text.size());
+
+        entry.expiryBegin = std::uint32_t(part.expiries.size());
+        if (f.batches != nullptr && f.batches->is_array()) {
+            for (const Json& batch : *f.batches) {
+                if (!batch.is_object())
+                    continue;
+                entry.hasBatches = true;
+                if (numberOr(member(batch, "quantity"), 0) <= 0)
+                    continue;
+                const Json* expiry = member(batch, "expiry_date");
+                if (expiry == nullptr || !expiry->is_string())
+                    continue;
+                // Dates repeat across a catalog; parsing each once keeps the build short.
+                const std::string& date = expiry->get_ref<const std::string&>();
+                auto cached = expiryCache.find(std::string_view(date));
+                if (cached == expiryCache.end())
+                    cached = expiryCache.emplace(date, dates.read(expiry)).first;
+                if (cached->second)
+                    part.expiries.push_back(*cached->second);
+            }
+        }
+        entry.expiryEnd = std::uint32_t(part.expiries.size());
+        part.entries.push_back(entry);
+    }
+    return part;
+}
+
+CatalogSearchIndex::CatalogSearchIndex(const Json& products)
+{
+    if (!products.is_array() || products.empty())
+        return;
+    // Large lists are indexed in stretches on several threads; the list is only read.
+    const std::size_t count = products.size();
+    const std::size_t stretches = std::clamp<std::size_t>(count / kStretch, 1, 64);
+    std::vector<Part> parts(stretches);
+    ExpiryDates dates;
+    std::vector<std::size_t> numbers(stretches);
+    std::iota(numbers.begin(), numbers.end(), std::size_t(0));
+    const auto indexStretch = [&](std::size_t n) {
+        parts[n] = indexPart(products, count * n / stretches, count * (n + 1) / stretches, dates);
+    };
+    if (stretches == 1)
+        indexStretch(0);
+    else
+        QtConcurrent::blockingMap(numbers, indexStretch);
+
+    std::unordered_map<std::string, std::int32_t> idNumbers;
+    m_entries.reserve(count);
+    for (Part& part : parts) {
+        std::vector<std::int32_t> ids;
+        for (std::string& text : part.idTexts) {
+            const auto [it, added] = idNumbers.try_emplace(text, std::int32_t(m_idTexts.size()));
+            if (added)
+                m_idTexts.push_back(std::move(text));
+            ids.push_back(it->second);
+        }
+        const auto textOffset = std::uint32_t(m_text.size());
+        const auto expiryOffset = std::uint32_t(m_expiries.size());
+        for (Entry entry : part.entries) {
+            entry.textBegin += textOffset;
+            entry.textEnd += textOffset;
+            entry.expiryBegin += expiryOffset;
+            entry.expiryEnd += expiryOffset;
+            entry.category = entry.category < 0 ? -1 : ids[std::size_t(entry.category)];
+            entry.supplier = entry.supplier < 0 ? -1 : ids[std::size_t(entry.supplier)];
+            m_entries.push_back(entry);
+        }
+        m_text += part.text;
+        m_expiries.insert(m_expiries.end(), part.expiries.begin(), part.expiries.end());
+    }
+}
+
+std::int32_t CatalogSearchIndex::idNumber(const std::string& text) const
+{
+    const auto it = std::find(m_idTexts.begin(), m_idTexts.end(), text);
+    return it == m_idTexts.end() ? -1 : std::int32_t(it - m_idTexts.begin());
+}
+
+bool CatalogSearchIndex::passesQuick(const Entry& entry, const std::string& quick, const ExpiryWindow& window) const
+{
+    const auto expiries = [&] {
+        return std::pair(m_expiries.begin() + entry.expiryBegin, m_expiries.begin() + entry.expiryEnd);
+    };
+    if (quick == "has_batches")
+        return entry.hasBatches;
+    if (quick == "near_expiry") {
+        const auto [begin, end] = expiries();
+        return std::any_of(begin, end, [&](std::int64_t e) { return e >= window.today && e <= window.nearLimit; });
+    }
+    if (quick == "expired") {
+        const auto [begin, end] = expiries();
+        return std::any_of(begin, end, [&](std::int64_t e) { return e < window.today; });
+    }
+    if (quick == "low_stock")
+        return entry.stock <= entry.minimum;
+    if (quick == "zero_price")
+        return entry.zeroPrice;
+    if (quick == "zero_stock")
+        return entry.stock <= 0;
+    return true;
+}
+
+std::vector<int> CatalogSearchIndex::visible(const CatalogFilters& filters, const QString& searchText,
+                                             const ExpiryWindow& window) const
+{
+    std::vector<int> rows;
+    const bool byCategory = filters.category != "all";
+    const bool bySupplier = filters.supplier != "all";
+    const std::int32_t category = byCategory ? idNumber(filters.category) : -1;
+    const std::int32_t supplier = bySupplier ? idNumber(filters.supplier) : -1;
+    // An id that no product carries leaves nothing to show.
+    if ((byCategory && category < 0) || (bySupplier && supplier < 0))
+        return rows;
+
+    QString trimmed = searchText.trimmed();
+    trimmed.remove(QChar(u'\0'));
+    const QByteArray queryBytes = trimmed.toLower().toUtf8();
+    const std::string_view query(queryBytes.constData(), std::size_t(queryBytes.size()));
+    const std::string_view text(m_text);
+    const bool byQuick = filters.quick != "all";
+
+    rows.reserve(m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& entry = m_entries[i];
+        if (!entry.valid)
+            continue;
+        if (filters.status == "active" && entry.inactive)
+            continue;
+        if (filters.status == "inactive" && !entry.inactive)
+            continue;
+        if (byCategory && entry.category != category)
+            continue;
+        if (bySupplier && entry.supplier != supplier)
+            continue;
+        if (byQuick && !passesQuick(entry, filters.quick, window))
+            continue;
+        if (!query.empty() && !contains(text.substr(entry.textBegin, entry.textEnd - entry.textBegin), query))
+            continue;
+        rows.push_back(int(i));
+    }
+    return rows;
+}
+
+std::vector<int> visibleProducts(const Json& products, const CatalogFilters& filters, const QString& searchText,
+                                 const ExpiryWindow& window)
+{
+    return CatalogSearchIndex(products).visible(filters, searchText, window);
+}
+
+bool hasExpiredBatch(const Json& product, std::int64_t today)
+{
+    if (!product.is_object())
+        return false;
+    const Json* batches = member(product, "batches");
+    if (batches == nullptr || !batches->is_array())
+        return false;
+    for (const Json& batch : *batches) {
+        if (!batch.is_object() || numberOr(member(batch, "quantity"), 0) <= 0)
+            continue;
+        const std::optional<std::int64_t> expiry = expiryMicros(member(batch, "expiry_date"));
+        if (expiry && *expiry < today)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace pemu

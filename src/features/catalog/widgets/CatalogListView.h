@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/util/Json.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+
+#include <vector>
+
+namespace pemu {
+
+// The visible products of the catalog screen: positions into the screen's product list, which
+// the screen keeps alive and hands in again whenever it is replaced.
+class CatalogProductModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // `products` must outlive its use here; the screen sets a new list before dropping the old.
+    void setRows(const Json* products, std::vector<int> rows);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    // Display: the product's name.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    const Json& productAt(int row) const;
+    const Json* products() const { return m_products; }
+    const std::vector<int>& rows() const { return m_rows; }
+
+private:
+    const Json* m_products = nullptr;
+    std::vector<int> m_rows;
+};
+
+// One column of product tiles, all of one height, so a list of 50,000 lays out and scrolls as
+// fast as a short one. A click or Enter on a tile reports it.
+class CatalogListView : public QListView {
+    Q_OBJECT
+public:
+    explicit CatalogListView(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void productActivated(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+}  // namespace pemu

@@ -1,0 +1,179 @@
+#include "features/catalog/widgets/CatalogTexts.h"
+
+#include "core/util/NumberText.h"
+#include "core/util/UtcTime.h"
+#include "features/catalog/CatalogValues.h"
+
+#include <cmath>
+
+namespace pemu {
+
+namespace {
+
+const QString kDash = QStringLiteral("—");
+
+bool present(const Json* value) { return value != nullptr && !value->is_null(); }
+
+// The text form of a present value; `fallback` for a missing or null one.
+QString textOr(const Json* value, const QString& fallback)
+{
+    return present(value) ? QString::fromStdString(valueText(*value)) : fallback;
+}
+
+// The same, and the fallback also for an empty text.
+QString nonEmptyTextOr(const Json* value, const QString& fallback)
+{
+    const QString text = textOr(value, QString());
+    return text.isEmpty() ? fallback : text;
+}
+
+double numberOr(const Json* value, double fallback) { return present(value) ? lenientNumber(*value) : fallback; }
+
+QString fixedOrWhole(double amount, int decimals)
+{
+    if (std::isnan(amount))
+        return QStringLiteral("NaN");
+    if (std::isinf(amount))
+        return amount > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    return QString::fromStdString(fixedText(amount, isWholeAmount(amount) ? 0 : decimals));
+}
+
+const Json* firstDefaultUnit(const CatalogProduct& product)
+{
+    const Json* units = memberOf(product, "units");
+    if (units == nullptr || !units->is_array())
+        return nullptr;
+    for (const Json& unit : *units) {
+        const Json* isDefault = memberOf(unit, "is_default");
+        if (isDefault != nullptr && isDefault->is_boolean() && isDefault->get<bool>())
+            return &unit;
+    }
+    return nullptr;
+}
+
+std::vector<const Json*> objectsOf(const Json* list)
+{
+    std::vector<const Json*> objects;
+    if (list == nullptr || !list->is_array())
+        return objects;
+    for (const Json& element : *list) {
+        if (element.is_object())
+            objects.push_back(&element);
+    }
+    return objects;
+}
+
+QString iqd(double amount) { return catalogMoney(amount) + QStringLiteral(" IQD"); }
+
+}  // namespace
+
+QString catalogMoney(double amount) { return fixedOrWhole(amount, 2); }
+
+QString catalogQuantity(double amount) { return fixedOrWhole(amount, 3); }
+
+QString catalogDateTime(const QString& text)
+{
+    const std::optional<UtcTime> time = UtcTime::parse(text.toStdString());
+    if (!time)
+        return text;
+    return time->toQDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+double tilePrice(const CatalogProduct& product)
+{
+    if (const Json* unit = firstDefaultUnit(product)) {
+        const Json* price = memberOf(*unit, "sale_price");
+        if (present(price))
+            return lenientNumber(*price);
+    }
+    for (const char* key : {"discount_price", "sale_price"}) {
+        const Json* price = memberOf(product, key);
+        if (present(price))
+            return lenientNumber(*price);
+    }
+    return 0;
+}
+
+ProductTileTexts productTileTexts(const CatalogProduct& product, const PemuStrings& strings)
+{
+    ProductTileTexts texts;
+    texts.name = textOr(memberOf(product, "name"), kDash);
+
+    QStringList codes;
+    for (const char* key : {"code", "barcode"}) {
+        const QString text = textOr(memberOf(product, key), QString());
+        if (!text.isEmpty())
+            codes.append(text);
+    }
+    texts.codeLine = codes.join(QStringLiteral("  •  "));
+
+    const QString stock = catalogQuantity(numberOr(memberOf(product, "stock_quantity"), 0));
+    const QString unit = textOr(memberOf(product, "base_unit_name"), QString());
+    texts.money = iqd(tilePrice(product));
+    texts.compactLine = texts.money + QStringLiteral("  ·  ") + strings.stockInBranch() + QStringLiteral(": ") + stock
+                        + QLatin1Char(' ') + unit;
+    texts.stockLine = stock + QStringLiteral("  ") + unit;
+    texts.lookupLine = textOr(memberOf(product, "category_name"), strings.noCategory()) + QStringLiteral(" · ")
+                       + textOr(memberOf(product, "supplier_name"), strings.noSupplier());
+    texts.imageAddress = textOr(memberOf(product, "image_path"), QString());
+    return texts;
+}
+
+bool existsOnServer(const CatalogProduct& product)
+{
+    const Json* id = memberOf(product, "id");
+    if (id == nullptr || !id->is_number())
+        return false;
+    const std::optional<long long> whole = truncatedInteger(*id);
+    if (whole)
+        return *whole > 0;
+    // A number beyond the 64-bit range: only its sign matters here.
+    const std::optional<double> number = strictNumber(*id);
+    return number && *number >= 1;
+}
+
+ProductDetailsTexts productDetailsTexts(const CatalogProduct& product, const PemuStrings& strings)
+{
+    ProductDetailsTexts texts;
+    const QString separator = QStringLiteral("   •   ");
+    texts.name = textOr(memberOf(product, "name"), kDash);
+    texts.codeLine = textOr(memberOf(product, "code"), kDash) + separator + textOr(memberOf(product, "barcode"), kDash);
+    texts.lookupLine = textOr(memberOf(product, "category_name"), strings.noCategory()) + separator
+                       + textOr(memberOf(product, "supplier_name"), strings.noSupplier());
+
+    const QString baseUnit = textOr(memberOf(product, "base_unit_name"), QString());
+    texts.stock = {strings.stockInBranch(),
+                   catalogQuantity(numberOr(memberOf(product, "stock_quantity"), 0)) + QLatin1Char(' ') + baseUnit};
+    const Json* isActive = memberOf(product, "is_active");
+    const bool inactive = isActive != nullptr && isActive->is_boolean() && !isActive->get<bool>();
+    texts.status = {strings.productStatus(), inactive ? strings.inactive() : strings.active()};
+    texts.noUnits = baseUnit.isEmpty() ? kDash : baseUnit;
+
+    for (const Json* unit : objectsOf(memberOf(product, "units"))) {
+        const Json* isDefault = memberOf(*unit, "is_default");
+        QString caption = textOr(memberOf(*unit, "name"), kDash);
+        if (isDefault != nullptr && isDefault->is_boolean() && isDefault->get<bool>())
+            caption += QStringLiteral("  •");
+        QString value = iqd(numberOr(memberOf(*unit, "sale_price"), 0)) + QStringLiteral("  ·  ×")
+                        + textOr(memberOf(*unit, "factor"), QStringLiteral("1"));
+        // An empty barcode is no barcode: no separator left dangling at the end.
+        const QString barcode = textOr(memberOf(*unit, "barcode"), QString());
+        if (!barcode.isEmpty())
+            value += QStringLiteral("  ·  ") + barcode;
+        texts.units.push_back({caption, value});
+    }
+
+    for (const Json* batch : objectsOf(memberOf(product, "batches"))) {
+        texts.batches.push_back({nonEmptyTextOr(memberOf(*batch, "batch_no"), kDash),
+                                 textOr(memberOf(*batch, "expiry_date"), kDash) + QStringLiteral("  ·  ")
+                                     + catalogQuantity(numberOr(memberOf(*batch, "quantity"), 0))});
+    }
+    return texts;
+}
+
+QString batchesHeading(PemuLanguage language)
+{
+    return t(language, "الدفعات والصلاحية", "Batches and expiry", "باتچ و بەسەرچوون");
+}
+
+}  // namespace pemu

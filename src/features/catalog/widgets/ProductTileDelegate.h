@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/localization/PemuLanguage.h"
+#include "core/util/UtcTime.h"
+
+#include <QStyledItemDelegate>
+
+namespace pemu {
+
+class ProductImageCache;
+
+// Paints the catalog screen's product tiles from the products of a CatalogProductModel: the
+// picture box, name with the expired badge, code line, and either the compact price-and-stock
+// line or the end column of price, stock and lookups; a chevron at the end. Every tile of one
+// layout has the same height. Start and end follow the view's layout direction.
+class ProductTileDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kMaximumTileWidth = 1380;
+    static constexpr int kGapBelow = 9;
+    static constexpr int kPictureSide = 46;
+
+    ProductTileDelegate(ProductImageCache* pictures, const Clock& clock, QObject* parent = nullptr);
+
+    void setLanguage(PemuLanguage language) { m_language = language; }
+    void setCompact(bool compact) { m_compact = compact; }
+    bool isCompact() const { return m_compact; }
+    // Space between the view's edges and the tiles, on both sides.
+    void setSideMargin(int margin) { m_sideMargin = margin; }
+
+    // The height of one row (tile and the gap below it) for a font.
+    int rowHeight(const QFont& font) const;
+    // Where the tile of a row lies inside the row's rectangle.
+    QRect tileRect(const QRect& rowRect) const;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    ProductImageCache* m_pictures;
+    const Clock* m_clock;
+    PemuLanguage m_language = PemuLanguage::arabic;
+    bool m_compact = false;
+    int m_sideMargin = 26;
+};
+
+}  // namespace pemu

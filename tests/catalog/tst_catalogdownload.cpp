@@ -1,0 +1,404 @@
+// Downloading the branch catalog against the in-process stand-in server: when a download is
+// due and whether it is full, paging, the checks of every page, the stored sync time, the
+// failure texts, the shared download per scope, the timer and the screen's hooks.
+#include "CatalogTestSupport.h"
+
+#include "core/api/RetailApi.h"
+#include "features/catalog/CatalogDownload.h"
+#include "features/catalog/CatalogFileCache.h"
+#include "features/catalog/ProductCatalogController.h"
+#include "support/AwaitTask.h"
+#include "support/DevServerFixture.h"
+#include "support/FakePlatform.h"
+
+#include <QCoroFuture>
+#include <QPromise>
+#include <QtTest>
+
+#include <atomic>
+#include <mutex>
+
+using pemu::devserver::CatalogRoutes;
+using pemu::devserver::Fault;
+using pemu::test::at;
+using pemu::test::awaitTask;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr long long kServerStart = 1'772'359'200'000'000;  // 2026-03-01T10:00:00Z
+
+// Readings of the server's clock, one second apart, remembered in order.
+struct ServerClock {
+    std::mutex mutex;
+    long long ticks = 0;
+    std::vector<std::string> readings;
+
+    std::string read()
+    {
+        const std::lock_guard lock(mutex);
+        readings.push_back(pemu::devserver::isoMicros(kServerStart + 1'000'000 * ++ticks));
+        return readings.back();
+    }
+    std::vector<std::string> since(std::size_t first)
+    {
+        const std::lock_guard lock(mutex);
+        return {readings.begin() + long(std::min(first, readings.size())), readings.end()};
+    }
+    std::size_t count()
+    {
+        const std::lock_guard lock(mutex);
+        return readings.size();
+    }
+};
+
+bool hasUpdatedSince(const pemu::devserver::LoggedRequest& request)
+{
+    return request.query.find("updated_since=") != std::string::npos;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CatalogRoutes::PageFault)
+Q_DECLARE_METATYPE(Fault)
+
+class CatalogDownloadTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<pemu::test::FakePlatform> m_platform;
+    std::shared_ptr<ServerClock> m_serverClock;
+    std::unique_ptr<pemu::test::DevServerFixture> m_server;
+    pemu::test::SettableClock m_clock{at("2026-03-01T12:00:00Z")};
+    RetailCatalogStore m_store;
+    QString m_token;
+
+    CatalogRoutes& routes() { return pemu::test::catalogRoutes(m_server->server()); }
+
+    ProductCatalogController::Inputs inputs(qint64 branch = 1) const
+    {
+        ProductCatalogController::Inputs in;
+        in.language = PemuLanguage::english;
+        in.accessToken = m_token;
+        in.userId = 1;
+        in.companyId = 1;
+        in.branchId = branch;
+        in.canView = true;
+        in.canManage = false;  // no upload passes here
+        return in;
+    }
+
+    std::unique_ptr<ProductCatalogController> controller(ProductCatalogController::Inputs in,
+                                                         ProductCatalogController::Timings timings = {})
+    {
+        return std::make_unique<ProductCatalogController>(in, timings, m_clock);
+    }
+
+    std::vector<pemu::devserver::LoggedRequest> pageRequests() const { return m_server->requests("GET", "/catalog"); }
+
+    QString file(qint64 branch = 1) const { return pemu::test::catalogFile(m_platform->supportFolder(), 1, 1, branch); }
+
+    CatalogSnapshot saved(qint64 branch = 1) const { return awaitTask(m_store.readSnapshot(1, 1, branch)); }
+
+    // A catalog as if downloaded `syncAge` and `fullAge` seconds ago.
+    void seedCatalog(int syncAge, int fullAge)
+    {
+        awaitTask(m_store.saveSync(1, 1, 1, true, Json::array({pemu::test::product(999, "old")}),
+                                   Json(m_clock.now().plusMicroseconds(-1'000'000LL * fullAge).toIsoString())));
+        if (syncAge != fullAge)
+            awaitTask(m_store.saveSync(1, 1, 1, false, Json::array(),
+                                       Json(m_clock.now().plusMicroseconds(-1'000'000LL * syncAge).toIsoString())));
+    }
+
+    static void waitIdle(const ProductCatalogController& c)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!c.loading() && !c.syncing(), 20000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<pemu::test::FakePlatform>();
+        pemu::CatalogFileCache::clear();
+        m_serverClock = std::make_shared<ServerClock>();
+        pemu::devserver::DevServerOptions options;
+        options.products = 450;
+        options.serverTime = [clock = m_serverClock] { return clock->read(); };
+        m_server = std::make_unique<pemu::test::DevServerFixture>(options);
+        routes();
+        pemu::RetailApiOptions apiOptions;
+        apiOptions.apiBase = m_server->apiBase();
+        apiOptions.retrySecond = 1ms;
+        RetailApi::setDefaultOptionsForTesting(apiOptions);
+        m_token = m_server->tokenFor(1);
+        m_clock.set(at("2026-03-01T12:00:00Z"));
+    }
+
+    void cleanup()
+    {
+        RetailApi::setDefaultOptionsForTesting(std::nullopt);
+        // Let the clients' connections close, so the server does not wait out its keep-alive.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        m_server.reset();
+        m_platform.reset();
+    }
+
+    void whenADownloadIsDueAndFull_data()
+    {
+        QTest::addColumn<bool>("hasProducts");
+        QTest::addColumn<int>("syncAgeMinutes");  // -1: no time stored
+        QTest::addColumn<int>("fullAgeMinutes");
+        QTest::addColumn<bool>("due");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("nothing saved") << false << -1 << -1 << true << true;
+        QTest::newRow("saved 10 minutes ago") << true << 10 << 10 << false << false;
+        QTest::newRow("14:59 ago") << true << 14 << 14 << false << false;
+        QTest::newRow("20 minutes ago, full 3 hours ago") << true << 20 << 180 << true << false;
+        QTest::newRow("full 25 hours ago") << true << 1 << 1500 << false << true;
+        QTest::newRow("exactly 24 hours") << true << 30 << 1440 << true << true;
+        QTest::newRow("no products, recent times") << false << 1 << 1 << true << true;
+        QTest::newRow("no full time") << true << 1 << -1 << false << true;
+    }
+
+    void whenADownloadIsDueAndFull()
+    {
+        QFETCH(bool, hasProducts);
+        QFETCH(int, syncAgeMinutes);
+        QFETCH(int, fullAgeMinutes);
+        QFETCH(bool, due);
+        QFETCH(bool, full);
+        const pemu::UtcTime now = at("2026-03-01T12:00:00Z");
+        auto ago = [&](int minutes) {
+            if (minutes < 0)
+                return Json();
+            const int seconds = minutes == 14 ? 14 * 60 + 59 : minutes * 60;
+            return Json(now.plusMicroseconds(-1'000'000LL * seconds).toIsoString());
+        };
+        QCOMPARE(pemu::catalogSyncIsDue(hasProducts, ago(syncAgeMinutes), now), due);
+        QCOMPARE(pemu::catalogFullSyncIsDue(hasProducts, ago(fullAgeMinutes), now), full);
+    }
+
+    void theFirstShowWithoutACatalogDownloadsItInFull()
+    {
+        const std::size_t readingsBefore = m_serverClock->count();
+        auto screen = controller(inputs());
+        screen->show();
+        waitIdle(*screen);
+
+        QCOMPARE(screen->products().size(), std::size_t(450));
+        QCOMPARE(screen->categories().size(), std::size_t(12));
+        QVERIFY(!screen->message());
+        const auto requests = pageRequests();
+        QCOMPARE(requests.size(), std::size_t(3));
+        for (const auto& request : requests)
+            QVERIFY(!hasUpdatedSince(request));
+        QCOMPARE(requests[1].query, std::string("branch_id=1&after_id=200&per_page=200"));
+
+        // The time of the first page, not of the last: products changed while the later
+        // pages were fetched come with the next download.
+        const std::vector<std::string> pageTimes = m_serverClock->since(readingsBefore);
+        QCOMPARE(pageTimes.size(), std::size_t(3));
+        QCOMPARE(screen->syncedAt(), Json(pageTimes.front()));
+        QCOMPARE(screen->fullSyncedAt(), Json(pageTimes.front()));
+        QCOMPARE(pemu::test::readJsonFile(file())["synced_at"], Json(pageTimes.front()));
+    }
+
+    void aProductChangedBetweenPagesComesWithTheNextDownload()
+    {
+        routes().changeProductAfterPage(1, 5);
+        auto screen = controller(inputs());
+        screen->show();
+        waitIdle(*screen);
+        QCOMPARE(screen->products()[4]["name"].get<std::string>().back() == '*', false);
+
+        m_clock.advanceSeconds(20 * 60);
+        awaitTask(screen->synchronize());
+        const auto requests = pageRequests();
+        QCOMPARE(requests.size(), std::size_t(4));
+        QVERIFY(hasUpdatedSince(requests.back()));
+        QCOMPARE(screen->products().size(), std::size_t(450));
+        QCOMPARE(screen->products()[4]["name"].get<std::string>().back(), '*');
+    }
+
+    void aCatalogSavedMinutesAgoWaitsForTheTimer()
+    {
+        seedCatalog(10 * 60, 10 * 60);
+        ProductCatalogController::Timings timings;
+        timings.download = 500ms;
+        auto screen = controller(inputs(), timings);
+        screen->show();
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(screen->products().size(), std::size_t(1));
+        QCOMPARE(pageRequests().size(), std::size_t(0));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!pageRequests().empty(), 5000);
+        waitIdle(*screen);
+        QVERIFY(hasUpdatedSince(pageRequests().front()));  // incremental: the full one is recent
+        QCOMPARE(screen->products().size(), std::size_t(1));  // nothing changed since
+        screen->close();
+        const std::size_t sent = pageRequests().size();
+        QTest::qWait(1200);
+        QCOMPARE(pageRequests().size(), sent);  // a closed screen's timer is stopped
+    }
+
+    void theScreensHooksStartADownload()
+    {
+        seedCatalog(10 * 60, 10 * 60);
+        ProductCatalogController::Inputs offline = inputs();
+        offline.offline = true;
+        auto screen = controller(offline);
+        screen->show();
+        QTRY_VERIFY(!screen->loading());
+        screen->returnedToForeground();
+        QTest::qWait(50);
+        QCOMPARE(pageRequests().size(), std::size_t(0));  // offline: nothing is sent
+
+        screen->setInputs(inputs());  // online again
+        QTRY_COMPARE(pageRequests().size(), std::size_t(1));
+        waitIdle(*screen);
+        screen->returnedToForeground();
+        QTRY_COMPARE(pageRequests().size(), std::size_t(2));
+        waitIdle(*screen);
+    }
+
+    void aBadPageLeavesTheSavedCatalogAsItWas_data()
+    {
+        QTest::addColumn<CatalogRoutes::PageFault>("fault");
+        QTest::addColumn<int>("page");
+        QTest::newRow("another company") << CatalogRoutes::PageFault::WrongCompany << 1;
+        QTest::newRow("another branch on page 2") << CatalogRoutes::PageFault::WrongBranch << 2;
+        QTest::newRow("a cursor that does not advance") << CatalogRoutes::PageFault::StuckCursor << 2;
+        QTest::newRow("data that is not a list") << CatalogRoutes::PageFault::DataNotList << 3;
+    }
+
+    void aBadPageLeavesTheSavedCatalogAsItWas()
+    {
+        QFETCH(CatalogRoutes::PageFault, fault);
+        QFETCH(int, page);
+        seedCatalog(25 * 3600, 25 * 3600);  // a full download is due
+        const QByteArray before = pemu::test::readFile(file());
+        routes().addPageFault(page, fault);
+
+        auto screen = controller(inputs());
+        screen->show();
+        waitIdle(*screen);
+        QCOMPARE(screen->message(), std::optional<QString>(QStringLiteral("Sync failed; the saved catalog was kept unchanged.")));
+        QCOMPARE(pageRequests().size(), std::size_t(page));  // no endless paging
+        QCOMPARE(pemu::test::readFile(file()), before);
+        QCOMPARE(pemu::test::ids(screen->products()), Json::array({999}));
+    }
+
+    void aFirstPageWithoutServerTimeStoresTheDevicesStartTime()
+    {
+        routes().addPageFault(1, CatalogRoutes::PageFault::NoServerTime);
+        routes().addPageFault(3, CatalogRoutes::PageFault::NoServerTime);
+        auto screen = controller(inputs());
+        screen->show();
+        waitIdle(*screen);
+        QCOMPARE(screen->syncedAt(), Json(m_clock.now().toIsoString()));
+        QCOMPARE(screen->products().size(), std::size_t(450));
+    }
+
+    void failedRequestsGiveTheirTexts_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("rate limited") << Fault::failure(429, std::string("45"))
+                                      << "The server asked us to slow down. Your saved catalog is safe; sync will retry later.";
+        QTest::newRow("refused with a message") << Fault::failure(403, std::nullopt, std::string("الفرع موقوف"))
+                                                << QStringLiteral("الفرع موقوف");
+        QTest::newRow("no connection") << Fault::droppedBeforeEffect() << QStringLiteral("تعذر الاتصال بالإنترنت.");
+    }
+
+    void failedRequestsGiveTheirTexts()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(QString, message);
+        m_server->faults().addEvery("GET", "/catalog", fault);
+        auto screen = controller(inputs());
+        screen->show();
+        waitIdle(*screen);
+        QCOMPARE(screen->message(), std::optional<QString>(message));
+        QVERIFY(!QFile::exists(file()));
+    }
+
+    void twoScreensOfOneScopeShareOneDownload()
+    {
+        auto first = controller(inputs());
+        auto second = controller(inputs());
+        first->show();
+        second->show();
+        waitIdle(*first);
+        waitIdle(*second);
+        QCOMPARE(pageRequests().size(), std::size_t(3));
+        QCOMPARE(first->products().size(), std::size_t(450));
+        QCOMPARE(second->products().size(), std::size_t(450));
+        QVERIFY(!pemu::CatalogDownloads::isRunning(QStringLiteral("1:1:1")));
+    }
+
+    void onlyTheDownloadThatRegisteredAKeyRemovesIt()
+    {
+        const QString key = QStringLiteral("9:9:9");
+        auto finishFirst = std::make_shared<QPromise<pemu::CatalogSyncResult>>();
+        finishFirst->start();
+        auto finishThird = std::make_shared<QPromise<pemu::CatalogSyncResult>>();
+        finishThird->start();
+        auto waitFor = [](std::shared_ptr<QPromise<pemu::CatalogSyncResult>> promise) -> QCoro::Task<pemu::CatalogSyncResult> {
+            co_return co_await promise->future();
+        };
+        int started = 0;
+        auto first = pemu::CatalogDownloads::join(key, [&] { ++started; return waitFor(finishFirst); });
+        auto second = pemu::CatalogDownloads::join(key, [&] { ++started; return waitFor(finishFirst); });
+        QCOMPARE(started, 1);
+
+        finishFirst->addResult(pemu::CatalogSyncResult{});
+        finishFirst->finish();
+        QTRY_VERIFY(!pemu::CatalogDownloads::isRunning(key));
+        // A new download for the key starts before the waiter has seen the first result.
+        auto third = pemu::CatalogDownloads::join(key, [&] { ++started; return waitFor(finishThird); });
+        QCOMPARE(started, 2);
+        QVERIFY(awaitTask(std::move(second)).succeeded());
+        QVERIFY(awaitTask(std::move(first)).succeeded());
+        QVERIFY(pemu::CatalogDownloads::isRunning(key));  // the waiter left the new entry alone
+
+        finishThird->addResult(pemu::CatalogSyncResult{pemu::CatalogSyncResult::Failure::other, {}});
+        finishThird->finish();
+        QCOMPARE(awaitTask(std::move(third)).failure, pemu::CatalogSyncResult::Failure::other);
+        QVERIFY(!pemu::CatalogDownloads::isRunning(key));
+    }
+
+    void syncingEndsAlsoWhenTheScopeChangedMeanwhile()
+    {
+        m_server->faults().addNext("GET", "/catalog", {Fault::delayed(400ms)});
+        auto screen = controller(inputs(1));
+        screen->show();
+        QTRY_VERIFY(screen->syncing());
+        screen->setInputs(inputs(2));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->syncing(), 20000);
+        QTRY_VERIFY(!screen->loading());
+
+        // The first download stored branch 1; the screen shows branch 2's (empty) file.
+        QCOMPARE(saved(1).data().size(), std::size_t(450));
+        QCOMPARE(screen->products().size(), std::size_t(0));
+        awaitTask(screen->synchronize());  // not stuck: the next download runs
+        QCOMPARE(screen->products().size(), std::size_t(450));
+        QCOMPARE(pageRequests().back().query.rfind("branch_id=2", 0), std::size_t(0));
+    }
+
+    void withoutPermissionNothingIsRead()
+    {
+        ProductCatalogController::Inputs in = inputs();
+        in.canView = false;
+        ProductCatalogController::Timings timings;
+        timings.download = 50ms;
+        auto screen = controller(in, timings);
+        screen->show();
+        QVERIFY(!screen->loading());
+        QTest::qWait(200);
+        QCOMPARE(pageRequests().size(), std::size_t(0));
+        QVERIFY(!QFileInfo::exists(QFileInfo(file()).absolutePath()));
+    }
+};
+
+QTEST_GUILESS_MAIN(CatalogDownloadTest)
+#include "tst_catalogdownload.moc"

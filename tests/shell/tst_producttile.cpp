@@ -1,0 +1,327 @@
+#include "core/widgets/BottomSheet.h"
+#include "features/catalog/widgets/CatalogListView.h"
+#include "features/catalog/widgets/CatalogTexts.h"
+#include "features/catalog/widgets/ProductDetailsSheet.h"
+#include "features/catalog/widgets/ProductImageCache.h"
+#include "features/catalog/widgets/ProductTileDelegate.h"
+#include "support/DevServerFixture.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <httplib.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace pemu;
+
+Q_DECLARE_METATYPE(Json)
+
+namespace {
+
+class FixedClock : public Clock {
+public:
+    UtcTime now() const override { return UtcTime::now(); }
+};
+
+QByteArray pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString yesterday() { return QDate::currentDate().addDays(-1).toString(Qt::ISODate); }
+
+}  // namespace
+
+class ProductTileTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void money_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("money");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("whole") << 1500.0 << "1500" << "1500";
+        QTest::newRow("half") << 1500.5 << "1500.50" << "1500.500";
+        QTest::newRow("half away from zero") << 0.125 << "0.13" << "0.125";
+        QTest::newRow("stored just below") << 2.675 << "2.67" << "2.675";
+        QTest::newRow("negative zero") << -0.0 << "0" << "0";
+        QTest::newRow("negative whole") << -3.0 << "-3" << "-3";
+        QTest::newRow("negative half") << -2.5 << "-2.50" << "-2.500";
+        QTest::newRow("sum of tenths") << 0.1 + 0.2 << "0.30" << "0.300";
+        QTest::newRow("negative rounds away") << -1.005 << "-1.00" << "-1.005";
+        QTest::newRow("a third") << 0.3333 << "0.33" << "0.333";
+        QTest::newRow("not a number") << std::nan("") << "NaN" << "NaN";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "Infinity" << "Infinity";
+        QTest::newRow("beyond 2^63 stays exact") << 1e19 << "10000000000000000000" << "10000000000000000000";
+    }
+
+    void money()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, money);
+        QFETCH(QString, quantity);
+        QCOMPARE(catalogMoney(amount), money);
+        QCOMPARE(catalogQuantity(amount), quantity);
+    }
+
+    void tilePrice_data()
+    {
+        QTest::addColumn<Json>("product");
+        QTest::addColumn<QString>("money");
+        QTest::newRow("the default unit's price wins")
+            << Json{{"sale_price", 1000}, {"discount_price", 900},
+                    {"units", Json::array({Json{{"is_default", false}, {"sale_price", 5}},
+                                           Json{{"is_default", true}, {"sale_price", 2500}}})}}
+            << "2500 IQD";
+        QTest::newRow("a discount of 0 is a price") << Json{{"discount_price", 0}, {"sale_price", 1000}} << "0 IQD";
+        QTest::newRow("a discount above the price is used") << Json{{"discount_price", 1200}, {"sale_price", 1000}}
+                                                            << "1200 IQD";
+        QTest::newRow("no discount") << Json{{"discount_price", nullptr}, {"sale_price", 1000}} << "1000 IQD";
+        QTest::newRow("default unit without a price")
+            << Json{{"sale_price", 750.5}, {"units", Json::array({Json{{"is_default", true}}})}} << "750.50 IQD";
+        QTest::newRow("is_default as text is not default")
+            << Json{{"sale_price", 10}, {"units", Json::array({Json{{"is_default", "true"}, {"sale_price", 99}}})}}
+            << "10 IQD";
+        QTest::newRow("no prices at all") << Json::object() << "0 IQD";
+    }
+
+    void tilePrice()
+    {
+        QFETCH(Json, product);
+        QFETCH(QString, money);
+        QCOMPARE(productTileTexts(product, PemuStrings(PemuLanguage::english)).money, money);
+    }
+
+    void tileLines_data()
+    {
+        QTest::addColumn<Json>("product");
+        QTest::addColumn<QString>("codeLine");
+        QTest::addColumn<QString>("compactLine");
+        QTest::addColumn<QString>("stockLine");
+        QTest::addColumn<QString>("lookupLine");
+        QTest::newRow("everything")
+            << Json{{"name", "Panadol"}, {"code", "P-1"}, {"barcode", "629"}, {"sale_price", 1500}, {"stock_quantity", 2.5},
+                    {"base_unit_name", "Box"}, {"category_name", "Pain"}, {"supplier_name", "Rafidain"}}
+            << QStringLiteral("P-1  •  629") << QStringLiteral("1500 IQD  ·  Available in this branch: 2.500 Box")
+            << QStringLiteral("2.500  Box") << QStringLiteral("Pain · Rafidain");
+        QTest::newRow("only a barcode, no unit, no lookups")
+            << Json{{"barcode", "629"}, {"code", ""}, {"stock_quantity", 7}, {"category_name", nullptr}}
+            << QStringLiteral("629") << QStringLiteral("0 IQD  ·  Available in this branch: 7 ")
+            << QStringLiteral("7  ") << QStringLiteral("Uncategorized · No supplier");
+        QTest::newRow("neither code nor barcode") << Json{{"name", "x"}} << QString()
+                                                  << QStringLiteral("0 IQD  ·  Available in this branch: 0 ")
+                                                  << QStringLiteral("0  ") << QStringLiteral("Uncategorized · No supplier");
+    }
+
+    void tileLines()
+    {
+        QFETCH(Json, product);
+        QFETCH(QString, codeLine);
+        QFETCH(QString, compactLine);
+        QFETCH(QString, stockLine);
+        QFETCH(QString, lookupLine);
+        const ProductTileTexts texts = productTileTexts(product, PemuStrings(PemuLanguage::english));
+        QCOMPARE(texts.codeLine, codeLine);
+        QCOMPARE(texts.compactLine, compactLine);
+        QCOMPARE(texts.stockLine, stockLine);
+        QCOMPARE(texts.lookupLine, lookupLine);
+    }
+
+    void tileTextsFollowTheLanguage()
+    {
+        const Json product{{"stock_quantity", 3}, {"base_unit_name", "علبة"}};
+        const ProductTileTexts kurdish = productTileTexts(product, PemuStrings(PemuLanguage::kurdish));
+        QCOMPARE(kurdish.compactLine, QStringLiteral("0 IQD  ·  بڕی بەردەست لەم لقەدا: 3 علبة"));
+        QCOMPARE(kurdish.lookupLine, QStringLiteral("بێ پۆل · بێ دابینکەر"));
+        QCOMPARE(productTileTexts(Json::object(), PemuStrings(PemuLanguage::arabic)).name, QStringLiteral("—"));
+    }
+
+    void detailsTexts()
+    {
+        const Json product{
+            {"id", 12},
+            {"name", "Amoxicillin"},
+            {"code", "AMX"},
+            {"stock_quantity", 40},
+            {"base_unit_name", "Capsule"},
+            {"category_name", "Antibiotics"},
+            {"is_active", false},
+            {"units", Json::array({Json{{"name", "Capsule"}, {"is_default", true}, {"sale_price", 250}, {"factor", 1}, {"barcode", "111"}},
+                                   Json{{"name", "Box"}, {"sale_price", 4500.5}, {"factor", 12.0}},
+                                   Json{{"name", "Strip"}, {"factor", 0.5}, {"barcode", ""}}, "junk"})},
+            {"batches", Json::array({Json{{"batch_no", "B-1"}, {"expiry_date", "2026-01-31"}, {"quantity", 12.5}},
+                                     Json{{"batch_no", ""}, {"quantity", 0}}})},
+        };
+        const ProductDetailsTexts texts = productDetailsTexts(product, PemuStrings(PemuLanguage::english));
+        QCOMPARE(texts.codeLine, QStringLiteral("AMX   •   —"));
+        QCOMPARE(texts.lookupLine, QStringLiteral("Antibiotics   •   No supplier"));
+        QCOMPARE(texts.stock, (DetailRowTexts{"Available in this branch", "40 Capsule"}));
+        QCOMPARE(texts.status, (DetailRowTexts{"Product status", "Inactive"}));
+        const std::vector<DetailRowTexts> units{{"Capsule  •", "250 IQD  ·  ×1  ·  111"},
+                                                {"Box", "4500.50 IQD  ·  ×12.0"},
+                                                {"Strip", "0 IQD  ·  ×0.5"}};
+        QCOMPARE(texts.units, units);
+        const std::vector<DetailRowTexts> batches{{"B-1", "2026-01-31  ·  12.500"}, {"—", "—  ·  0"}};
+        QCOMPARE(texts.batches, batches);
+    }
+
+    void detailsOfABareProduct()
+    {
+        const ProductDetailsTexts texts = productDetailsTexts(Json{{"is_active", "false"}}, PemuStrings(PemuLanguage::arabic));
+        QCOMPARE(texts.name, QStringLiteral("—"));
+        QCOMPARE(texts.codeLine, QStringLiteral("—   •   —"));
+        QCOMPARE(texts.status.value, QStringLiteral("فعال"));
+        QCOMPARE(texts.noUnits, QStringLiteral("—"));
+        QVERIFY(texts.units.empty());
+        QVERIFY(texts.batches.empty());
+        QCOMPARE(productDetailsTexts(Json{{"base_unit_name", "Box"}}, PemuStrings(PemuLanguage::english)).noUnits,
+                 QStringLiteral("Box"));
+    }
+
+    void manageButtons_data()
+    {
+        QTest::addColumn<Json>("id");
+        QTest::addColumn<bool>("canManage");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("server product, may manage") << Json(7) << true << true;
+        QTest::newRow("server product, may not manage") << Json(7) << false << false;
+        QTest::newRow("made on the device") << Json(-1718000000000000LL) << true << false;
+        QTest::newRow("real id above 1") << Json(3.7) << true << true;
+        QTest::newRow("whole part 0") << Json(0.5) << true << false;
+        QTest::newRow("id as text") << Json("7") << true << false;
+        QTest::newRow("no id") << Json() << true << false;
+    }
+
+    void manageButtons()
+    {
+        QFETCH(Json, id);
+        QFETCH(bool, canManage);
+        QFETCH(bool, shown);
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        Json product{{"name", "x"}};
+        if (!id.is_null())
+            product["id"] = id;
+        int edits = 0;
+        BottomSheet* sheet = ProductDetailsView::open(&window, {product, PemuLanguage::english, canManage, [&] { ++edits; }, {}});
+        auto* view = qobject_cast<ProductDetailsView*>(sheet->content());
+        QVERIFY(view);
+        QCOMPARE(view->editButton() != nullptr, shown);
+        QCOMPARE(view->deactivateButton() != nullptr, shown);
+        if (shown) {
+            QCOMPARE(view->editButton()->text(), QStringLiteral("Edit product"));
+            QCOMPARE(view->deactivateButton()->text(), QStringLiteral("Deactivate product"));
+            // Edit closes the sheet first, then runs.
+            const QPointer<BottomSheet> watched(sheet);
+            view->editButton()->click();
+            QCOMPARE(edits, 1);
+            QVERIFY(sheet->isClosing());
+            QTRY_VERIFY(!watched);
+        }
+    }
+
+    void detailsSheetStaysWithinItsShare()
+    {
+        QWidget window;
+        window.resize(500, 600);
+        window.show();
+        Json batches = Json::array();
+        for (int i = 0; i < 60; ++i)
+            batches.push_back(Json{{"batch_no", "B" + std::to_string(i)}, {"expiry_date", "2030-01-01"}, {"quantity", i}});
+        BottomSheet* sheet = ProductDetailsView::open(&window, {Json{{"name", "Many"}, {"batches", batches}}, PemuLanguage::kurdish, false, {}, {}});
+        auto* view = qobject_cast<ProductDetailsView*>(sheet->content());
+        QTRY_COMPARE(sheet->panel()->y() + sheet->panel()->height(), window.height());
+        QVERIFY(sheet->panel()->height() <= int(600 * ProductDetailsView::kHeightShare) + 12);
+        QVERIFY(view->shownTexts().contains(QStringLiteral("B59")));
+        QVERIFY(view->shownTexts().contains(QStringLiteral("باتچ و بەسەرچوون")));
+        sheet->dismiss();
+    }
+
+    void tilesOfOneLayoutShareAHeight()
+    {
+        ProductImageCache pictures;
+        FixedClock clock;
+        ProductTileDelegate delegate(&pictures, clock);
+        const QFont font;
+        delegate.setCompact(true);
+        const int compact = delegate.rowHeight(font);
+        delegate.setCompact(false);
+        const int wide = delegate.rowHeight(font);
+        QVERIFY(compact >= 2 * 12 + ProductTileDelegate::kPictureSide + ProductTileDelegate::kGapBelow);
+        QVERIFY(wide >= 2 * 12 + ProductTileDelegate::kPictureSide + ProductTileDelegate::kGapBelow);
+        delegate.setSideMargin(26);
+        QCOMPARE(delegate.tileRect(QRect(0, 0, 2000, 90)), QRect(310, 0, 1380, 81));
+        QCOMPARE(delegate.tileRect(QRect(0, 0, 700, 90)), QRect(26, 0, 648, 81));
+    }
+
+    void tilePaintsAndAsksForItsPictureOnce()
+    {
+        test::DevServerFixture server;
+        const QByteArray png = pngBytes(400, 200);
+        server.server().handleOutsideApi("GET", "/pictures/ok\\.png", [png](devserver::RouteContext& context) {
+            context.response.set_content(png.toStdString(), "image/png");
+        });
+        const QString address = server.baseUrl() + QStringLiteral("/pictures/ok.png");
+
+        const Json products = Json::array({Json{{"name", "With picture"}, {"image_path", address.toStdString()},
+                                                {"batches", Json::array({Json{{"expiry_date", yesterday().toStdString()}, {"quantity", 5}}})}},
+                                           Json{{"name", "Without"}}});
+        ProductImageCache pictures;
+        FixedClock clock;
+        CatalogListView view;
+        CatalogProductModel model;
+        ProductTileDelegate delegate(&pictures, clock);
+        model.setRows(&products, {0, 1});
+        view.setModel(&model);
+        view.setItemDelegate(&delegate);
+        view.setLayoutDirection(Qt::RightToLeft);
+        view.resize(600, 400);
+        QSignalSpy arrived(&pictures, &ProductImageCache::pictureArrived);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(arrived.size(), 1);
+        const QImage picture = pictures.picture(address);
+        QCOMPARE(picture.size(), QSize(ProductImageCache::kStoredSide, ProductImageCache::kStoredSide));
+        view.viewport()->repaint();
+        QCOMPARE(server.log().matching("GET", "/pictures/ok.png").size(), 1u);
+        // A plain request: nothing of the session travels with a picture.
+        QVERIFY(!server.log().matching("GET", "/pictures/ok.png").front().header("Authorization"));
+    }
+
+    void picturesThatCannotBeLoaded()
+    {
+        test::DevServerFixture server;
+        server.server().handleOutsideApi("GET", "/pictures/text", [](devserver::RouteContext& context) {
+            context.response.set_content("not a picture", "text/plain");
+        });
+        ProductImageCache pictures;
+        QSignalSpy failed(&pictures, &ProductImageCache::pictureFailed);
+        const QStringList addresses{server.baseUrl() + "/pictures/missing.png", server.baseUrl() + "/pictures/text",
+                                    QStringLiteral("file:///etc/hostname"), QStringLiteral("storage/x.png")};
+        for (const QString& address : addresses)
+            QVERIFY(pictures.picture(address).isNull());
+        QTRY_COMPARE(failed.size(), addresses.size());
+        for (const QString& address : addresses) {
+            QVERIFY(pictures.hasFailed(address));
+            QVERIFY(pictures.picture(address).isNull());
+        }
+        QTest::qWait(50);
+        QCOMPARE(failed.size(), addresses.size());  // not asked again
+    }
+};
+
+QTEST_MAIN(ProductTileTest)
+#include "tst_producttile.moc"

@@ -1,0 +1,145 @@
+// The device files' fast JSON reader and writer give exactly what nlohmann's own give: the same
+// values and types, the same refusals, the same bytes, also on the multi-threaded paths.
+#include "core/util/FastJson.h"
+
+#include <QtTest>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+// A catalog-like list, large enough for the threaded paths.
+Json largeList()
+{
+    Json list = Json::array();
+    for (int i = 0; i < 12000; ++i) {
+        list.push_back(Json{{"id", i},
+                            {"name", i % 3 ? "باراسيتامول 500 ملغ " + std::to_string(i) : "Drug \"" + std::to_string(i) + "\"\t"},
+                            {"price", i * 0.1},
+                            {"negative", -i},
+                            {"units", Json::array({Json{{"factor", 10}, {"is_default", i % 2 == 0}}})},
+                            {"none", nullptr}});
+    }
+    return list;
+}
+
+}  // namespace
+
+class FastJsonTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsWhatTheLibraryReads_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const char* texts[] = {
+            "{\"a\":1,\"b\":[true,false,null],\"c\":{\"d\":\"e\"}}",
+            "\xEF\xBB\xBF{\"bom\":1}",
+            "{\"a\":1,\"b\":2,\"a\":3}",
+            " [ 1 , -2 , 3.0 , 1E2 , -0 , 0.1 ] ",
+            "[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]",
+            "[1e-400, 1.7976931348623157e308, 5e-324]",
+            "\"\\ud83d\\udc8a \\u00e9\\n\\t\\\\ \\/ \\\" é 💊\"",
+            "{}", "[]", "\"\"",
+        };
+        for (const char* text : texts)
+            QTest::newRow(text) << QByteArray(text);
+    }
+
+    void readsWhatTheLibraryReads()
+    {
+        QFETCH(QByteArray, text);
+        const Json expected = Json::parse(text.begin(), text.end());
+        const Json actual = pemu::parseJsonFast(std::string_view(text.constData(), std::size_t(text.size())));
+        QCOMPARE(actual, expected);
+        QCOMPARE(actual.dump(), expected.dump());
+        if (expected.is_array()) {
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                QCOMPARE(int(actual[i].type()), int(expected[i].type()));
+        }
+    }
+
+    void refusesWhatTheLibraryRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const char* texts[] = {
+            "", " ", "[1,]", "{\"a\":1,}", "01", "1.", ".5", "+1", "-", "-01", "1e", "nul", "tru",
+            "{\"a\" 1}", "{1:2}", "[1] x", "\"\\x\"", "[\"abc", "\"\\ud800\"", "\"\\udc00\"",
+            "\"\\ud800\\u0041\"", "\"a\x01\"", "1e400", "-1e400", "\"\xC0\x80\"", "\"\xED\xA0\x80\"",
+            "\"\xF4\x90\x80\x80\"", "\"\xC3\"", "\"\xFF\"",
+        };
+        for (const char* text : texts)
+            QTest::newRow(text) << QByteArray(text);
+    }
+
+    void refusesWhatTheLibraryRefuses()
+    {
+        QFETCH(QByteArray, text);
+        QVERIFY(Json::parse(text.begin(), text.end(), nullptr, false).is_discarded());
+        QVERIFY_THROWS_EXCEPTION(pemu::JsonSyntaxError,
+                                 pemu::parseJsonFast(std::string_view(text.constData(), std::size_t(text.size()))));
+    }
+
+    void refusesNestingBeyondItsLimit()
+    {
+        const std::string deep = std::string(600, '[') + std::string(600, ']');
+        QVERIFY_THROWS_EXCEPTION(pemu::JsonSyntaxError, pemu::parseJsonFast(deep));
+    }
+
+    void writesTheLibrarysBytes()
+    {
+        std::string controls;
+        for (int c = 0; c < 0x80; ++c)
+            controls += char(c);
+        Json value = Json{{"controls", controls}, {"arabic", "صيدلية الشفاء"}, {"emoji", "💊"},
+                          {"numbers", Json::array({0, -1, 18446744073709551615ull, 0.0, -0.0, 1e300, 1.5e-300, 100.0, 0.1})},
+                          {"empty", Json::object()}, {"list", Json::array()}, {"nan", std::nan("")}};
+        std::mt19937_64 random(7);
+        for (int i = 0; i < 2000; ++i) {
+            std::uint64_t bits = random();
+            double number = 0;
+            std::memcpy(&number, &bits, sizeof number);
+            value["numbers"].push_back(number);
+        }
+        QCOMPARE(pemu::encodeJsonFast(value).toStdString(), value.dump());
+    }
+
+    void largeListsGoThroughTheThreadedPathsUnchanged()
+    {
+        const Json document = Json{{"schema_version", 3}, {"data", largeList()}, {"tail", "x"}};
+        const std::string text = document.dump();
+        QVERIFY(text.size() > (std::size_t(1) << 20));
+        QCOMPARE(pemu::encodeJsonFast(document).toStdString(), text);
+        QCOMPARE(pemu::parseJsonFast(text), document);
+        QCOMPARE(pemu::copyJsonFast(document), document);
+        QCOMPARE(pemu::encodeJsonFastWith(Json{{"a", 1}, {"data", nullptr}, {"z", 2}}, "data", document["data"]).toStdString(),
+                 Json({{"a", 1}, {"data", document["data"]}, {"z", 2}}).dump());
+    }
+
+    void anErrorDeepInALargeListIsFound()
+    {
+        std::string text = Json{{"data", largeList()}}.dump();
+        const std::size_t at = text.rfind("\"none\":null");
+        text.replace(at, 11, "\"none\":nul ");
+        QVERIFY_THROWS_EXCEPTION(pemu::JsonSyntaxError, pemu::parseJsonFast(text));
+    }
+
+    void textThatIsNotUtf8IsNotWritten()
+    {
+        QVERIFY_THROWS_EXCEPTION(Json::type_error, pemu::encodeJsonFast(Json{{"name", std::string("\xC3(")}}));
+    }
+
+    void fingerprintsTellContentsApart()
+    {
+        const std::string a = Json{{"data", largeList()}}.dump();
+        std::string b = a;
+        b[b.size() / 2] = b[b.size() / 2] == '1' ? '2' : '1';
+        QCOMPARE(pemu::contentFingerprint(a), pemu::contentFingerprint(std::string(a)));
+        QVERIFY(pemu::contentFingerprint(a) != pemu::contentFingerprint(b));
+        QVERIFY(pemu::contentFingerprint("") != pemu::contentFingerprint(std::string_view("\0", 1)));
+    }
+};
+
+QTEST_GUILESS_MAIN(FastJsonTest)
+#include "tst_fastjson.moc"
