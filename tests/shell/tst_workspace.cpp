@@ -1,4 +1,5 @@
 #include "core/localization/LanguageAware.h"
+#include "features/catalog/widgets/ProductCatalogScreen.h"
 #include "features/workspace/Dashboard.h"
 #include "features/workspace/DashboardParts.h"
 #include "features/workspace/SectionHost.h"
@@ -58,6 +59,16 @@ SectionStandIn<Inputs>* standIn(const WorkspaceScreen& workspace)
     return dynamic_cast<SectionStandIn<Inputs>*>(workspace.sectionScreen());
 }
 
+// The shell's wiring is checked on stand-ins; the catalog screen would start its own downloads.
+pemu::SectionScreens standInScreens()
+{
+    pemu::SectionScreens screens = pemu::defaultSectionScreens();
+    screens.products = [](const ProductCatalogInputs& inputs, QWidget* parent) -> pemu::SectionScreen<ProductCatalogInputs>* {
+        return new SectionStandIn<ProductCatalogInputs>(WorkspaceSection::products, inputs, parent);
+    };
+    return screens;
+}
+
 // Screens of the current section and of none other exist under the workspace.
 int sectionScreensUnder(const WorkspaceScreen& workspace)
 {
@@ -75,7 +86,7 @@ private:
 
     WorkspaceScreen& open(const WorkspaceInputs& inputs = sampleInputs(), QSize size = QSize(1280, 720))
     {
-        m_workspace = std::make_unique<WorkspaceScreen>(inputs);
+        m_workspace = std::make_unique<WorkspaceScreen>(inputs, nullptr, standInScreens());
         m_workspace->resize(size);
         m_workspace->show();
         return *m_workspace;
@@ -89,6 +100,18 @@ private Q_SLOTS:
         m_workspace.reset();
         settle();
         m_platform.reset();
+    }
+
+    void theProductsSectionShowsTheCatalogScreen()
+    {
+        m_workspace = std::make_unique<WorkspaceScreen>(sampleInputs());
+        m_workspace->resize(1280, 720);
+        m_workspace->show();
+        m_workspace->selectSection(WorkspaceSection::products);
+        settle();
+        auto* catalog = m_workspace->findChild<ProductCatalogScreen*>();
+        QVERIFY(catalog);
+        QCOMPARE(catalog->inputs().branchId, sampleInputs().activeBranchId);
     }
 
     void startsOnTheDashboardInPharmacyMode()

@@ -2,49 +2,17 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <QPolygonF>
 
 #include <cmath>
-#include <initializer_list>
 #include <numbers>
 
 namespace pemu::authicons {
 namespace {
 
-// Runs draw() with the painter mapped from the 24-unit grid onto box, filling with the colour.
-template <typename Draw>
-void onGrid(QPainter& painter, const QRectF& box, const QColor& colour, Draw draw)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.topLeft());
-    painter.scale(box.width() / 24.0, box.height() / 24.0);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    draw();
-    painter.restore();
-}
-
-// Outlines are drawn with a round pen of the icon's colour and no fill.
-void useStroke(QPainter& painter, const QColor& colour, qreal width)
-{
-    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-}
-
-QPolygonF polygon(std::initializer_list<QPointF> points)
-{
-    return QPolygonF(QList<QPointF>(points));
-}
-
-// A plus sign centred on (cx, cy): arms `arm` long from the centre, `half` half as thick.
-QPolygonF plusSign(qreal cx, qreal cy, qreal arm, qreal half)
-{
-    return polygon({{cx - half, cy - arm}, {cx + half, cy - arm}, {cx + half, cy - half}, {cx + arm, cy - half},
-                    {cx + arm, cy + half}, {cx + half, cy + half}, {cx + half, cy + arm}, {cx - half, cy + arm},
-                    {cx - half, cy + half}, {cx - arm, cy + half}, {cx - arm, cy - half}, {cx - half, cy - half}});
-}
+using icons::onGrid;
+using icons::plusSign;
+using icons::polygon;
+using icons::useStroke;
 
 QPainterPath shieldOutline()
 {
@@ -276,21 +244,6 @@ void paintStorefront(QPainter& painter, const QRectF& box, const QColor& colour)
         body.addRect(QRectF(14, 12.5, 4, 8));
         painter.drawPath(body);
     });
-}
-
-QIcon icon(Painter paint, const QColor& colour, int size)
-{
-    QIcon result;
-    for (int scale : {1, 2, 3}) {
-        QPixmap pixmap(size * scale, size * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(painter, QRectF(0, 0, size, size), colour);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
-    return result;
 }
 
 }  // namespace pemu::authicons

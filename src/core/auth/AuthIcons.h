@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QColor>
-#include <QIcon>
-#include <QRectF>
+#include "core/widgets/IconGrid.h"
 
+#include <QColor>
+#include <QRectF>
 
 class QPainter;
 
@@ -11,7 +11,7 @@ class QPainter;
 // They only need to convey their meaning.
 namespace pemu::authicons {
 
-using Painter = void (*)(QPainter& painter, const QRectF& box, const QColor& colour);
+using icons::Painter;
 
 void paintPerson(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintLock(QPainter& painter, const QRectF& box, const QColor& colour);
@@ -29,7 +29,7 @@ void paintBuilding(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintOfflineBolt(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintStorefront(QPainter& painter, const QRectF& box, const QColor& colour);
 
-// The glyph as an icon of `size` logical pixels (sharp on high-density screens).
-QIcon icon(Painter paint, const QColor& colour, int size = 20);
+// The glyph as an icon of `size` logical pixels.
+using icons::icon;
 
 }  // namespace pemu::authicons

@@ -1,34 +1,8 @@
 #include "core/widgets/PaintedIcons.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QPolygonF>
-
-#include <initializer_list>
+#include "core/widgets/IconGrid.h"
 
 namespace pemu::icons {
-namespace {
-
-// Runs draw() with the painter mapped from the 24-unit grid onto box.
-template <typename Draw>
-void onGrid(QPainter& painter, const QRectF& box, const QColor& colour, Draw draw)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.topLeft());
-    painter.scale(box.width() / 24.0, box.height() / 24.0);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    draw();
-    painter.restore();
-}
-
-QPolygonF polygon(std::initializer_list<QPointF> points)
-{
-    return QPolygonF(QList<QPointF>(points));
-}
-
-}  // namespace
 
 void paintTune(QPainter& painter, const QRectF& box, const QColor& colour)
 {

@@ -1,49 +1,21 @@
 #include "features/workspace/WorkspaceIcons.h"
 
+#include "core/widgets/IconGrid.h"
 #include "core/widgets/PaintedIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPolygonF>
 
 #include <cmath>
-#include <initializer_list>
 #include <numbers>
 
 namespace pemu::workspaceicons {
 namespace {
 
-// Runs draw() with the painter mapped from the 24-unit grid onto box, filling with the colour.
-template <typename Draw>
-void onGrid(QPainter& painter, const QRectF& box, const QColor& colour, Draw draw)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.topLeft());
-    painter.scale(box.width() / 24.0, box.height() / 24.0);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    draw();
-    painter.restore();
-}
-
-void useStroke(QPainter& painter, const QColor& colour, qreal width)
-{
-    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-}
-
-QPolygonF polygon(std::initializer_list<QPointF> points)
-{
-    return QPolygonF(QList<QPointF>(points));
-}
-
-QPolygonF plusSign(qreal cx, qreal cy, qreal arm, qreal half)
-{
-    return polygon({{cx - half, cy - arm}, {cx + half, cy - arm}, {cx + half, cy - half}, {cx + arm, cy - half},
-                    {cx + arm, cy + half}, {cx + half, cy + half}, {cx + half, cy + arm}, {cx - half, cy + arm},
-                    {cx - half, cy + half}, {cx - arm, cy + half}, {cx - arm, cy - half}, {cx - half, cy - half}});
-}
+using icons::onGrid;
+using icons::plusSign;
+using icons::polygon;
+using icons::useStroke;
 
 void logoutShape(QPainter& painter)
 {

@@ -1,36 +1,17 @@
 #include "features/catalog/widgets/CatalogIcons.h"
 
+#include "core/widgets/IconGrid.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPolygonF>
-
-#include <initializer_list>
 
 namespace pemu::catalogicons {
 
 namespace {
 
-// Runs draw() with the painter mapped from the 24-unit grid onto box, filling with the colour.
-template <typename Draw>
-void onGrid(QPainter& painter, const QRectF& box, const QColor& colour, Draw draw)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.topLeft());
-    painter.scale(box.width() / 24.0, box.height() / 24.0);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    draw();
-    painter.restore();
-}
-
-void useStroke(QPainter& painter, const QColor& colour, qreal width)
-{
-    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-}
-
-QPolygonF polygon(std::initializer_list<QPointF> points) { return QPolygonF(QList<QPointF>(points)); }
+using icons::onGrid;
+using icons::polygon;
+using icons::useStroke;
 
 // The outline of a cloud over the lower two thirds of the grid.
 QPainterPath cloudShape()
