@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-pdf-dev libqt6pdf6 qt6-qpa-plugins qcoro-qt6-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev libsecret-1-dev libpam0g-dev
   libgl-dev libglx-dev libxkbcommon-dev libbenchmark-dev
-  fonts-noto-core xvfb xauth poppler-utils
+  fonts-noto-core xvfb xauth poppler-utils dbus-daemon
 )
 missing=()
 for package in "${packages[@]}"; do
