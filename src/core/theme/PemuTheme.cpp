@@ -147,6 +147,15 @@ QString PemuTheme::styleSheet() const
 
     rules << QStringLiteral("*[card=\"true\"] { background-color: %1; border: 1px solid %2; border-radius: %3; }")
                  .arg(css(cardColor), css(outline), px(cardRadius));
+
+    // Slim scroll bars without arrows, so a long page does not show a grey platform strip.
+    rules << QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0; border: none; }");
+    rules << QStringLiteral("QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; border: none; }");
+    rules << QStringLiteral("QScrollBar::handle { background: #C3CFDA; border-radius: 3px; margin: 2px; }");
+    rules << QStringLiteral("QScrollBar::handle:vertical { min-height: 32px; }");
+    rules << QStringLiteral("QScrollBar::handle:horizontal { min-width: 32px; }");
+    rules << QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }");
+    rules << QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
     return rules.join(QLatin1Char('\n'));
 }
 
