@@ -1,13 +1,13 @@
 // The sign-in card of the login screen and how it follows the gate's inputs.
 #include "features/auth/RetailLoginScreen.h"
 
+#include "core/widgets/LanguageMenu.h"
 #include "core/auth/AuthIcons.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/auth/LoginScreenParts.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -284,24 +284,11 @@ void RetailLoginScreen::showLanguageMenu()
 {
     if (m_languageMenu)
         m_languageMenu->deleteLater();
-    // A popup, not exec(): no nested event loop. Like every menu above the home it is laid out
-    // left to right.
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("languageMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setLayoutDirection(Qt::LeftToRight);
-    auto* group = new QActionGroup(menu);
-    for (const PemuLanguage language : pemu::menuLanguages) {
-        QAction* action = menu->addAction(pemu::ownName(language));
-        action->setCheckable(true);
-        action->setChecked(language == m_inputs.language);
-        action->setData(static_cast<int>(language));
-        group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, language] {
-            if (m_inputs.onLanguageChanged)
-                m_inputs.onLanguageChanged(language);
-        });
-    }
+    // Reads the callback when chosen: new inputs may have replaced it since the menu opened.
+    QMenu* menu = pemu::makeLanguageMenu(this, m_inputs.language, [this](PemuLanguage language) {
+        if (m_inputs.onLanguageChanged)
+            m_inputs.onLanguageChanged(language);
+    });
     m_languageMenu = menu;
     const QPoint below = isRightToLeft() ? m_languageButton->rect().bottomLeft() : m_languageButton->rect().bottomRight();
     QPoint at = m_languageButton->mapToGlobal(below + QPoint(0, 6));

@@ -1,12 +1,12 @@
 #include "features/workspace/WorkspaceTopBar.h"
 
+#include "core/widgets/LanguageMenu.h"
 #include "core/platform/DialogWait.h"
 #include "core/theme/PemuTheme.h"
 #include "core/widgets/ElidedTextLabel.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/workspace/FullWebSystem.h"
 
-#include <QActionGroup>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -330,25 +330,12 @@ void TopBar::showLanguageMenu()
 {
     if (m_menu)
         m_menu->deleteLater();
-    // A popup, not exec(): no nested event loop. Menus above the home are laid out left to right.
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("languageMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setLayoutDirection(Qt::LeftToRight);
-    auto* group = new QActionGroup(menu);
-    for (const PemuLanguage language : pemu::menuLanguages) {
-        QAction* action = menu->addAction(pemu::ownName(language));
-        action->setCheckable(true);
-        action->setChecked(language == m_inputs.language);
-        action->setData(int(language));
-        group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, language] {
-            // Copied: the app root changes the language, and with it these inputs, at once.
-            const auto change = m_inputs.onLanguageChanged;
-            if (change)
-                change(language);
-        });
-    }
+    QMenu* menu = pemu::makeLanguageMenu(this, m_inputs.language, [this](PemuLanguage language) {
+        // Copied: the app root changes the language, and with it these inputs, at once.
+        const auto change = m_inputs.onLanguageChanged;
+        if (change)
+            change(language);
+    });
     m_menu = menu;
     popUnder(menu, m_language);
 }
