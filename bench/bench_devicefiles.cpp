@@ -4,6 +4,7 @@
 // parse, encode, safe replacement) to show where the time goes.
 
 #include "core/util/DeviceFiles.h"
+#include "core/util/FastJson.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -262,6 +263,20 @@ void BM_PartReplace(benchmark::State& state)
         DeviceFiles::replaceSync(path, bytes);
 }
 
+// One object with many keys (a server answer or a file keyed by id): each key must not cost
+// a scan of the keys before it.
+void BM_ManyKeysParse(benchmark::State& state)
+{
+    std::string text = "{";
+    for (long i = 0; i < state.range(0); ++i)
+        text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    text += "}";
+    for (auto _ : state) {
+        std::optional<Json> document = pemu::parseJsonFast(text);
+        discard(state, document);
+    }
+}
+
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -275,6 +290,7 @@ BENCHMARK(BM_PartBytesWarm)->Apply(sizes);
 BENCHMARK(BM_PartParse)->Apply(sizes);
 BENCHMARK(BM_PartEncode)->Apply(sizes);
 BENCHMARK(BM_PartReplace)->Apply(sizes);
+BENCHMARK(BM_ManyKeysParse)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
