@@ -2,6 +2,7 @@
 #include "core/platform/linux/LinuxDataProtection.h"
 #include "core/platform/linux/LinuxProtectionKey.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -208,18 +209,49 @@ private Q_SLOTS:
         QCOMPARE(modeOf(keyFile), 0600);
     }
 
-    void damagedKeyFileFailsAndIsKept()
+    // A key file of the wrong size was never written by a key store: it can never open anything.
+    // Data under it is gone, and the next seal moves it aside and makes a new key.
+    void damagedKeyFileIsMovedAsideAndReplaced_data()
     {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("short") << QByteArray("short");
+        QTest::newRow("one byte too many") << QByteArray(33, 'k');
+    }
+
+    void damagedKeyFileIsMovedAsideAndReplaced()
+    {
+        QFETCH(QByteArray, content);
         QTemporaryDir temporary;
         const QString keyFile = temporary.filePath(QStringLiteral("user.key"));
         QFile file(keyFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("short");
+        file.write(content);
         file.close();
+
+        const QByteArray underOldKey = LinuxDataProtection::withKey(keyOf('a'))->protect("x");
+        QCOMPARE(outcomeOf(*LinuxDataProtection::withKeyFile(keyFile), underOldKey, "x"), Outcome::Gone);
+
+        const QByteArray sealed = LinuxDataProtection::withKeyFile(keyFile)->protect("new");
+        QCOMPARE(QFileInfo(keyFile).size(), 32);
+        QCOMPARE(modeOf(keyFile), 0600);
+        QFile aside(keyFile + QStringLiteral(".damaged"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), content);
+        QCOMPARE(LinuxDataProtection::withKeyFile(keyFile)->unprotect(sealed), QByteArray("new"));
+    }
+
+    // Something at the key file's place that is not the user's file may be fixed by the user: it
+    // is never replaced, and the data waits.
+    void keyFileThatIsAFolderIsKept()
+    {
+        QTemporaryDir temporary;
+        const QString keyFile = temporary.filePath(QStringLiteral("user.key"));
+        QVERIFY(QDir().mkpath(keyFile));
         QVERIFY_THROWS_EXCEPTION(DataProtectionUnavailable, LinuxDataProtection::withKeyFile(keyFile)->protect("x"));
         const QByteArray sealed = LinuxDataProtection::withKey(keyOf('a'))->protect("x");
         QCOMPARE(outcomeOf(*LinuxDataProtection::withKeyFile(keyFile), sealed, "x"), Outcome::Unavailable);
-        QCOMPARE(QFileInfo(keyFile).size(), 5);  // never replaced: the data under it may still be wanted
+        QVERIFY(QFileInfo(keyFile).isDir());
     }
 
     void newDataGoesUnderTheStoreThatAnswers()

@@ -6,6 +6,7 @@
 #include "support/FakePlatform.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <atomic>
@@ -196,6 +197,48 @@ private Q_SLOTS:
         QCOMPARE(read("pemu.retail.device_id.v1"), std::optional<QString>("id-1"));
         QCOMPARE(read("pemu.retail.session.v1"), std::optional<QString>("{}"));
         QCOMPARE(asks->load(), 2);
+    }
+
+    // A store that can never be opened, because its key file was damaged or its header names no
+    // key store, is deleted; the user signs in again and the store works from then on.
+    void storeThatCanNeverOpenIsDeletedAndWritesWorkAgain_data()
+    {
+        QTest::addColumn<bool>("damageKeyFile");  // else: a header byte no key store writes
+        QTest::newRow("damaged key file") << true;
+        QTest::newRow("unknown header") << false;
+    }
+
+    void storeThatCanNeverOpenIsDeletedAndWritesWorkAgain()
+    {
+        QFETCH(bool, damageKeyFile);
+        const QString keyFile = m_platform->supportFolder() + QStringLiteral("/keys/user.key");
+        pemu::PlatformServices::install({.dataProtection = pemu::LinuxDataProtection::withKeyFile(keyFile)});
+        write("pemu.retail.device_id.v1", "id-1");
+        if (damageKeyFile) {
+            QFile key(keyFile);
+            QVERIFY(key.resize(5));
+            // A new start: nothing cached of the old key.
+            pemu::PlatformServices::install({.dataProtection = pemu::LinuxDataProtection::withKeyFile(keyFile)});
+        } else {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(3));
+            file.write("\x7f", 1);
+        }
+
+        try {
+            read("pemu.retail.device_id.v1");
+            QFAIL("the read should have failed");
+        } catch (const pemu::DataProtectionUnavailable&) {
+            QFAIL("a store that can never open is not just unavailable");
+        } catch (const pemu::DataProtectionError&) {
+        }
+        QVERIFY(!QFile::exists(path()));
+        write("pemu.retail.session.v1", "{}");
+        write("pemu.retail.device_id.v1", "id-2");
+        QCOMPARE(read("pemu.retail.session.v1"), std::optional<QString>("{}"));
+        QCOMPARE(read("pemu.retail.device_id.v1"), std::optional<QString>("id-2"));
+        QCOMPARE(QFileInfo(keyFile).size(), 32);
     }
 
     void storeUnderAnotherKeyIsDeleted()

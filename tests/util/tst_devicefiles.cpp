@@ -2,6 +2,7 @@
 #include "support/AwaitTask.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSemaphore>
@@ -10,9 +11,14 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <vector>
+
+#include <sys/resource.h>
 
 using pemu::DeviceFileError;
 using pemu::DeviceFiles;
@@ -30,6 +36,7 @@ enum class Start { MainOnly, MainAndStaleBak, BakOnly };
 
 Q_DECLARE_METATYPE(ReplaceStep)
 Q_DECLARE_METATYPE(Start)
+Q_DECLARE_METATYPE(Json)
 
 namespace {
 
@@ -117,15 +124,135 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_path + ".bak"));
     }
 
-    void invalidUtf8RaisesAndKeepsTheFile()
+    // A document the reader would refuse is never written: the file and its .bak stay as they
+    // were, so the next read still finds the old document.
+    void documentTheReaderRefusesIsNotWritten_data()
+    {
+        QTest::addColumn<Json>("document");
+        Json deep = Json::array();
+        for (int level = 1; level < 513; ++level)
+            deep = Json::array({std::move(deep)});
+        QTest::newRow("nesting of 513 levels") << Json{{"v", "new"}, {"deep", deep}};
+        Json badText = version("new");
+        badText["name"] = std::string("\xff\xfe bad");
+        QTest::newRow("text not UTF-8") << badText;
+        Json badKey = version("new");
+        badKey[std::string("\xc3(")] = 1;
+        QTest::newRow("key not UTF-8") << badKey;
+        QTest::newRow("discarded value") << Json{{"v", "new"}, {"x", Json(Json::value_t::discarded)}};
+    }
+
+    void documentTheReaderRefusesIsNotWritten()
+    {
+        QFETCH(Json, document);
+        prepare(Start::MainAndStaleBak);
+        const QByteArray mainBefore = rawBytes(m_path).value();
+        const QByteArray bakBefore = rawBytes(m_path + ".bak").value();
+
+        QVERIFY_THROWS_EXCEPTION(DeviceFileError, DeviceFiles::writeJsonSync(m_path, document));
+        QCOMPARE(rawBytes(m_path).value(), mainBefore);
+        QCOMPARE(rawBytes(m_path + ".bak").value(), bakBefore);
+        QVERIFY(!QFile::exists(m_path + ".tmp"));
+        QCOMPARE(visibleVersion(m_path), "old");
+    }
+
+    void deepestNestingTheReaderTakesIsWritten()
+    {
+        Json deep = Json::array();
+        for (int level = 2; level < 512; ++level)
+            deep = Json::array({std::move(deep)});
+        const Json document{{"v", "new"}, {"deep", deep}};  // the object is the 512th level
+        DeviceFiles::writeJsonSync(m_path, document);
+        QCOMPARE(DeviceFiles::readJsonObjectSync(m_path, false).value(), document);
+    }
+
+    // A link planted at <file>.tmp or <file>.bak never takes a write somewhere else.
+    void plantedLinkNeverRedirectsAWrite_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("toVictim");  // else a link to nothing
+        QTest::newRow(".tmp to a file") << ".tmp" << true;
+        QTest::newRow(".tmp to nothing") << ".tmp" << false;
+        QTest::newRow(".bak to a file") << ".bak" << true;
+        QTest::newRow(".bak to nothing") << ".bak" << false;
+    }
+
+    void plantedLinkNeverRedirectsAWrite()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(bool, toVictim);
+        const QString victim = m_dir->filePath("elsewhere/victim.txt");
+        QVERIFY(QDir().mkpath(QFileInfo(victim).path()));
+        if (toVictim)
+            writeRaw(victim, "not yours");
+        DeviceFiles::writeJsonSync(m_path, version("old"));
+        QVERIFY(QFile::link(victim, m_path + suffix));
+
+        DeviceFiles::writeJsonSync(m_path, version("new"));
+        DeviceFiles::writeJsonSync(m_path, version("newer"));
+
+        QCOMPARE(versionIn(m_path), "newer");
+        QVERIFY(!QFileInfo(m_path).isSymLink());
+        if (toVictim)
+            QCOMPARE(rawBytes(victim).value(), QByteArray("not yours"));
+        else
+            QVERIFY(!QFile::exists(victim));
+        QVERIFY(!QFileInfo::exists(m_path + ".tmp") && !QFileInfo(m_path + ".tmp").isSymLink());
+    }
+
+    // The reason of a failed write is the system's own text, also when the system took part of
+    // the bytes before it refused more (a file size limit here; a full disk behaves the same).
+    void failedWriteCarriesTheSystemsReason()
     {
         DeviceFiles::writeJsonSync(m_path, version("old"));
-        Json broken = version("new");
-        broken["name"] = std::string("\xff\xfe bad");
+        Json large = version("new");
+        large["padding"] = std::string(64 * 1024, 'x');
 
-        QVERIFY_THROWS_EXCEPTION(DeviceFileError, DeviceFiles::writeJsonSync(m_path, broken));
+        QString message;
+        {
+            rlimit saved{};
+            QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+            const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 4096;
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+            try {
+                DeviceFiles::writeJsonSync(m_path, large);
+            } catch (const DeviceFileError& error) {
+                message = QString::fromUtf8(error.what());
+            }
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previousHandler);
+        }
+        QVERIFY2(message.endsWith(QString::fromStdString(std::generic_category().message(EFBIG))), qPrintable(message));
         QCOMPARE(visibleVersion(m_path), "old");
         QVERIFY(!QFile::exists(m_path + ".tmp"));
+
+        DeviceFiles::setFaultForTesting([](ReplaceStep step, const QString&) { return step == ReplaceStep::WriteTemp; });
+        try {
+            DeviceFiles::writeJsonSync(m_path, large);
+            QFAIL("the write should have failed");
+        } catch (const DeviceFileError& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).endsWith("No space left on device"), error.what());
+        }
+    }
+
+    // A folder where the file belongs is reported as it is and left there, not taken for an old
+    // copy and moved to .bak.
+    void folderAtTheFilesPathIsReportedAndLeft()
+    {
+        QVERIFY(QDir().mkpath(m_path + "/inside"));
+        try {
+            DeviceFiles::writeJsonSync(m_path, version("new"));
+            QFAIL("the write should have failed");
+        } catch (const DeviceFileError& error) {
+            const QString message = QString::fromUtf8(error.what());
+            QVERIFY2(message.endsWith(QString::fromStdString(std::generic_category().message(EISDIR))), error.what());
+            QCOMPARE(message.count(m_path), 1);
+        }
+        QVERIFY(QFileInfo(m_path + "/inside").isDir());
+        QVERIFY(!QFileInfo::exists(m_path + ".bak"));
+        QVERIFY(!QFileInfo::exists(m_path + ".tmp"));
     }
 
     // Each step refused by the disk: the write either fails with the old document in place or

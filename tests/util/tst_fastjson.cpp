@@ -1,10 +1,13 @@
 // The device files' fast JSON reader and writer give exactly what nlohmann's own give: the same
 // values and types, the same refusals, the same bytes, also on the multi-threaded paths.
 #include "core/util/FastJson.h"
+#include "core/util/NumberText.h"
 
 #include <QtTest>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -25,6 +28,8 @@ Json largeList()
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(std::string)
 
 class FastJsonTest : public QObject {
     Q_OBJECT
@@ -87,22 +92,99 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(pemu::JsonSyntaxError, pemu::parseJsonFast(deep));
     }
 
+    // nlohmann's bytes for everything but reals, whose text is writeRealText's (one table test
+    // covers those); every real reads back as the same double.
     void writesTheLibrarysBytes()
     {
         std::string controls;
         for (int c = 0; c < 0x80; ++c)
             controls += char(c);
-        Json value = Json{{"controls", controls}, {"arabic", "صيدلية الشفاء"}, {"emoji", "💊"},
-                          {"numbers", Json::array({0, -1, 18446744073709551615ull, 0.0, -0.0, 1e300, 1.5e-300, 100.0, 0.1})},
-                          {"empty", Json::object()}, {"list", Json::array()}, {"nan", std::nan("")}};
+        const Json value = Json{{"controls", controls}, {"arabic", "صيدلية الشفاء"}, {"emoji", "💊"},
+                                {"numbers", Json::array({0, -1, 18446744073709551615ull, true, nullptr})},
+                                {"empty", Json::object()}, {"list", Json::array()}};
+        QCOMPARE(pemu::encodeJsonFast(value).toStdString(), value.dump());
+        QCOMPARE(pemu::encodeJsonFast(Json{{"nan", std::nan("")}, {"whole", 100.0}}).toStdString(),
+                 std::string(R"({"nan":null,"whole":100.0})"));
+
+        Json reals = Json::array();
         std::mt19937_64 random(7);
         for (int i = 0; i < 2000; ++i) {
             std::uint64_t bits = random();
             double number = 0;
             std::memcpy(&number, &bits, sizeof number);
-            value["numbers"].push_back(number);
+            if (std::isfinite(number))
+                reals.push_back(number);
         }
-        QCOMPARE(pemu::encodeJsonFast(value).toStdString(), value.dump());
+        for (double number = 1e-8; number < 1e23; number *= 7.3)
+            reals.push_back(number);
+        const std::string text = pemu::encodeJsonFast(reals).toStdString();
+        const Json readBack = Json::parse(text);
+        QCOMPARE(readBack.size(), reals.size());
+        for (std::size_t i = 0; i < reals.size(); ++i) {
+            QCOMPARE(readBack[i].get<double>(), reals[i].get<double>());
+        }
+        std::string expected = "[";
+        for (std::size_t i = 0; i < reals.size(); ++i)
+            expected += (i ? "," : "") + pemu::shortestRealText(reals[i].get<double>());
+        QCOMPARE(text, expected + "]");
+    }
+
+    // A repeated key keeps the place of its first appearance and the last value, as Json::parse
+    // does, in small objects (searched) and large ones (indexed) alike.
+    void repeatedKeysAsTheLibraryHasThem_data()
+    {
+        QTest::addColumn<std::string>("text");
+        auto members = [](int count) {
+            std::string text;
+            for (int i = 0; i < count; ++i)
+                text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+            return text;
+        };
+        QTest::newRow("small, twice") << std::string(R"({"a":1,"b":2,"a":3})");
+        QTest::newRow("small, three times") << std::string(R"({"a":1,"a":{"x":1},"b":2,"a":[3]})");
+        QTest::newRow("at the search limit") << "{" + members(15) + R"(,"k0":"last","k15":1,"k3":"again"})";
+        QTest::newRow("large, first key again") << "{" + members(40) + R"(,"k0":"last"})";
+        QTest::newRow("large, every key twice") << "{" + members(40) + "," + members(40) + "}";
+        QTest::newRow("nested objects keep their own keys")
+            << R"({"a":{"a":1,"b":2,"a":3},"b":{)" + members(30) + R"(,"a":{"k1":1,"k1":2},"k29":"x"},"a":0})";
+        QTest::newRow("repeats with escapes") << "{" + members(20) + R"(,"k\u0031":"escaped","k1\u0000":"nul"})";
+    }
+
+    void repeatedKeysAsTheLibraryHasThem()
+    {
+        QFETCH(std::string, text);
+        const Json expected = Json::parse(text);
+        const Json actual = pemu::parseJsonFast(text);
+        QCOMPARE(actual.dump(), expected.dump());
+    }
+
+    // Each key costs the same however many came before it (this took seconds when every key was
+    // compared with all earlier ones).
+    void objectWithManyKeysIsRead()
+    {
+        std::string text = "{";
+        for (int i = 0; i < 100000; ++i)
+            text += "\"product_" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        text += R"("product_5":"again"})";
+        const Json document = pemu::parseJsonFast(text);
+        QCOMPARE(document.size(), std::size_t(100000));
+        QCOMPARE(document.begin().key(), std::string("product_0"));
+        QCOMPARE(document.at("product_5"), Json("again"));
+        QCOMPARE(std::prev(document.end()).key(), std::string("product_99999"));
+    }
+
+    // What the reader refuses, the writer refuses too, before writing anything.
+    void writerRefusesWhatTheReaderRefuses()
+    {
+        Json deep = Json::array();
+        for (int level = 1; level < pemu::kMaxJsonDepth; ++level)
+            deep = Json::array({std::move(deep)});
+        QCOMPARE(pemu::parseJsonFast(pemu::encodeJsonFast(deep).toStdString()), deep);
+        const Json tooDeep = Json::array({deep});
+        QVERIFY_THROWS_EXCEPTION(pemu::JsonSyntaxError, pemu::parseJsonFast(tooDeep.dump()));
+        QVERIFY_THROWS_EXCEPTION(pemu::JsonSyntaxError, pemu::encodeJsonFast(tooDeep));
+        QVERIFY_THROWS_EXCEPTION(pemu::JsonSyntaxError, pemu::encodeJsonFastWith(Json{{"data", nullptr}}, "data", Json{{"x", tooDeep}}));
+        QVERIFY_THROWS_EXCEPTION(pemu::JsonSyntaxError, pemu::encodeJsonFast(Json{{"x", Json(Json::value_t::discarded)}}));
     }
 
     void largeListsGoThroughTheThreadedPathsUnchanged()

@@ -1,15 +1,25 @@
+#include "core/util/FastJson.h"
 #include "core/util/FormEncoding.h"
 #include "core/util/NumberText.h"
 #include "core/util/UtcTime.h"
 #include "core/util/Uuid.h"
 
 #include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <clocale>
+#include <cstdlib>
+#include <optional>
 #include <set>
 
 using namespace pemu;
+
+Q_DECLARE_METATYPE(std::optional<double>)
 
 class UtilTextsTest : public QObject {
     Q_OBJECT
@@ -59,11 +69,113 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(valueText(nullptr)), QString("null"));
     }
 
-    void shortestReal()
+    // One text for a real wherever it is written: the JSON writer (bodies and device files) and
+    // the query builder give the same characters, and they read back as the same double.
+    void realTexts_data()
     {
-        QCOMPARE(shortestRealText(100), std::string("100.0"));
-        QCOMPARE(shortestRealText(12.5), std::string("12.5"));
-        QCOMPARE(shortestRealText(0.1), std::string("0.1"));
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 100.0 << "100.0";
+        QTest::newRow("fraction") << 12.5 << "12.5";
+        QTest::newRow("tenth") << 0.1 << "0.1";
+        QTest::newRow("negative") << -2.75 << "-2.75";
+        QTest::newRow("zero") << 0.0 << "0.0";
+        QTest::newRow("1e15") << 1e15 << "1000000000000000.0";
+        QTest::newRow("1e15 + 0.5") << 1e15 + 0.5 << "1000000000000000.5";
+        QTest::newRow("1e17") << 1e17 << "100000000000000000.0";
+        QTest::newRow("digits then zeros") << 123456789012345678.0 << "123456789012345680.0";
+        QTest::newRow("negative 2.5e19") << -2.5e19 << "-25000000000000000000.0";
+        QTest::newRow("just below 1e21") << 999999999999999900000.0 << "999999999999999900000.0";
+        QTest::newRow("1e21") << 1e21 << "1e+21";
+        QTest::newRow("1e300") << 1e300 << "1e+300";
+        QTest::newRow("0.0001") << 0.0001 << "0.0001";
+        QTest::newRow("0.00001") << 0.00001 << "0.00001";
+        QTest::newRow("1.5e-6") << 1.5e-6 << "0.0000015";
+        QTest::newRow("1e-6") << 1e-6 << "0.000001";
+        QTest::newRow("-1e-6") << -1e-6 << "-0.000001";
+        QTest::newRow("1e-7") << 1e-7 << "1e-07";
+        QTest::newRow("smallest") << 5e-324 << "5e-324";
+        QTest::newRow("largest") << 1.7976931348623157e308 << "1.7976931348623157e+308";
+    }
+    void realTexts()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        const std::string expected = text.toStdString();
+        QCOMPARE(shortestRealText(value), expected);
+        QCOMPARE(valueText(Json(value)), expected);
+        QCOMPARE(encodeJsonFast(Json{{"total", value}}).toStdString(), "{\"total\":" + expected + "}");
+        QCOMPARE(formQuery({{"total_from", shortestRealText(value)}}), "total_from=" + formEncode(expected));
+        QCOMPARE(Json::parse(expected).get<double>(), value);
+        QCOMPARE(parseJsonFast(expected).get<double>(), value);
+        QVERIFY(Json::parse(expected).is_number_float());
+    }
+
+    // Numbers are read and written the same under a locale whose decimal mark is a comma.
+    void numbersIgnoreTheProcessLocale()
+    {
+        const QByteArray savedLocale = std::setlocale(LC_ALL, nullptr);
+        const QByteArray savedLocPath = qgetenv("LOCPATH");
+        QTemporaryDir compiled;
+        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+            // Not installed: compile it into a folder of our own.
+            QProcess localedef;
+            localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", compiled.filePath("de_DE.UTF-8")});
+            localedef.waitForFinished(120000);
+            qputenv("LOCPATH", QFile::encodeName(compiled.path()));
+            if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+                qputenv("LOCPATH", savedLocPath);
+                QSKIP("no German locale on this machine");
+            }
+        }
+        const auto restore = qScopeGuard([&] {
+            std::setlocale(LC_ALL, savedLocale.constData());
+            if (savedLocPath.isNull())
+                qunsetenv("LOCPATH");
+            else
+                qputenv("LOCPATH", savedLocPath);
+        });
+        QCOMPARE(std::strtod("1.5", nullptr), 1.0);  // the locale is in force
+
+        QCOMPARE(parseJsonFast("1.5e-400").get<double>(), 0.0);
+        QVERIFY(parseJsonFast("[-1.5e-400, 2.5e-320, 0.25]") == Json::parse("[-0.0, 2.5e-320, 0.25]"));
+        QVERIFY(parseNumberText("1.5e-400") == std::optional<double>(0.0));
+        QVERIFY(parseNumberText(" +7.25 ") == std::optional<double>(7.25));
+        QVERIFY(!parseNumberText("7,25"));
+        QVERIFY(!parseNumberText("1e400"));
+        QCOMPARE(lenientNumber(Json("2.5")), 2.5);
+        QCOMPARE(pemu::fixedText(0.125, 2), std::string("0.13"));
+        QCOMPARE(pemu::fixedText(1e300, 1).substr(0, 4), std::string("1000"));
+        QCOMPARE(shortestRealText(0.00001), std::string("0.00001"));
+        QCOMPARE(encodeJsonFast(Json{{"x", 1.5}}).toStdString(), std::string(R"({"x":1.5})"));
+    }
+
+    void numberTextReaders_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<double>>("number");
+        QTest::newRow("plain") << "12.5" << std::optional(12.5);
+        QTest::newRow("blanks and plus") << " \t+3 " << std::optional(3.0);
+        QTest::newRow("point first") << ".5" << std::optional(0.5);
+        QTest::newRow("point last") << "5." << std::optional(5.0);
+        QTest::newRow("exponent") << "-1.5E3" << std::optional(-1500.0);
+        QTest::newRow("underflow") << "1e-400" << std::optional(0.0);
+        QTest::newRow("subnormal") << "5e-324" << std::optional(5e-324);
+        QTest::newRow("overflow") << "-1e400" << std::optional<double>();
+        QTest::newRow("plus minus") << "+-1" << std::optional<double>();
+        QTest::newRow("plus alone") << "+" << std::optional<double>();
+        QTest::newRow("exponent without digits") << "1e" << std::optional<double>();
+        QTest::newRow("two points") << "1.2.3" << std::optional<double>();
+        QTest::newRow("empty") << "  " << std::optional<double>();
+    }
+    void numberTextReaders()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<double>, number);
+        const std::optional<double> parsed = parseNumberText(text.toStdString());
+        QCOMPARE(parsed.has_value(), number.has_value());
+        if (number)
+            QCOMPARE(*parsed, *number);
     }
 
     void readers_data()

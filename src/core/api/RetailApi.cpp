@@ -1,6 +1,7 @@
 #include "core/api/RetailApi.h"
 
 #include "core/api/MultipartForm.h"
+#include "core/util/FastJson.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkRequest>
@@ -64,7 +65,7 @@ QCoro::Task<Json> RetailApi::request(std::shared_ptr<pemu::ApiTransport> transpo
         // Encoded in every attempt, so a body that cannot be JSON fails before anything is sent.
         QByteArray payload;
         if (body) {
-            payload = QByteArray::fromStdString(body->dump());
+            payload = pemu::encodeJsonFast(*body);  // the device files' writer: the same real texts
         }
         if (!sendsBody) {
             payload.clear();

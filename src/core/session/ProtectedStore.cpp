@@ -52,10 +52,12 @@ Json decodeStore(pemu::DataProtection& protection, const QByteArray& sealed)
     }
     if (!document.is_object())
         throw ProtectedStoreFormatError("JSON is not an object.");
+    // The reader has merged repeated keys already: appending keeps this linear in the keys.
     Json entries = Json::object();
-    for (const auto& [key, value] : document.items()) {
-        if (value.is_string())
-            entries[key] = value;
+    auto& members = entries.get_ref<Json::object_t&>();
+    for (auto& member : document.get_ref<Json::object_t&>()) {
+        if (member.second.is_string())
+            members.emplace_back(member.first, std::move(member.second));
     }
     return entries;
 }

@@ -1,5 +1,6 @@
 #include "core/session/RetailSession.h"
 
+#include "core/util/FastJson.h"
 #include "core/util/NumberText.h"
 
 #include <string>
@@ -174,7 +175,7 @@ QString RetailSession::toStorage() const
     object["active_branch_id"] = m_activeBranchId;
     object["expires_at"] = m_data->expiresAt.toStdString();
     object["permissions"] = std::move(permissions);
-    return QString::fromStdString(object.dump());
+    return QString::fromUtf8(pemu::encodeJsonFast(object));
 }
 
 RetailSession RetailSession::refreshed(const Json& answer) const

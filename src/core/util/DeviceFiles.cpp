@@ -8,10 +8,10 @@
 #include <QHash>
 #include <QLockFile>
 #include <QPromise>
-#include <QThread>
 #include <QtDebug>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -30,34 +30,32 @@ namespace pemu {
 
 namespace {
 
-// The per-path queues and the pool that runs them, for the whole process.
+// The per-path queues of the whole process; their jobs run on the shared worker pool.
 struct PathQueues {
     std::mutex mutex;
     // A key is present while a job of that path runs; its value holds the jobs waiting behind it.
     QHash<QString, std::deque<std::function<void()>>> waiting;
-    QThreadPool pool;  // last member: destroyed first, while the queues still exist
 
-    PathQueues()
-    {
-        pool.setObjectName(QStringLiteral("pemu-device-files"));
-        pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
-    }
-    ~PathQueues() { pool.waitForDone(); }  // a write in progress at exit still completes
+    PathQueues() { WorkerPool::shared(); }  // made first, so it outlives the queues
+    ~PathQueues() { WorkerPool::shared().waitForIdle(); }  // a write in progress at exit still completes
 
     // Called by a finished job of `key`: starts the next one, or marks the path idle.
     void startNext(const QString& key)
     {
-        const std::lock_guard lock(mutex);
-        const auto it = waiting.find(key);
-        if (it == waiting.end())
-            return;
-        if (it->empty()) {
-            waiting.erase(it);
-            return;
+        std::function<void()> next;
+        {
+            const std::lock_guard lock(mutex);
+            const auto it = waiting.find(key);
+            if (it == waiting.end())
+                return;
+            if (it->empty()) {
+                waiting.erase(it);
+                return;
+            }
+            next = std::move(it->front());
+            it->pop_front();
         }
-        std::function<void()> next = std::move(it->front());
-        it->pop_front();
-        pool.start(std::move(next));
+        WorkerPool::shared().start(std::move(next));
     }
 };
 
@@ -90,13 +88,28 @@ std::filesystem::path nativePath(const QString& path)
     throw DeviceFileError(QStringLiteral("%1 %2: %3").arg(what, path, reason).toStdString());
 }
 
+// The system's own text for an error number ("No space left on device").
+QString systemErrorText(int code)
+{
+    return QString::fromStdString(std::generic_category().message(code));
+}
+
+// Whether anything is at the path; a link counts as itself, not as what it points to.
 bool present(const QString& path)
 {
     std::error_code error;
-    const bool found = std::filesystem::exists(nativePath(path), error);
+    const std::filesystem::file_status status = std::filesystem::symlink_status(nativePath(path), error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return false;
     if (error)
         raise(QStringLiteral("Could not look for"), path, QString::fromStdString(error.message()));
-    return found;
+    return true;
+}
+
+bool isFolder(const QString& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(nativePath(path), error));
 }
 
 // Renames atomically, replacing `to` if it exists; empty on success, else the reason.
@@ -112,17 +125,6 @@ QString removeFile(const QString& path)
     std::error_code error;
     std::filesystem::remove(nativePath(path), error);
     return error ? QString::fromStdString(error.message()) : QString();
-}
-
-bool syncFile(QFile& file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return ::_commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
 }
 
 // Makes the renames in the folder survive a power loss. Windows journals them itself and
@@ -142,24 +144,66 @@ bool syncFolder(const QString& folder)
 #endif
 }
 
-// WriteTemp and SyncTemp. A failed write removes its partial .tmp, so a full disk gets its
-// space back; the main file is not touched yet.
+#ifndef Q_OS_WIN
+// Writes all bytes, also when the system takes them in parts; 0 or the error number.
+int writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        data += written;
+        size -= std::size_t(written);
+    }
+    return 0;
+}
+#endif
+
+// WriteTemp and SyncTemp. Whatever lies at the .tmp name (a leftover, or a link planted there)
+// is removed and the file is made anew, exclusively: a link never leads the write elsewhere.
+// A failed write removes its partial .tmp, so a full disk gets its space back; the main file
+// is not touched yet. Failures carry the system's own reason.
 void writeTemp(const QString& path, const QString& tmp, const QByteArray& bytes)
 {
+    const QString leftover = removeFile(tmp);
+    if (!leftover.isEmpty())
+        raise(QStringLiteral("Could not remove"), tmp, leftover);
+    const bool failWrite = injected(ReplaceStep::WriteTemp, path);
+#ifdef Q_OS_WIN
     QFile file(tmp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         raise(QStringLiteral("Could not create"), tmp, file.errorString());
-
     QString reason;
-    if (injected(ReplaceStep::WriteTemp, path)) {
+    if (failWrite) {
         file.write(bytes.left(bytes.size() / 2));
-        reason = QStringLiteral("No space left on device");
+        reason = systemErrorText(ENOSPC);
     } else if (file.write(bytes) != bytes.size()) {
         reason = file.errorString();
-    } else if (injected(ReplaceStep::SyncTemp, path) || !syncFile(file)) {
-        reason = QStringLiteral("could not flush it to disk");
+    } else if (injected(ReplaceStep::SyncTemp, path) || !file.flush() || ::_commit(file.handle()) != 0) {
+        reason = systemErrorText(EIO);
     }
     file.close();
+#else
+    const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        raise(QStringLiteral("Could not create"), tmp, systemErrorText(errno));
+    int error = 0;
+    if (failWrite) {
+        writeAll(fd, bytes.constData(), std::size_t(bytes.size()) / 2);
+        error = ENOSPC;
+    } else {
+        error = writeAll(fd, bytes.constData(), std::size_t(bytes.size()));
+    }
+    if (error == 0 && injected(ReplaceStep::SyncTemp, path))
+        error = EIO;
+    else if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    const QString reason = error != 0 ? systemErrorText(error) : QString();
+#endif
     if (!reason.isEmpty()) {
         removeFile(tmp);
         raise(QStringLiteral("Could not write"), tmp, reason);
@@ -185,14 +229,17 @@ QFuture<void> DeviceFiles::enqueue(const QString& key, std::function<void()> job
         promise->finish();
     };
 
-    const std::lock_guard lock(queues->mutex);
-    const auto it = queues->waiting.find(key);
-    if (it == queues->waiting.end()) {
+    {
+        const std::lock_guard lock(queues->mutex);
+        const auto it = queues->waiting.find(key);
+        if (it != queues->waiting.end()) {
+            it->push_back(std::move(task));
+            return future;
+        }
         queues->waiting.insert(key, {});
-        queues->pool.start(std::move(task));
-    } else {
-        it->push_back(std::move(task));
     }
+    // Outside the lock: with no worker thread to be had, the job runs right here.
+    WorkerPool::shared().start(std::move(task));
     return future;
 }
 
@@ -253,6 +300,10 @@ void DeviceFiles::replaceSync(const QString& path, const QByteArray& bytes)
 {
     const QString tmp = path + QStringLiteral(".tmp");
     const QString bak = path + QStringLiteral(".bak");
+
+    // A folder is never the file's old copy: moving it to .bak would only hide it.
+    if (isFolder(path))
+        raise(QStringLiteral("Could not write"), path, systemErrorText(EISDIR));
 
     writeTemp(path, tmp, bytes);
 
@@ -315,6 +366,8 @@ void DeviceFiles::writeJsonSync(const QString& path, const Json& document)
     } catch (const JsonSyntaxError& error) {
         raise(QStringLiteral("Could not encode"), path, QString::fromUtf8(error.what()));
     }
+    // Only bytes that encoded whole reach the disk: a document the reader would refuse never
+    // replaces the file nor its .bak.
     replaceSync(path, bytes);
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/util/Json.h"
+#include "core/util/WorkerPool.h"
 
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
 #include <QCoroTask>
 
@@ -23,52 +22,6 @@ class DeviceFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-namespace detail {
-
-// The result or the exception of a body run on a worker, handed back to the awaiting coroutine.
-// (Qt's futures would wrap a foreign exception type into QUnhandledException.)
-template <typename T>
-struct DeviceFileOutcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-
-    void capture(const std::function<T()>& body)
-    {
-        try {
-            value.emplace(body());
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }
-    T take()
-    {
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*value);
-    }
-};
-
-template <>
-struct DeviceFileOutcome<void> {
-    std::exception_ptr error;
-
-    void capture(const std::function<void()>& body)
-    {
-        try {
-            body();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }
-    void take()
-    {
-        if (error)
-            std::rethrow_exception(error);
-    }
-};
-
-}  // namespace detail
 
 // The steps of a safe replacement, in order; the fault seam can fail any of them.
 enum class ReplaceStep {
@@ -91,7 +44,7 @@ using ReplaceFault = std::function<bool(ReplaceStep step, const QString& path)>;
 // worker thread behind the per-path FIFO.
 class DeviceFiles {
 public:
-    // Runs `body` on a worker thread after every operation queued earlier on the same absolute
+    // Runs `body` on the shared worker pool after every operation queued earlier on the same absolute
     // path has finished (one FIFO per path, shared by the whole process; the place in the queue
     // is taken in the calling thread, so the order is the callers' order). Exceptions of the
     // body reach the awaiting coroutine with their own type.
@@ -101,7 +54,7 @@ public:
     template <typename T>
     static QCoro::Task<T> run(const QString& path, std::function<T()> body)
     {
-        auto outcome = std::make_shared<detail::DeviceFileOutcome<T>>();
+        auto outcome = std::make_shared<detail::WorkOutcome<T>>();
         QFuture<void> done = enqueue(absoluteKey(path), [outcome, body = std::move(body)] {
             outcome->capture(body);
         });
@@ -138,8 +91,9 @@ public:
     static QString absoluteKey(const QString& path);
 
 private:
-    // Appends `job` to the path's queue and starts it on the pool once every job before it has
-    // finished. Waiting jobs hold no thread, so a long queue on one path never starves the pool.
+    // Appends `job` to the path's queue and starts it on the worker pool once every job before
+    // it has finished. Waiting jobs hold no thread, so a long queue on one path never starves
+    // the pool.
     static QFuture<void> enqueue(const QString& key, std::function<void()> job);
 };
 

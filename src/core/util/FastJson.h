@@ -11,7 +11,10 @@
 
 namespace pemu {
 
-// A JSON text that Json::parse would refuse as well.
+// Nesting deeper than this is refused by the reader, and so by the writer.
+inline constexpr int kMaxJsonDepth = 512;
+
+// A JSON text that Json::parse would refuse as well, or a value the reader would refuse.
 class JsonSyntaxError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -20,7 +23,8 @@ public:
 // The JSON reader and writer of every device file (DeviceFiles uses them; the catalog store
 // calls them directly to skip copies). The catalog file of a large branch is tens of megabytes
 // and nlohmann's own reader and writer take seconds for it; these give the same values and the
-// same bytes, several times faster, and spread large lists over the processor's cores.
+// same values and the same bytes (but for the text of reals), several times faster, and spread
+// large lists over the shared worker pool.
 
 // Same result as Json::parse(text): the same value types (non-negative integers unsigned,
 // negative ones signed, reals double), a leading UTF-8 byte order mark skipped, duplicate keys
@@ -29,8 +33,10 @@ public:
 // overflow a double, anything after the value. Nesting deeper than 512 levels is refused too.
 Json parseJsonFast(std::string_view text);
 
-// Byte for byte what Json::dump() writes (compact, non-ASCII kept as UTF-8, reals in the
-// shortest round-trip form). Raises Json::type_error (316) on a text that is not UTF-8.
+// Compact JSON as Json::dump() writes it (non-ASCII kept as UTF-8), but every real in the form
+// of writeRealText. Raises before writing anything that parseJsonFast would refuse:
+// Json::type_error (316) on a text that is not UTF-8, JsonSyntaxError on nesting deeper than
+// kMaxJsonDepth and on discarded or binary values. Every JSON body and device file is written here.
 QByteArray encodeJsonFast(const Json& value);
 
 // Writes `document` with the value of `key` taken from `replacement` instead of the document's

@@ -1,5 +1,6 @@
 #include "core/util/FastJson.h"
 #include "core/util/FastJsonWork.h"
+#include "core/util/NumberText.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +9,9 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -17,8 +20,6 @@ namespace pemu {
 namespace {
 
 using namespace fastjson;
-
-constexpr int kMaxDepth = 512;
 
 void appendUtf8(std::string& out, std::uint32_t codepoint)
 {
@@ -38,6 +39,23 @@ void appendUtf8(std::string& out, std::uint32_t codepoint)
         out += char(0x80 | (codepoint & 0x3F));
     }
 }
+
+using Members = std::vector<std::pair<std::string, Json>>;
+
+// The index of an object's members holds positions in the member stack, hashed and compared by
+// their keys: the stack may move its strings when it grows, positions stay.
+struct KeyHash {
+    const Members* members;
+    std::size_t operator()(std::size_t i) const { return std::hash<std::string>()((*members)[i].first); }
+};
+struct KeyEqual {
+    const Members* members;
+    bool operator()(std::size_t a, std::size_t b) const { return (*members)[a].first == (*members)[b].first; }
+};
+using KeyIndex = std::unordered_set<std::size_t, KeyHash, KeyEqual>;
+
+// Objects with fewer keys are searched member by member: cheaper than hashing.
+constexpr std::size_t kSearchedKeys = 16;
 
 class Parser {
 public:
@@ -136,11 +154,12 @@ private:
 
     void parseObject(Json& out, int depth)
     {
-        if (depth > kMaxDepth)
+        if (depth > kMaxJsonDepth)
             fail("nesting too deep");
         ++m_p;
         skipBlanks();
         const std::size_t base = m_members.size();
+        KeyIndex keyIndex(0, KeyHash{&m_members}, KeyEqual{&m_members});
         if (m_p < m_end && *m_p == '}') {
             ++m_p;
             out = Json::object();
@@ -155,17 +174,7 @@ private:
             skipBlanks();
             Json value;
             parseValue(value, depth);
-            std::size_t existing = m_members.size();
-            for (std::size_t i = base; i < m_members.size(); ++i) {
-                if (m_members[i].first == key) {
-                    existing = i;
-                    break;
-                }
-            }
-            if (existing < m_members.size())
-                m_members[existing].second = std::move(value);
-            else
-                m_members.emplace_back(std::move(key), std::move(value));
+            addMember(base, keyIndex, std::move(key), std::move(value));
             skipBlanks();
             if (m_p < m_end && *m_p == ',') {
                 ++m_p;
@@ -183,9 +192,37 @@ private:
         m_members.resize(base);
     }
 
+    // Adds a member above `base` in m_members. A repeated key keeps its first place and takes
+    // the new value, as Json::parse does. Small objects are searched; once an object has many
+    // keys they are found through `keyIndex`, so each key costs the same however many came before.
+    void addMember(std::size_t base, KeyIndex& keyIndex, std::string key, Json value)
+    {
+        const std::size_t count = m_members.size() - base;
+        if (count < kSearchedKeys) {
+            for (std::size_t i = base; i < m_members.size(); ++i) {
+                if (m_members[i].first == key) {
+                    m_members[i].second = std::move(value);
+                    return;
+                }
+            }
+            m_members.emplace_back(std::move(key), std::move(value));
+            if (count + 1 == kSearchedKeys) {
+                for (std::size_t i = base; i < m_members.size(); ++i)
+                    keyIndex.insert(i);
+            }
+            return;
+        }
+        m_members.emplace_back(std::move(key), std::move(value));
+        const auto [existing, added] = keyIndex.insert(m_members.size() - 1);
+        if (!added) {
+            m_members[*existing].second = std::move(m_members.back().second);
+            m_members.pop_back();
+        }
+    }
+
     void parseArray(Json& out, int depth)
     {
-        if (depth > kMaxDepth)
+        if (depth > kMaxJsonDepth)
             fail("nesting too deep");
         ++m_p;
         if (depth <= 2 && std::size_t(m_end - m_p) >= kParallelBytes && parseLargeArray(out, depth))
@@ -448,24 +485,16 @@ private:
                 }
             }
         }
-        double value = 0;
-        const auto result = std::from_chars(first, last, value);
-        if (result.ec == std::errc::result_out_of_range) {
-            // Underflow reads as zero or a subnormal (as strtod gives); overflow is refused below.
-            const std::string copy(first, last);
-            value = std::strtod(copy.c_str(), nullptr);
-        } else if (result.ec != std::errc() || result.ptr != last) {
-            fail("bad number");
-        }
-        if (!std::isfinite(value))
+        const std::optional<double> value = readDecimal(std::string_view(first, std::size_t(last - first)));
+        if (!value)
             fail("number overflow");
-        out = value;
+        out = *value;
     }
 
     const unsigned char* m_p;
     const unsigned char* m_end;
     const unsigned char* m_origin;
-    std::vector<std::pair<std::string, Json>> m_members;
+    Members m_members;
     std::vector<Json> m_elements;
 };
 

@@ -2,10 +2,16 @@
 
 // What the fast JSON reader and writer share: when a list is worth several threads, how
 // the threads run, and what valid UTF-8 is.
+#include "core/util/WorkerPool.h"
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,29 +27,46 @@ inline unsigned workerCount()
     return std::clamp(cores, 1u, 8u);
 }
 
-// Runs work(part) for part 0..parts-1, the first on this thread, and rethrows the first failure.
+// Runs work(part) for part 0..parts-1 on the shared worker pool and this thread, and rethrows
+// the first failure. This thread takes every part no worker has begun, so the call finishes
+// even when it runs on a worker itself, every worker is busy, or no worker can be started.
 inline void runParts(unsigned parts, const std::function<void(unsigned)>& work)
 {
-    std::vector<std::exception_ptr> errors(parts);
-    std::vector<std::thread> threads;
-    threads.reserve(parts);
+    struct Progress {
+        explicit Progress(unsigned parts) : claimed(parts), errors(parts) {}
+        std::vector<std::atomic<bool>> claimed;
+        std::vector<std::exception_ptr> errors;
+        std::mutex mutex;
+        std::condition_variable finished;
+        unsigned done = 0;
+    };
+    // Shared with the queued jobs: one that starts after this call returned finds its part claimed.
+    const auto progress = std::make_shared<Progress>(parts);
+    const auto runPart = [](Progress& state, const std::function<void(unsigned)>& body, unsigned part) {
+        if (state.claimed[part].exchange(true))
+            return;
+        try {
+            body(part);
+        } catch (...) {
+            state.errors[part] = std::current_exception();
+        }
+        const std::lock_guard lock(state.mutex);
+        ++state.done;
+        state.finished.notify_all();
+    };
     for (unsigned part = 1; part < parts; ++part) {
-        threads.emplace_back([&, part] {
-            try {
-                work(part);
-            } catch (...) {
-                errors[part] = std::current_exception();
-            }
-        });
+        // `work` is only used by a job that claims its part, and this call waits for those.
+        const bool queued = WorkerPool::shared().tryStart([progress, &work, part, runPart] { runPart(*progress, work, part); });
+        if (!queued)
+            break;
     }
-    try {
-        work(0);
-    } catch (...) {
-        errors[0] = std::current_exception();
+    for (unsigned part = 0; part < parts; ++part)
+        runPart(*progress, work, part);
+    {
+        std::unique_lock lock(progress->mutex);
+        progress->finished.wait(lock, [&] { return progress->done == parts; });
     }
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const std::exception_ptr& error : errors) {
+    for (const std::exception_ptr& error : progress->errors) {
         if (error)
             std::rethrow_exception(error);
     }

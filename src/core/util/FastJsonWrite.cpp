@@ -1,5 +1,6 @@
 #include "core/util/FastJson.h"
 #include "core/util/FastJsonWork.h"
+#include "core/util/NumberText.h"
 
 #include <charconv>
 #include <cmath>
@@ -90,16 +91,15 @@ public:
             object(v, depth + 1, {}, nullptr);
             return;
         case Json::value_t::discarded:
-            m_out.put("<discarded>");
-            return;
         case Json::value_t::binary:
-            m_out.put(v.dump());
-            return;
+            // Json::dump would write text that no JSON reader takes.
+            throw JsonSyntaxError("a value that JSON text cannot hold");
         }
     }
 
     void object(const Json& v, int depth, std::string_view replacedKey, const Json* replacement)
     {
+        checkDepth(depth);
         m_out.put('{');
         bool first = true;
         for (const auto& [key, member] : v.get_ref<const Json::object_t&>()) {
@@ -171,9 +171,8 @@ private:
             m_out.put("null");
             return;
         }
-        char buffer[64];
-        char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, number);
-        m_out.put(buffer, std::size_t(end - buffer));
+        char buffer[kRealTextCapacity];
+        m_out.put(buffer, writeRealText(buffer, number));
     }
 
     [[noreturn]] static void invalidUtf8(const std::string& text, std::size_t at)
@@ -183,8 +182,16 @@ private:
         throw JsonSyntaxError("invalid UTF-8 at byte " + std::to_string(at));
     }
 
+    // The reader refuses deeper nesting: such a file would be written and then lost.
+    static void checkDepth(int depth)
+    {
+        if (depth > kMaxJsonDepth)
+            throw JsonSyntaxError("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    }
+
     void array(const Json::array_t& elements, int depth)
     {
+        checkDepth(depth);
         m_out.put('[');
         if (depth <= 2 && elements.size() >= kParallelElements && workerCount() > 1) {
             parallelElements(elements, depth);

@@ -1,10 +1,11 @@
 #include "core/util/NumberText.h"
 
+#include "core/util/FastJson.h"
+
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -12,13 +13,82 @@ namespace pemu {
 
 namespace {
 
-// glibc prints the exact binary value when asked for enough digits; ties only happen on that
-// exact text, so rounding it by hand gives "half away from zero" without double rounding.
+// The exact binary value in decimal (to_chars prints every digit when asked for enough, and
+// always with a '.', whatever the locale); ties only happen on that exact text, so rounding it
+// by hand gives "half away from zero" without double rounding.
 std::string exactDecimal(double magnitude)
 {
-    std::vector<char> buffer(1200);
-    const int length = std::snprintf(buffer.data(), buffer.size(), "%.1100f", magnitude);
-    return std::string(buffer.data(), static_cast<std::size_t>(length));
+    std::vector<char> buffer(1500);  // 309 integer digits, the point and 1100 decimals
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed, 1100);
+    return std::string(buffer.data(), result.ptr);
+}
+
+// True when the number whose digits (and exponent) are in `text` is below 1 in magnitude: an
+// out-of-range value is then an underflow, not an overflow.
+bool belowOne(std::string_view text)
+{
+    std::size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+    long long leadingExponent = 0;  // decimal exponent of the first significant digit
+    bool significant = false;
+    long long integerDigits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (significant)
+            ++integerDigits;
+        else if (text[i] != '0')
+            significant = true;
+    }
+    if (significant) {
+        leadingExponent = integerDigits;
+    } else if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && text[i] == '0'; ++i)
+            --leadingExponent;
+        --leadingExponent;
+    }
+    while (i < text.size() && text[i] != 'e' && text[i] != 'E')
+        ++i;
+    long long exponent = 0;
+    if (i < text.size()) {
+        ++i;
+        const bool negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        for (; i < text.size(); ++i)
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000000LL);  // far beyond any double
+        if (negative)
+            exponent = -exponent;
+    }
+    return leadingExponent + exponent < 0;
+}
+
+// Lays the digits of an exponent form ("-1.25e+17") out in plain notation.
+std::size_t plainFromExponentForm(char* buffer, std::string_view exponentForm)
+{
+    std::string digits;
+    std::size_t i = 0;
+    const bool negative = exponentForm[0] == '-';
+    if (negative)
+        ++i;
+    for (; exponentForm[i] != 'e'; ++i) {
+        if (exponentForm[i] != '.')
+            digits += exponentForm[i];
+    }
+    int exponent = 0;
+    std::from_chars(exponentForm.data() + i + (exponentForm[i + 1] == '+' ? 2 : 1), exponentForm.data() + exponentForm.size(), exponent);
+    std::string text = negative ? "-" : "";
+    if (exponent >= 0) {
+        const std::size_t integerDigits = std::size_t(exponent) + 1;
+        if (digits.size() < integerDigits)
+            digits.append(integerDigits - digits.size(), '0');
+        text += digits.substr(0, integerDigits);
+        text += '.';
+        text += digits.size() > integerDigits ? digits.substr(integerDigits) : std::string("0");
+    } else {
+        text += "0.";
+        text.append(std::size_t(-exponent - 1), '0');
+        text += digits;
+    }
+    std::memcpy(buffer, text.data(), text.size());
+    return text.size();
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -65,11 +135,47 @@ bool isWholeAmount(double value)
     return std::isfinite(value) && value == std::round(value);
 }
 
+std::size_t writeRealText(char* buffer, double value)
+{
+    if (!std::isfinite(value)) {
+        std::memcpy(buffer, "null", 4);
+        return 4;
+    }
+    // nlohmann's digits (the shortest that read back, the ones files have always held), in
+    // plain notation over the range where it would switch to an exponent early.
+    char* end = nlohmann::detail::to_chars(buffer, buffer + kRealTextCapacity, value);
+    const std::string_view text(buffer, std::size_t(end - buffer));
+    const double magnitude = std::fabs(value);
+    if (text.find('e') == std::string_view::npos || magnitude < 1e-6 || magnitude >= 1e21)
+        return text.size();
+    const std::string exponentForm(text);
+    return plainFromExponentForm(buffer, exponentForm);
+}
+
 std::string shortestRealText(double value)
 {
-    // nlohmann writes the shortest round-trip form and appends ".0" to whole reals, which is
-    // exactly the form bodies and device files use.
-    return Json(value).dump();
+    char buffer[kRealTextCapacity];
+    return std::string(buffer, writeRealText(buffer, value));
+}
+
+std::optional<double> readDecimal(std::string_view text)
+{
+    double value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto result = std::from_chars(first, last, value);
+    if (result.ptr != last || text.empty())
+        return std::nullopt;
+    if (result.ec == std::errc::result_out_of_range) {
+        if (!belowOne(text))
+            return std::nullopt;
+        value = text[0] == '-' ? -0.0 : 0.0;
+    } else if (result.ec != std::errc()) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 std::string valueText(const Json& value)
@@ -80,6 +186,11 @@ std::string valueText(const Json& value)
     case Json::value_t::null:
     case Json::value_t::discarded:
         return "null";
+    case Json::value_t::number_float:
+        return shortestRealText(value.get<double>());
+    case Json::value_t::array:
+    case Json::value_t::object:
+        return encodeJsonFast(value).toStdString();
     default:
         return value.dump();
     }
@@ -110,21 +221,19 @@ std::optional<double> parseNumberText(std::string_view text)
         --end;
     if (begin == end)
         return std::nullopt;
-    const std::string trimmed(text.substr(begin, end - begin));
-    // Only plain decimal forms: strtod would also take "inf", "nan" and hexadecimal.
+    std::string_view trimmed = text.substr(begin, end - begin);
+    // Only plain decimal forms: from_chars would also take "inf" and "nan".
     for (char c : trimmed) {
         const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
         if (!allowed)
             return std::nullopt;
     }
-    errno = 0;
-    char* parsedEnd = nullptr;
-    const double number = std::strtod(trimmed.c_str(), &parsedEnd);
-    if (parsedEnd != trimmed.c_str() + trimmed.size() || !std::isfinite(number))
-        return std::nullopt;
-    if (errno == ERANGE && std::fabs(number) > 1.0)
-        return std::nullopt;
-    return number;
+    if (trimmed[0] == '+') {
+        trimmed.remove_prefix(1);
+        if (trimmed.empty() || trimmed[0] == '-')
+            return std::nullopt;
+    }
+    return readDecimal(trimmed);
 }
 
 double lenientNumber(const Json& value)

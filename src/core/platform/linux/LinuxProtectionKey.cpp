@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QtDebug>
 
 #include <libsecret/secret.h>
 #include <openssl/crypto.h>
@@ -56,15 +57,24 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
-// The key of an existing file; nothing when there is no file. Every other failure leaves the
-// key where it is and raises: the data under it may still be wanted.
-std::optional<QByteArray> readKeyFile(const QString& path)
+// What a key file holds.
+struct KeyFileContent {
+    enum class State { Missing, Damaged, Key } state = State::Missing;
+    QByteArray key;
+    dev_t device = 0;  // which file was read, for moving exactly that one aside
+    ino_t inode = 0;
+};
+
+// The key of an existing file. A file of the user's own that is not a key (the wrong size) is
+// Damaged: no key store writes that, and no data sealed under it will ever open. Every other
+// failure leaves the file where it is and raises: the data under it may still be wanted.
+KeyFileContent readKeyFile(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     Fd file{::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
     if (file.fd < 0) {
         if (errno == ENOENT)
-            return std::nullopt;
+            return {};
         failWithErrno("Cannot open the key file", path);
     }
     struct stat info {};
@@ -72,8 +82,9 @@ std::optional<QByteArray> readKeyFile(const QString& path)
         failWithErrno("Cannot inspect the key file", path);
     if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
         throw DataProtectionUnavailable("The key file is not the user's own file: " + path.toStdString());
+    KeyFileContent content{KeyFileContent::State::Damaged, {}, info.st_dev, info.st_ino};
     if (info.st_size != kProtectionKeySize)
-        throw DataProtectionUnavailable("The key file is damaged: " + path.toStdString());
+        return content;
     if ((info.st_mode & 077) != 0)
         ::fchmod(file.fd, 0600);  // someone loosened it; the key is still the user's own
     QByteArray key(kProtectionKeySize, Qt::Uninitialized);
@@ -82,11 +93,38 @@ std::optional<QByteArray> readKeyFile(const QString& path)
         const ssize_t got = ::read(file.fd, key.data() + done, static_cast<size_t>(key.size() - done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
-            throw DataProtectionUnavailable("The key file is damaged: " + path.toStdString());
+        if (got < 0)
+            failWithErrno("Cannot read the key file", path);
+        if (got == 0)
+            return content;  // shorter than it said
         done += got;
     }
-    return key;
+    content.state = KeyFileContent::State::Key;
+    content.key = key;
+    return content;
+}
+
+// The key of the file; nothing when there is none or it can never be one.
+std::optional<QByteArray> findKeyFile(const QString& path)
+{
+    KeyFileContent content = readKeyFile(path);
+    if (content.state != KeyFileContent::State::Key)
+        return std::nullopt;
+    return content.key;
+}
+
+// Moves a damaged key file to "<path>.damaged" (kept for a look, never read again), unless the
+// file at the path is no longer the one found damaged.
+void moveDamagedKeyFileAside(const QString& path, const KeyFileContent& damaged)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || info.st_dev != damaged.device || info.st_ino != damaged.inode)
+        return;
+    const QString aside = path + QStringLiteral(".damaged");
+    if (::rename(native.constData(), QFile::encodeName(aside).constData()) != 0)
+        failWithErrno("Cannot move the damaged key file aside", path);
+    qWarning("The key file %s was damaged; it is now %s and a new key is made", qPrintable(path), qPrintable(aside));
 }
 
 // Writes a new key beside the target and links it into place: link() never replaces, so of
@@ -223,7 +261,7 @@ public:
     std::optional<QByteArray> find(KeyStore store) override
     {
         if (store == KeyStore::KeyFile)
-            return readKeyFile(keyFile());
+            return findKeyFile(keyFile());
         const auto disconnect = askSecretService();
         return findSecretServiceKey();
     }
@@ -254,7 +292,7 @@ public:
     KeyStore sealingStore() override { return KeyStore::KeyFile; }
     std::optional<QByteArray> find(KeyStore store) override
     {
-        return store == KeyStore::KeyFile ? readKeyFile(m_path) : std::nullopt;
+        return store == KeyStore::KeyFile ? findKeyFile(m_path) : std::nullopt;
     }
     QByteArray findOrCreate(KeyStore store) override
     {
@@ -274,8 +312,13 @@ QByteArray loadOrCreateKeyFile(const QString& path)
     if (!detail::makePrivateFolder(QFileInfo(path).absolutePath()))
         throw DataProtectionUnavailable("Cannot create the folder of the key file " + path.toStdString());
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (auto key = readKeyFile(path))
-            return *key;
+        const KeyFileContent content = readKeyFile(path);
+        if (content.state == KeyFileContent::State::Key)
+            return content.key;
+        if (content.state == KeyFileContent::State::Damaged) {
+            moveDamagedKeyFileAside(path, content);
+            continue;
+        }
         QByteArray key(kProtectionKeySize, Qt::Uninitialized);
         secureRandomBytes(reinterpret_cast<std::uint8_t*>(key.data()), static_cast<size_t>(key.size()));
         if (createKeyFile(path, key))

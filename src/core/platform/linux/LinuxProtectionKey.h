@@ -19,8 +19,8 @@ public:
     virtual ~ProtectionKeys() = default;
     // Where new data is sealed now.
     virtual KeyStore sealingStore() = 0;
-    // The key kept in `store`, or nothing when the store answers that it keeps none: data sealed
-    // under it can then never be opened again.
+    // The key kept in `store`, or nothing when the store answers that it keeps none (or only a
+    // damaged one): data sealed under it can then never be opened again.
     virtual std::optional<QByteArray> find(KeyStore store) = 0;
     // The key kept in `store`, made and kept there first when there is none.
     virtual QByteArray findOrCreate(KeyStore store) = 0;
@@ -34,8 +34,9 @@ std::shared_ptr<ProtectionKeys> userProtectionKeys();
 std::shared_ptr<ProtectionKeys> keyFileProtectionKeys(const QString& path);
 
 // The key in the file, made when the file does not exist: random, created 0600 and put in place
-// atomically (a racing process ends up with the same key), in a folder made 0700.
-// Raises DataProtectionUnavailable.
+// atomically (a racing process ends up with the same key), in a folder made 0700. A file of the
+// wrong size can never have been a key: it is moved to "<path>.damaged" and a new key made
+// (data sealed under it was lost with it). Raises DataProtectionUnavailable.
 QByteArray loadOrCreateKeyFile(const QString& path);
 
 // Whether a Secret Service is running on the user's session bus. Never starts a bus or a

@@ -1,0 +1,118 @@
+#include "core/util/WorkerPool.h"
+
+#include <QtDebug>
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+namespace pemu {
+
+namespace {
+
+std::mutex faultMutex;
+ThreadStartFault threadStartFault;
+
+bool threadStartFails()
+{
+    const std::lock_guard lock(faultMutex);
+    return threadStartFault && threadStartFault();
+}
+
+}  // namespace
+
+WorkerPool& WorkerPool::shared()
+{
+    // Never destroyed: a static destructor would have to stop threads that may still be busy
+    // at exit. DeviceFiles waits for its writes itself.
+    static WorkerPool* const pool = new WorkerPool(std::max(4u, std::thread::hardware_concurrency()));
+    return *pool;
+}
+
+WorkerPool::WorkerPool(unsigned maxThreads) : m_maxThreads(std::max(1u, maxThreads)) {}
+
+bool WorkerPool::startThreadLocked()
+{
+    try {
+        if (threadStartFails())
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        std::thread([this] { work(); }).detach();
+        ++m_threads;
+        return true;
+    } catch (const std::system_error& error) {
+        qWarning("Could not start a worker thread (%s); the work runs on fewer threads", error.what());
+        return false;
+    }
+}
+
+std::function<void()> WorkerPool::offer(std::function<void()> job)
+{
+    std::unique_lock lock(m_mutex);
+    m_jobs.push_back(std::move(job));
+    // Every waiting thread may already be claimed by the jobs queued before this one.
+    if (m_waiting < m_jobs.size() && m_threads < m_maxThreads && !startThreadLocked() && m_threads == 0) {
+        std::function<void()> notTaken = std::move(m_jobs.back());
+        m_jobs.pop_back();
+        return notTaken;
+    }
+    lock.unlock();
+    m_wake.notify_one();
+    return {};
+}
+
+bool WorkerPool::tryStart(std::function<void()> job)
+{
+    return !offer(std::move(job));
+}
+
+void WorkerPool::start(std::function<void()> job)
+{
+    if (std::function<void()> notTaken = offer(std::move(job)))
+        notTaken();
+}
+
+void WorkerPool::waitForIdle()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_jobs.empty() && m_running == 0; });
+}
+
+unsigned WorkerPool::threadCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_threads;
+}
+
+void WorkerPool::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        ++m_waiting;
+        m_wake.wait(lock, [this] { return !m_jobs.empty(); });
+        --m_waiting;
+        std::function<void()> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        ++m_running;
+        lock.unlock();
+        try {
+            job();
+        } catch (const std::exception& error) {
+            qWarning("A worker job failed: %s", error.what());
+        } catch (...) {
+            qWarning("A worker job failed");
+        }
+        job = nullptr;  // its captures are released before the pool counts it done
+        lock.lock();
+        --m_running;
+        if (m_jobs.empty() && m_running == 0)
+            m_idle.notify_all();
+    }
+}
+
+void WorkerPool::setThreadStartFaultForTesting(ThreadStartFault fault)
+{
+    const std::lock_guard lock(faultMutex);
+    threadStartFault = std::move(fault);
+}
+
+}  // namespace pemu

@@ -1,0 +1,112 @@
+// The shared worker pool, started in a process where no worker thread can be started at first:
+// every user of the pool still gets its work done, on the calling thread.
+#include "core/util/DeviceFiles.h"
+#include "core/util/FastJson.h"
+#include "core/util/WorkerPool.h"
+#include "support/AwaitTask.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+using pemu::WorkerPool;
+using pemu::test::awaitTask;
+
+namespace {
+
+// Large enough for the reader's and writer's threaded paths.
+Json largeCatalog()
+{
+    Json list = Json::array();
+    for (int i = 0; i < 12000; ++i)
+        list.push_back(Json{{"id", i}, {"name", "باراسيتامول " + std::to_string(i)}, {"price", i * 0.25}, {"pad", std::string(80, 'x')}});
+    return Json{{"schema_version", 3}, {"data", std::move(list)}};
+}
+
+// Reads back what the fast writer wrote, both through the threaded paths.
+void roundTrip(const Json& document)
+{
+    const QByteArray bytes = pemu::encodeJsonFast(document);
+    QVERIFY(bytes.size() > (1 << 20));
+    QCOMPARE(pemu::parseJsonFast(std::string_view(bytes.constData(), std::size_t(bytes.size()))), document);
+    QCOMPARE(pemu::copyJsonFast(document), document);
+}
+
+}  // namespace
+
+class WorkerPoolTest : public QObject {
+    Q_OBJECT
+
+    std::atomic<int> m_startsAllowed{0};
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        WorkerPool::setThreadStartFaultForTesting([this] { return m_startsAllowed.fetch_sub(1) <= 0; });
+    }
+
+    void cleanupTestCase() { WorkerPool::setThreadStartFaultForTesting({}); }
+
+    void withoutAnyThreadEverythingRunsOnTheCaller()
+    {
+        const Json document = largeCatalog();
+        roundTrip(document);
+        QCOMPARE(WorkerPool::shared().threadCount(), 0u);
+
+        const auto caller = std::this_thread::get_id();
+        std::function<std::thread::id()> where = [] { return std::this_thread::get_id(); };
+        QCOMPARE(awaitTask(WorkerPool::run<std::thread::id>(where)), caller);
+        QVERIFY(!WorkerPool::shared().tryStart([] {}));
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath("catalog.json");
+        std::function<void()> write = [path, &document] { pemu::DeviceFiles::writeJsonSync(path, document); };
+        awaitTask(pemu::DeviceFiles::run<void>(path, write));
+        std::function<Json()> read = [path] { return pemu::DeviceFiles::readJsonObjectSync(path, false).value(); };
+        QCOMPARE(awaitTask(pemu::DeviceFiles::run<Json>(path, read)), document);
+    }
+
+    // One worker and no more: a split that runs on that worker itself still finishes.
+    void oneThreadIsEnough()
+    {
+        m_startsAllowed = 1;
+        const Json document = largeCatalog();
+        std::function<bool()> onWorker = [&document] {
+            roundTrip(document);
+            return true;
+        };
+        QVERIFY(awaitTask(WorkerPool::run<bool>(onWorker)));
+        roundTrip(document);
+        QCOMPARE(WorkerPool::shared().threadCount(), 1u);
+    }
+
+    // Threads, once started, stay: later work does not start new ones while they suffice.
+    void threadsLiveOn()
+    {
+        m_startsAllowed = 1000;
+        std::function<int()> job = [] { return 1; };
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(awaitTask(WorkerPool::run<int>(job)), 1);
+        const unsigned threads = WorkerPool::shared().threadCount();
+        QVERIFY(threads >= 1 && threads <= WorkerPool::shared().maxThreadCount());
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(awaitTask(WorkerPool::run<int>(job)), 1);
+        QCOMPARE(WorkerPool::shared().threadCount(), threads);
+    }
+
+    void aFailingJobDoesNotEndTheProcess()
+    {
+        std::function<int()> failing = []() -> int { throw std::runtime_error("no"); };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(WorkerPool::run<int>(failing)));
+        std::atomic<bool> ran{false};
+        WorkerPool::shared().start([] { throw std::logic_error("stray"); });
+        WorkerPool::shared().start([&ran] { ran = true; });
+        WorkerPool::shared().waitForIdle();
+        QVERIFY(ran);
+    }
+};
+
+QTEST_GUILESS_MAIN(WorkerPoolTest)
+#include "tst_workerpool.moc"
