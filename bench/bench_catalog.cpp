@@ -3,6 +3,9 @@
 // the in-process stand-in server. Every case also reports the longest gap of a 10 ms heartbeat
 // timer on the UI thread while it ran ("ui_gap_ms"): the window must not stall.
 #include "core/api/RetailApi.h"
+#include "core/platform/PlatformServices.h"
+#include "core/util/DeviceFiles.h"
+#include "core/util/FastJson.h"
 #include "devserver/CatalogData.h"
 #include "devserver/CatalogRoutes.h"
 #include "features/catalog/CatalogDownload.h"
@@ -216,6 +219,26 @@ void acknowledge(benchmark::State& state)
     });
 }
 
+// What every write costs at least: the same file encoded and safely written once. enqueue,
+// acknowledge and an incremental saveSync are measured against it.
+void encodeAndWrite(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    ensureFile(count);
+    RetailCatalogStore store;
+    const CatalogSnapshot shown = awaitTask(store.readSnapshot(1, 1, count));
+    const QString folder = pemu::PlatformServices::applicationSupportFolder();
+    const QString path = folder + QStringLiteral("/encode-and-write-%1.json").arg(count);
+    auto document = std::make_shared<Json>(*shown.document());
+    (*document)["data"] = shown.data().toJson();
+    measure(state, [&](auto timed) {
+        std::function<void()> body = [document, path] {
+            pemu::DeviceFiles::replaceSync(path, pemu::encodeJsonFast(*document));
+        };
+        timed([&] { awaitTask(pemu::DeviceFiles::run<void>(path, body)); });
+    });
+}
+
 void download250Pages(benchmark::State& state)
 {
     pemu::devserver::DevServerOptions options;
@@ -260,6 +283,7 @@ BENCHMARK(saveIncremental200)->Apply(sizes);
 BENCHMARK(saveFull)->Apply(sizes);
 BENCHMARK(enqueue)->Apply(sizes);
 BENCHMARK(acknowledge)->Apply(sizes);
+BENCHMARK(encodeAndWrite)->Apply(sizes);
 BENCHMARK(download250Pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 int main(int argc, char** argv)

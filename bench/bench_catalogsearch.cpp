@@ -43,10 +43,10 @@ struct Screen {
         view.setModel(&model);
         view.resize(900, 600);
     }
-    void show(const Json& products, std::vector<int> rows)
+    void show(const std::shared_ptr<const pemu::ProductList>& products, std::vector<int> rows)
     {
         const int scrolled = view.verticalScrollBar()->value();
-        model.setRows(&products, std::move(rows));
+        model.setRows(products, std::move(rows));
         view.doItemsLayout();
         view.verticalScrollBar()->setValue(scrolled);
     }
@@ -56,6 +56,7 @@ void BM_SearchKeystroke(benchmark::State& state, QString typed)
 {
     const Json& products = catalog(int(state.range(0)));
     const CatalogSearchIndex index(products);
+    const auto shared = pemu::shareProducts(pemu::ProductList::fromJson(products));
     const ExpiryWindow window = ExpiryWindow::at(UtcTime::now());
     Screen screen;
     int key = 0;
@@ -65,7 +66,7 @@ void BM_SearchKeystroke(benchmark::State& state, QString typed)
         key = key % int(typed.size()) + 1;
         std::vector<int> rows = index.visible({}, typed.left(key), window);
         shown = rows.size();
-        screen.show(products, std::move(rows));
+        screen.show(shared, std::move(rows));
     }
     state.counters["shown_last"] = double(shown);
 }
@@ -74,6 +75,7 @@ void BM_QuickFilter(benchmark::State& state, std::string key)
 {
     const Json& products = catalog(int(state.range(0)));
     const CatalogSearchIndex index(products);
+    const auto shared = pemu::shareProducts(pemu::ProductList::fromJson(products));
     const ExpiryWindow window = ExpiryWindow::at(UtcTime::now());
     CatalogFilters filters;
     filters.quick = key;
@@ -82,7 +84,7 @@ void BM_QuickFilter(benchmark::State& state, std::string key)
     for (auto _ : state) {
         std::vector<int> rows = index.visible(filters, QString(), window);
         shown = rows.size();
-        screen.show(products, std::move(rows));
+        screen.show(shared, std::move(rows));
     }
     state.counters["shown"] = double(shown);
 }

@@ -65,7 +65,8 @@ inline Json product(long long id, const std::string& name)
     return Json{{"id", id}, {"name", name}, {"sale_price", 1000.0}, {"stock_quantity", 5.0}};
 }
 
-inline Json ids(const Json& products)
+template <typename List>
+inline Json ids(const List& products)
 {
     Json list = Json::array();
     for (const Json& p : products)

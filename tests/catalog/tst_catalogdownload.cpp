@@ -6,6 +6,7 @@
 #include "core/api/RetailApi.h"
 #include "features/catalog/CatalogDownload.h"
 #include "features/catalog/CatalogFileCache.h"
+#include "features/catalog/ForegroundReturn.h"
 #include "features/catalog/ProductCatalogController.h"
 #include "support/AwaitTask.h"
 #include "support/DevServerFixture.h"
@@ -261,6 +262,75 @@ private Q_SLOTS:
         waitIdle(*screen);
     }
 
+    void whatCountsAsAReturnToTheForeground_data()
+    {
+        QTest::addColumn<int>("awaySeconds");  // -1: never left
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("focus never left") << -1 << false << false;
+        QTest::newRow("another window for a minute") << 60 << false << false;
+        QTest::newRow("away just under five minutes") << 299 << false << false;
+        QTest::newRow("away five minutes") << 300 << false << true;
+        QTest::newRow("restored from minimized at once") << 0 << true << true;
+    }
+
+    void whatCountsAsAReturnToTheForeground()
+    {
+        QFETCH(int, awaySeconds);
+        QFETCH(bool, minimized);
+        QFETCH(bool, counts);
+        pemu::ForegroundReturn watch;
+        const pemu::UtcTime left = at("2026-03-01T12:00:00Z");
+        if (awaySeconds >= 0)
+            watch.wentToBackground(left);
+        if (minimized)
+            watch.wasMinimizedOrHidden();
+        const pemu::UtcTime back = left.plusMicroseconds(1'000'000LL * std::max(awaySeconds, 0));
+        QCOMPARE(watch.cameBack(back), counts);
+        QVERIFY(!watch.cameBack(back));  // the second event of the same coming-back
+    }
+
+    void aDownloadAskedForWhileLoadingWaitsForTheList()
+    {
+        seedCatalog(10 * 60, 3 * 3600);  // nothing due at the first show
+        const Json fullBefore = saved().fullSyncedAt();
+        pemu::CatalogFileCache::clear();  // as after a restart
+        auto screen = controller(inputs());
+        screen->show();
+        QVERIFY(screen->loading());
+        screen->returnedToForeground();  // the window is activated during the first load
+        QTRY_VERIFY(!screen->loading());
+        waitIdle(*screen);
+        const auto requests = pageRequests();
+        QCOMPARE(requests.size(), std::size_t(1));
+        QVERIFY(hasUpdatedSince(requests.front()));  // not taken for the full download of an empty list
+        QCOMPARE(saved().fullSyncedAt(), fullBefore);
+        QCOMPARE(screen->products().size(), std::size_t(1));
+    }
+
+    void aRepeatedFullDownloadKeepsTheProductsThatDidNotChange()
+    {
+        routes().changeProductAfterPage(3, 5);  // after the first download, product 5 changes
+        auto screen = controller(inputs());
+        screen->show();
+        waitIdle(*screen);
+        const CatalogSnapshot first = screen->snapshot();
+        QCOMPARE(first.data().size(), std::size_t(450));
+
+        m_clock.advanceSeconds(25 * 3600);  // a full download is due
+        awaitTask(screen->synchronize());
+        QVERIFY(!hasUpdatedSince(pageRequests().back()));
+        const CatalogSnapshot second = screen->snapshot();
+        QCOMPARE(second.data().size(), std::size_t(450));
+        for (std::size_t i = 0; i < second.data().size(); ++i) {
+            const bool changed = second.data()[i]["id"] == Json(5);
+            QCOMPARE(second.data().shared()[i] == first.data().shared()[i], !changed);
+        }
+        // The snapshot the screen showed before is whole while someone holds it.
+        QCOMPARE(first.data()[4]["name"].get<std::string>().back() == '*', false);
+        QCOMPARE(second.data()[4]["name"].get<std::string>().back(), '*');
+    }
+
     void aBadPageLeavesTheSavedCatalogAsItWas_data()
     {
         QTest::addColumn<CatalogRoutes::PageFault>("fault");
@@ -286,6 +356,31 @@ private Q_SLOTS:
         QCOMPARE(pageRequests().size(), std::size_t(page));  // no endless paging
         QCOMPARE(pemu::test::readFile(file()), before);
         QCOMPARE(pemu::test::ids(screen->products()), Json::array({999}));
+    }
+
+    void aCursorThatIsNoNumberFailsTheDownload_data()
+    {
+        QTest::addColumn<QString>("cursor");
+        QTest::newRow("text") << R"("200")";
+        QTest::newRow("boolean") << "true";
+    }
+
+    void aCursorThatIsNoNumberFailsTheDownload()
+    {
+        QFETCH(QString, cursor);
+        seedCatalog(25 * 3600, 25 * 3600);
+        const QByteArray before = pemu::test::readFile(file());
+        const std::string page = R"({"data": [{"id": 1, "name": "a"}], "lookups": {"categories": [], "suppliers": []},
+            "meta": {"company_id": 1, "branch_id": 1, "has_more": true, "server_time": "2026-03-01T12:00:00Z",
+                     "next_after_id": )" + cursor.toStdString() + "}}";
+        m_server->faults().addNext("GET", "/catalog", {Fault::withBody(200, "application/json", page)});
+
+        auto screen = controller(inputs());
+        screen->show();
+        waitIdle(*screen);
+        QCOMPARE(screen->message(), std::optional<QString>(QStringLiteral("Sync failed; the saved catalog was kept unchanged.")));
+        QCOMPARE(pageRequests().size(), std::size_t(1));
+        QCOMPARE(pemu::test::readFile(file()), before);
     }
 
     void aFirstPageWithoutServerTimeStoresTheDevicesStartTime()

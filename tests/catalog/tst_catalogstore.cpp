@@ -67,7 +67,7 @@ private Q_SLOTS:
     void withoutAFileEveryReaderGetsTheDefaultDocument()
     {
         const CatalogSnapshot read = snapshot();
-        QCOMPARE(read.data(), Json::array());
+        QCOMPARE(read.data().toJson(), Json::array());
         QCOMPARE(read.categories(), Json::array());
         QCOMPARE(read.suppliers(), Json::array());
         QCOMPARE(read.pendingOperations(), Json::array());
@@ -276,10 +276,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("expectedIds");
         QTest::addColumn<int>("pendingLeft");
-        // Stored: products [1, 2, 3, -3]; pending: u-2 (local copy of 2), u-3 (deactivation of 3, device copy -3).
-        QTest::newRow("applied with the server's copy") << "u-2" << false << R"({"id": 2, "name": "server"})" << "[1,3,-3,2]" << 1;
-        QTest::newRow("deactivated, no product left") << "u-3" << true << "" << "[1,2]" << 1;
-        QTest::newRow("unknown uuid still stores the product") << "u-x" << false << R"({"id": 9})" << "[1,2,3,-3,9]" << 2;
+        // Stored: products [1, 2, 3, -3, one without id]; pending: u-2 (local copy of 2), u-3
+        // (deactivation of 3, device copy -3), u-n (a deactivation whose product_id is null).
+        QTest::newRow("applied with the server's copy") << "u-2" << false << R"({"id": 2, "name": "server"})" << "[1,3,-3,null,2]" << 2;
+        QTest::newRow("deactivated, no product left") << "u-3" << true << "" << "[1,2,null]" << 2;
+        QTest::newRow("unknown uuid still stores the product") << "u-x" << false << R"({"id": 9})" << "[1,2,3,-3,null,9]" << 3;
+        QTest::newRow("a null product_id removes nothing") << "u-n" << true << "" << "[1,2,3,-3,null]" << 2;
     }
 
     void acknowledgeSettlesAnAppliedChange()
@@ -292,8 +294,13 @@ private Q_SLOTS:
         Json deactivation = pendingOperation("u-3", 3, "c");
         deactivation["action"] = "deactivate";
         deactivation["local_product"]["id"] = -3;  // a device copy under another id goes too
-        seed(Json{{"data", Json::array({product(1, "a"), product(2, "b"), product(3, "c"), product(-3, "c copy")})},
-                  {"pending_operations", Json::array({pendingOperation("u-2", 2, "b local"), deactivation})}});
+        Json nullDeactivation = pendingOperation("u-n", 0, "x");
+        nullDeactivation["action"] = "deactivate";
+        nullDeactivation["product_id"] = nullptr;
+        nullDeactivation["local_product"]["id"] = -77;
+        seed(Json{{"data", Json::array({product(1, "a"), product(2, "b"), product(3, "c"), product(-3, "c copy"),
+                                        Json{{"name", "no id"}}})},
+                  {"pending_operations", Json::array({pendingOperation("u-2", 2, "b local"), deactivation, nullDeactivation})}});
 
         std::optional<Json> serverCopy;
         if (!given.isEmpty())
@@ -303,6 +310,27 @@ private Q_SLOTS:
         const CatalogSnapshot read = snapshot();
         QCOMPARE(ids(read.data()), Json::parse(expectedIds.toStdString()));
         QCOMPARE(int(read.pendingOperations().size()), pendingLeft);
+    }
+
+    void anEditSharesTheUnchangedProductsWithTheSnapshotItReplaces()
+    {
+        seed(Json{{"data", Json::array({product(1, "a"), product(2, "b"), product(3, "c")})}});
+        const CatalogSnapshot before = snapshot();
+        QVERIFY(snapshot().isSameAs(before));  // every reader of the scope gets the same one
+
+        awaitTask(m_store.enqueue(kUser, kCompany, kBranch, pendingOperation("u-2", 2, "b local")));
+        const CatalogSnapshot edited = snapshot();
+        QVERIFY(!edited.isSameAs(before));
+        QCOMPARE(edited.data().shared()[0], before.data().shared()[0]);
+        QCOMPARE(edited.data().shared()[2], before.data().shared()[2]);
+        QCOMPARE(before.data()[1]["name"], Json("b"));  // the old snapshot stays as it was
+        QCOMPARE(edited.data()[1]["name"], Json("b local"));
+
+        awaitTask(m_store.acknowledge(kUser, kCompany, kBranch, "u-2", false, product(2, "b server")));
+        const CatalogSnapshot settled = snapshot();
+        QCOMPARE(settled.data().shared()[0], before.data().shared()[0]);
+        QCOMPARE(ids(settled.data()), Json::array({1, 3, 2}));
+        QCOMPARE(ids(readJsonFile(file())["data"]), Json::array({1, 3, 2}));
     }
 
     void theFileIsCompactUtf8AtItsPlace()
@@ -371,7 +399,7 @@ private Q_SLOTS:
         seed(Json{{"data", Json::array({product(3, "c")})}});
         QCOMPARE(ids(snapshot().data()), Json::array({3}));
         QFile::remove(file());
-        QCOMPARE(snapshot().data(), Json::array());
+        QCOMPARE(snapshot().data().toJson(), Json::array());
     }
 
     void changesStartedTogetherAreAllKept()
@@ -396,7 +424,7 @@ private Q_SLOTS:
         }
         const Json expected = products;
         awaitTask(m_store.saveSync(kUser, kCompany, kBranch, true, std::move(products), Json("t")));
-        QCOMPARE(snapshot().data(), expected);
+        QCOMPARE(snapshot().data().toJson(), expected);
         pemu::CatalogFileCache::clear();
         QCOMPARE(awaitTask(m_store.read(kUser, kCompany, kBranch)), expected);
         QCOMPARE(readJsonFile(file())["data"], expected);

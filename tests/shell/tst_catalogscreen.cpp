@@ -17,6 +17,7 @@
 #include "features/catalog/widgets/ProductEditorDialog.h"
 #include "features/catalog/widgets/ProductEditorParts.h"
 #include "features/catalog/widgets/ProductTileDelegate.h"
+#include "features/catalog/RetailCatalogStore.h"
 #include "support/DevServerFixture.h"
 #include "support/FakePlatform.h"
 
@@ -505,6 +506,35 @@ private Q_SLOTS:
         QCOMPARE(scene.screen->countLabel()->text(), QStringLiteral("%1 بەرهەم").arg(shown.size()));
         QCOMPARE(scene.screen->quickChips()->chip(QStringLiteral("low_stock"))->text(), QStringLiteral("کەمی کۆگا"));
         QCOMPARE(scene.screen->categoryField()->box()->itemText(0), QStringLiteral("هەموو"));
+    }
+
+    void aLargeListIsIndexedAsideAndSwappedInWithItsSnapshot()
+    {
+        // Above the size indexed on the UI thread: the list appears once its index is ready.
+        Json products = Json::array();
+        for (int id = 1; id <= 2500; ++id)
+            products.push_back(Json{{"id", id}, {"name", "Item " + std::to_string(id)}, {"stock_quantity", 5.0}});
+        const RetailCatalogStore store;
+        QCoro::Task<> saving = store.saveSync(1, 1, 1, true, std::move(products), Json("2026-03-01T10:00:00Z"));
+        QTRY_VERIFY(saving.isReady());
+        Scene scene(inputs(true));
+        QTRY_COMPARE_WITH_TIMEOUT(scene.screen->listModel()->rowCount(), 2500, 20000);
+        QCOMPARE(scene.screen->countLabel()->text(), QStringLiteral("2500 products"));
+        QCOMPARE(scene.screen->listModel()->products(), &scene.controller().products());
+
+        QTest::keyClicks(scene.screen->searchField(), QStringLiteral("item 250"));
+        QCOMPARE(scene.screen->listModel()->rowCount(), 2);  // 250 and 2500
+
+        Json changed = Json{{"operation_uuid", "op-1"}, {"action", "update"}, {"product_id", 250}, {"state", "pending"},
+                            {"local_product", Json{{"id", 250}, {"name", "Renamed"}, {"local_pending", true}}}};
+        QCoro::Task<> queuing = store.enqueue(1, 1, 1, std::move(changed));
+        QTRY_VERIFY(queuing.isReady());
+        QCoro::Task<> reloading = scene.controller().reloadLocal();
+        QTRY_VERIFY(reloading.isReady());
+        QTRY_COMPARE(scene.screen->listModel()->products(), &scene.controller().products());
+        QCOMPARE(scene.screen->listModel()->rowCount(), 1);  // 2500 only: 250 is renamed
+        scene.screen->setSearchText(QStringLiteral("renamed"));
+        QCOMPARE(scene.screen->listModel()->rowCount(), 1);
     }
 
     void anotherBranchResetsTheLookupFilters()

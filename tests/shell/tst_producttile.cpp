@@ -284,7 +284,7 @@ private Q_SLOTS:
         CatalogListView view;
         CatalogProductModel model;
         ProductTileDelegate delegate(&pictures, clock);
-        model.setRows(&products, {0, 1});
+        model.setRows(pemu::shareProducts(pemu::ProductList::fromJson(products)), {0, 1});
         view.setModel(&model);
         view.setItemDelegate(&delegate);
         view.setLayoutDirection(Qt::RightToLeft);

@@ -12,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace pemu {
 
@@ -40,6 +41,52 @@ std::optional<long long> integerOf(const Json* value)
         return std::nullopt;
     return truncatedInteger(*value);
 }
+
+// The page's "next_after_id": absent or null keeps the cursor; a value that is no number (a text,
+// a boolean) is a page of the wrong shape.
+long long nextCursor(const Json* value, long long cursor)
+{
+    if (value == nullptr || value->is_null())
+        return cursor;
+    if (!value->is_number())
+        throw CatalogPageError("Invalid catalog response");
+    return truncatedInteger(*value).value_or(cursor);
+}
+
+// The stored products by id, made on the first page's worker, so that a downloaded product
+// equal to its stored copy can be replaced by that copy.
+class KnownProducts {
+public:
+    explicit KnownProducts(std::shared_ptr<const ProductList> stored) : m_stored(std::move(stored)) {}
+
+    // The object elements of a page as shared products, stored copies where they are equal.
+    std::vector<SharedProduct> merge(Json::array_t page)
+    {
+        if (!m_indexed) {
+            m_indexed = true;
+            m_byId.reserve(m_stored->size());
+            for (const SharedProduct& product : m_stored->shared())
+                m_byId.try_emplace(productIdText(*product), product);
+        }
+        std::vector<SharedProduct> merged;
+        merged.reserve(page.size());
+        for (Json& product : page) {
+            if (!product.is_object())
+                continue;
+            const auto found = m_byId.empty() ? m_byId.end() : m_byId.find(productIdText(product));
+            if (found != m_byId.end() && *found->second == product)
+                merged.push_back(found->second);
+            else
+                merged.push_back(std::make_shared<const Json>(std::move(product)));
+        }
+        return merged;
+    }
+
+private:
+    std::shared_ptr<const ProductList> m_stored;
+    bool m_indexed = false;  // pages are merged one after another, never at once
+    std::unordered_map<std::string, SharedProduct> m_byId;
+};
 
 struct Running {
     QFuture<CatalogSyncResult> result;
@@ -91,7 +138,11 @@ QCoro::Task<CatalogSyncResult> performCatalogSync(CatalogDownloadRequest request
     CatalogSyncResult result;
     try {
         const UtcTime startedAt = request.clock->now();
-        Json products = Json::array();
+        // Products that come back as they are stored keep the stored copy: a repeated full
+        // download then holds one catalog in memory, not two.
+        const CatalogSnapshot stored = co_await request.store.readSnapshot(request.userId, request.companyId, request.branchId);
+        auto known = std::make_shared<KnownProducts>(stored.sharedData());
+        std::vector<SharedProduct> products;
         Json categories = Json::array();
         Json suppliers = Json::array();
         std::optional<std::string> syncTime;
@@ -102,8 +153,9 @@ QCoro::Task<CatalogSyncResult> performCatalogSync(CatalogDownloadRequest request
         std::optional<QString> updatedSince;
         if (!request.full)
             updatedSince = request.updatedSince;
+        QCoro::Task<Json> nextPage = request.api->catalogPage(request.branchId, cursor, updatedSince, request.token);
         for (;;) {
-            CatalogPage page = co_await request.api->catalogPage(request.branchId, cursor, updatedSince, request.token);
+            CatalogPage page = co_await nextPage;
 
             Json* data = page.is_object() && page.contains("data") ? &page["data"] : nullptr;
             const Json* meta = memberOf(page, "meta");
@@ -116,46 +168,41 @@ QCoro::Task<CatalogSyncResult> performCatalogSync(CatalogDownloadRequest request
                 || integerOf(memberOf(*meta, "branch_id")) != request.branchId) {
                 throw CatalogPageError("Catalog scope mismatch");
             }
-
-            // The page was decoded on the UI thread. Its products are copied on a worker and the
-            // page is freed here at once: a whole catalog left in the UI thread's malloc arena
-            // would later be freed in one go and stall that thread while glibc consolidates it.
-            auto pageProducts = std::make_shared<Json>(Json::array());
-            for (Json& product : *data) {
-                if (product.is_object())
-                    pageProducts->push_back(std::move(product));
-            }
-            QFuture<std::shared_ptr<Json>> copying = QtConcurrent::run([pageProducts] {
-                return std::make_shared<Json>(*pageProducts);
-            });
-            const std::shared_ptr<Json> copied = co_await copying;
-            pageProducts.reset();
-            for (Json& product : *copied)
-                products.push_back(std::move(product));
-            categories = objectMaps(memberOf(*lookups, "categories"));
-            suppliers = objectMaps(memberOf(*lookups, "suppliers"));
-
             const Json* hasMore = memberOf(*meta, "has_more");
             const bool more = hasMore != nullptr && *hasMore == true;
-            const long long next = integerOf(memberOf(*meta, "next_after_id")).value_or(cursor);
+            const long long next = nextCursor(memberOf(*meta, "next_after_id"), cursor);
             if (more && next <= cursor)
                 throw CatalogPageError("Catalog cursor did not advance");
-
             if (firstPage) {
                 const Json* serverTime = memberOf(*meta, "server_time");
                 if (serverTime != nullptr && !serverTime->is_null())
                     syncTime = valueText(*serverTime);
                 firstPage = false;
             }
+            // The next page is asked for at once; this one is merged while it comes.
+            if (more) {
+                cursor = next;
+                nextPage = request.api->catalogPage(request.branchId, cursor, updatedSince, request.token);
+            }
+
+            auto pageProducts = std::make_shared<Json::array_t>(std::move(data->get_ref<Json::array_t&>()));
+            categories = objectMaps(memberOf(*lookups, "categories"));
+            suppliers = objectMaps(memberOf(*lookups, "suppliers"));
+            page = Json();
+            QFuture<std::vector<SharedProduct>> merging = QtConcurrent::run([pageProducts, known] {
+                return known->merge(std::move(*pageProducts));
+            });
+            const std::vector<SharedProduct> merged = co_await merging;
+            products.insert(products.end(), merged.begin(), merged.end());
             if (!more)
                 break;
-            cursor = next;
         }
         Json storedTime = syncTime ? Json(*syncTime) : Json(startedAt.toIsoString());
         std::optional<Json> categoryLookups = std::move(categories);
         std::optional<Json> supplierLookups = std::move(suppliers);
+        ProductList downloaded(std::move(products));
         co_await request.store.saveSync(request.userId, request.companyId, request.branchId, request.full,
-                                        std::move(products), std::move(storedTime), std::move(categoryLookups),
+                                        std::move(downloaded), std::move(storedTime), std::move(categoryLookups),
                                         std::move(supplierLookups));
     } catch (const RetailApiException& error) {
         if (error.statusCode() == 429) {

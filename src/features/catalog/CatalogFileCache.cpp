@@ -80,7 +80,7 @@ struct Entry {
     bool trusted = false;
     bool fromBak = false;
     std::uint64_t bakFingerprint = 0;
-    CatalogFileContent content;
+    CatalogSnapshot content;
 };
 
 std::mutex entriesMutex;
@@ -122,7 +122,7 @@ std::optional<QByteArray> readFile(const QString& path, bool& readable)
     }
 }
 
-std::optional<CatalogFileContent> decode(const QByteArray& bytes)
+std::optional<CatalogSnapshot> decode(const QByteArray& bytes)
 {
     Json document;
     try {
@@ -135,25 +135,25 @@ std::optional<CatalogFileContent> decode(const QByteArray& bytes)
     const auto data = document.find("data");
     if (data == document.end() || !data->is_array())
         return std::nullopt;
-    Json list = std::move(*data);
+    ProductList products = ProductList::fromJson(std::move(*data));
     *data = nullptr;
     if (!document.contains("pending_operations"))
         document["pending_operations"] = Json::array();
-    return CatalogFileContent{shareJson(std::move(document)), shareJson(std::move(list))};
+    return CatalogSnapshot::fromDocument(shareJson(std::move(document)), shareProducts(std::move(products)));
 }
 
-CatalogFileContent defaultContent()
+CatalogSnapshot defaultContent()
 {
     Json document = Json::object();
     document["schema_version"] = 3;
     document["data"] = nullptr;
     document["pending_operations"] = Json::array();
-    return {shareJson(std::move(document)), shareJson(Json::array())};
+    return CatalogSnapshot::fromDocument(shareJson(std::move(document)), shareProducts(ProductList()));
 }
 
 }  // namespace
 
-CatalogFileContent CatalogFileCache::load(const QString& path)
+CatalogSnapshot CatalogFileCache::load(const QString& path)
 {
     const std::optional<FileStamp> stamp = stampOf(path);
     std::optional<Entry> cached = find(path);
@@ -179,7 +179,7 @@ CatalogFileContent CatalogFileCache::load(const QString& path)
 
     // Bytes already found to hold no document are not decoded again.
     if (main && !sameMain) {
-        if (std::optional<CatalogFileContent> content = decode(*main)) {
+        if (std::optional<CatalogSnapshot> content = decode(*main)) {
             if (stampHolds)
                 store({path, *stamp, mainFingerprint, settled(*stamp), false, 0, *content});
             else
@@ -194,7 +194,7 @@ CatalogFileContent CatalogFileCache::load(const QString& path)
     if (sameMain && cached->fromBak && bakReadable && bool(bak) && cached->bakFingerprint == bakFingerprint)
         return cached->content;
 
-    std::optional<CatalogFileContent> content = bak ? decode(*bak) : std::nullopt;
+    std::optional<CatalogSnapshot> content = bak ? decode(*bak) : std::nullopt;
     if (!content)
         content = defaultContent();
     if (mainReadable && bakReadable && stamp)
@@ -204,24 +204,7 @@ CatalogFileContent CatalogFileCache::load(const QString& path)
     return *content;
 }
 
-CatalogFileContent CatalogFileCache::take(const QString& path)
-{
-    CatalogFileContent content = load(path);
-    erase(path);
-    return content;
-}
-
-Json CatalogFileCache::takeData(CatalogFileContent& content)
-{
-    std::shared_ptr<const Json> data = std::move(content.data);
-    if (data.use_count() == 1) {
-        // Nobody else can reach it any more; it was made as a non-const value.
-        return std::move(const_cast<Json&>(*data));
-    }
-    return copyJsonFast(*data);
-}
-
-void CatalogFileCache::remember(const QString& path, const QByteArray& bytes, CatalogFileContent content)
+void CatalogFileCache::remember(const QString& path, const QByteArray& bytes, CatalogSnapshot content)
 {
     const std::optional<FileStamp> stamp = stampOf(path);
     if (!stamp || !stamp->present) {

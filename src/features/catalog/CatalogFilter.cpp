@@ -234,7 +234,8 @@ struct CatalogSearchIndex::Part {
     std::vector<std::string> idTexts;
 };
 
-CatalogSearchIndex::Part CatalogSearchIndex::indexPart(const Json& products, std::size_t begin, std::size_t end,
+template <typename List>
+CatalogSearchIndex::Part CatalogSearchIndex::indexPart(const List& products, std::size_t begin, std::size_t end,
                                                        ExpiryDates& dates)
 {
     Part part;
@@ -313,7 +314,19 @@ CatalogSearchIndex::Part CatalogSearchIndex::indexPart(const Json& products, std
 
 CatalogSearchIndex::CatalogSearchIndex(const Json& products)
 {
-    if (!products.is_array() || products.empty())
+    if (products.is_array())
+        build(products);
+}
+
+CatalogSearchIndex::CatalogSearchIndex(const ProductList& products)
+{
+    build(products);
+}
+
+template <typename List>
+void CatalogSearchIndex::build(const List& products)
+{
+    if (products.empty())
         return;
     // Large lists are indexed in stretches on several threads; the list is only read.
     const std::size_t count = products.size();

@@ -2,6 +2,7 @@
 
 #include "core/util/Json.h"
 #include "core/util/UtcTime.h"
+#include "features/catalog/CatalogSnapshot.h"
 
 #include <QString>
 
@@ -44,6 +45,7 @@ public:
     CatalogSearchIndex() = default;
     // `products` is a list of product records; other elements never pass.
     explicit CatalogSearchIndex(const Json& products);
+    explicit CatalogSearchIndex(const ProductList& products);
 
     std::size_t size() const { return m_entries.size(); }
 
@@ -72,7 +74,10 @@ private:
     // Products per stretch when a large list is indexed on several threads.
     static constexpr std::size_t kStretch = 2048;
 
-    static Part indexPart(const Json& products, std::size_t begin, std::size_t end, ExpiryDates& dates);
+    template <typename List>
+    void build(const List& products);
+    template <typename List>
+    static Part indexPart(const List& products, std::size_t begin, std::size_t end, ExpiryDates& dates);
     bool passesQuick(const Entry& entry, const std::string& quick, const ExpiryWindow& window) const;
     std::int32_t idNumber(const std::string& text) const;
 

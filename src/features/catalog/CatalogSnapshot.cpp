@@ -1,5 +1,6 @@
 #include "features/catalog/CatalogSnapshot.h"
 
+#include "core/platform/FreedMemory.h"
 #include "core/util/NumberText.h"
 #include "features/catalog/CatalogValues.h"
 
@@ -27,36 +28,86 @@ std::size_t listSize(const Json& value)
     return largest;
 }
 
+// Frees a large value on a worker and hands the memory back to the system; a small one here.
+// Once the application is gone (static destruction at exit) no thread can be started any more.
+template <typename T>
+void release(const T* value, bool large)
+{
+    QThreadPool* pool = large && QCoreApplication::instance() != nullptr ? QThreadPool::globalInstance() : nullptr;
+    if (pool == nullptr) {
+        delete value;
+        return;
+    }
+    pool->start([value] {
+        delete value;
+        returnFreedMemory();
+    });
+}
+
 }  // namespace
 
 std::shared_ptr<const Json> shareJson(Json value)
 {
     const bool large = listSize(value) >= kLargeValue;
-    return std::shared_ptr<const Json>(new Json(std::move(value)), [large](const Json* shared) {
-        // Freeing a large catalog takes a quarter second: not on the UI thread, and not inside a
-        // file operation that others queue behind. Once the application is gone (static
-        // destruction at exit) no thread can be started any more.
-        QThreadPool* pool = large && QCoreApplication::instance() != nullptr ? QThreadPool::globalInstance() : nullptr;
-        if (pool != nullptr)
-            pool->start([shared] { delete shared; });
-        else
-            delete shared;
-    });
+    return std::shared_ptr<const Json>(new Json(std::move(value)), [large](const Json* shared) { release(shared, large); });
+}
+
+std::shared_ptr<const ProductList> shareProducts(ProductList products)
+{
+    const bool large = products.size() >= kLargeValue;
+    return std::shared_ptr<const ProductList>(new ProductList(std::move(products)),
+                                              [large](const ProductList* shared) { release(shared, large); });
+}
+
+ProductList ProductList::fromJson(Json list)
+{
+    std::vector<SharedProduct> products;
+    if (list.is_array()) {
+        products.reserve(list.size());
+        for (Json& element : list.get_ref<Json::array_t&>())
+            products.push_back(std::make_shared<const Json>(std::move(element)));
+    }
+    return ProductList(std::move(products));
+}
+
+bool ProductList::onlyObjects() const
+{
+    return std::all_of(m_products.begin(), m_products.end(), [](const SharedProduct& p) { return p->is_object(); });
+}
+
+ProductList ProductList::objects() const
+{
+    if (onlyObjects())
+        return *this;
+    std::vector<SharedProduct> kept;
+    std::copy_if(m_products.begin(), m_products.end(), std::back_inserter(kept),
+                 [](const SharedProduct& p) { return p->is_object(); });
+    return ProductList(std::move(kept));
+}
+
+Json ProductList::toJson() const
+{
+    Json list = Json::array();
+    auto& elements = list.get_ref<Json::array_t&>();
+    elements.reserve(m_products.size());
+    for (const SharedProduct& product : m_products)
+        elements.push_back(*product);
+    return list;
 }
 
 }  // namespace pemu
 
 namespace {
 
-const Json& nullJson()
-{
-    static const Json value;
-    return value;
-}
-
 const Json& emptyList()
 {
     static const Json value = Json::array();
+    return value;
+}
+
+const std::shared_ptr<const pemu::ProductList>& noProducts()
+{
+    static const auto value = std::make_shared<const pemu::ProductList>();
     return value;
 }
 
@@ -69,30 +120,17 @@ Json timeText(const Json* stored)
     return pemu::valueText(*stored);
 }
 
-bool onlyObjects(const Json& list)
-{
-    return std::all_of(list.begin(), list.end(), [](const Json& element) { return element.is_object(); });
-}
-
 }  // namespace
 
 struct CatalogSnapshot::Parts {
     std::shared_ptr<const Json> document;
-    std::shared_ptr<const Json> data;
-    // Used instead of the shared lists when those hold something other than objects.
-    std::shared_ptr<const Json> filteredData;
+    std::shared_ptr<const pemu::ProductList> stored = noProducts();   // as in the file
+    std::shared_ptr<const pemu::ProductList> products = noProducts(); // its object elements
     Json categories = Json::array();
     Json suppliers = Json::array();
     Json syncedAt;
     Json fullSyncedAt;
     const Json* pendingOperations = &emptyList();
-
-    const Json& products() const
-    {
-        if (filteredData)
-            return *filteredData;
-        return data ? *data : emptyList();
-    }
 };
 
 CatalogSnapshot::CatalogSnapshot()
@@ -105,14 +143,13 @@ CatalogSnapshot::CatalogSnapshot(std::shared_ptr<const Parts> parts)
 {
 }
 
-CatalogSnapshot CatalogSnapshot::fromDocument(std::shared_ptr<const Json> document, std::shared_ptr<const Json> data)
+CatalogSnapshot CatalogSnapshot::fromDocument(std::shared_ptr<const Json> document,
+                                              std::shared_ptr<const pemu::ProductList> data)
 {
     auto parts = std::make_shared<Parts>();
-    if (data && data->is_array()) {
-        if (onlyObjects(*data))
-            parts->data = std::move(data);
-        else
-            parts->filteredData = pemu::shareJson(pemu::objectMaps(data.get()));
+    if (data) {
+        parts->products = data->onlyObjects() ? data : pemu::shareProducts(data->objects());
+        parts->stored = std::move(data);
     }
     if (document) {
         parts->categories = pemu::objectMaps(memberOf(*document, "categories"));
@@ -126,34 +163,24 @@ CatalogSnapshot CatalogSnapshot::fromDocument(std::shared_ptr<const Json> docume
     return CatalogSnapshot(std::move(parts));
 }
 
-const Json& CatalogSnapshot::data() const { return m_parts->products(); }
+const pemu::ProductList& CatalogSnapshot::data() const { return *m_parts->products; }
 const Json& CatalogSnapshot::categories() const { return m_parts->categories; }
 const Json& CatalogSnapshot::suppliers() const { return m_parts->suppliers; }
 const Json& CatalogSnapshot::syncedAt() const { return m_parts->syncedAt; }
 const Json& CatalogSnapshot::fullSyncedAt() const { return m_parts->fullSyncedAt; }
 const Json& CatalogSnapshot::pendingOperations() const { return *m_parts->pendingOperations; }
-
-const Json& CatalogSnapshot::operator[](std::string_view key) const
-{
-    if (key == "data")
-        return data();
-    if (key == "categories")
-        return categories();
-    if (key == "suppliers")
-        return suppliers();
-    if (key == "synced_at")
-        return syncedAt();
-    if (key == "full_synced_at")
-        return fullSyncedAt();
-    if (key == "pending_operations")
-        return pendingOperations();
-    return nullJson();
-}
+std::shared_ptr<const pemu::ProductList> CatalogSnapshot::sharedData() const { return m_parts->products; }
+const std::shared_ptr<const Json>& CatalogSnapshot::document() const { return m_parts->document; }
+const std::shared_ptr<const pemu::ProductList>& CatalogSnapshot::storedData() const { return m_parts->stored; }
 
 Json CatalogSnapshot::toJson() const
 {
     Json result = Json::object();
-    for (const char* key : {"data", "categories", "suppliers", "synced_at", "full_synced_at", "pending_operations"})
-        result[key] = (*this)[key];
+    result["data"] = data().toJson();
+    result["categories"] = categories();
+    result["suppliers"] = suppliers();
+    result["synced_at"] = syncedAt();
+    result["full_synced_at"] = fullSyncedAt();
+    result["pending_operations"] = pendingOperations();
     return result;
 }

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 template <typename T>
@@ -148,13 +150,15 @@ QCoro::Task<> ProductCatalogController::loadLocalThenSync()
         takeSnapshot(std::move(snapshot));
         m_loading = false;
         Q_EMIT changed();
-        if (!m_inputs.offline && syncIsDue())
+        const bool asked = std::exchange(m_syncAfterLoad, false);
+        if (!m_inputs.offline && (asked || syncIsDue()))
             co_await synchronize();
     } catch (...) {
         failed = true;
     }
     if (failed && self && self->isShown()) {
         m_loading = false;
+        m_syncAfterLoad = false;
         setMessage(noSavedCatalogText(m_inputs.language));
         Q_EMIT changed();
     }
@@ -175,6 +179,10 @@ QCoro::Task<> ProductCatalogController::synchronize()
 {
     if (m_inputs.offline || !m_inputs.canView || !isShown() || m_syncing)
         co_return;
+    if (m_loading) {
+        m_syncAfterLoad = true;
+        co_return;
+    }
     QPointer<ProductCatalogController> self(this);
     const QString key = syncKey();
     const Scope scope = currentScope();

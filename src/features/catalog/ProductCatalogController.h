@@ -75,7 +75,9 @@ public:
 
     // ---- State the view reads ----
     const Inputs& inputs() const { return m_inputs; }
-    const Json& products() const { return m_saved.data(); }
+    // The shown catalog: the scope's shared snapshot, never a copy of its own.
+    const CatalogSnapshot& snapshot() const { return m_saved; }
+    const pemu::ProductList& products() const { return m_saved.data(); }
     const Json& categories() const { return m_saved.categories(); }
     const Json& suppliers() const { return m_saved.suppliers(); }
     const Json& syncedAt() const { return m_syncedAt; }          // text or null
@@ -147,6 +149,9 @@ private:
     bool m_uploading = false;
     bool m_shown = false;
     bool m_closed = false;
+    // A download asked for while the saved list was still loading: it runs once the list is in,
+    // so that it is not taken for the full download of an empty catalog.
+    bool m_syncAfterLoad = false;
 
     QTimer m_downloadTimer;
     QTimer m_uploadTimer;

@@ -1,9 +1,11 @@
 #include "features/catalog/RetailCatalogStore.h"
 
+#include "core/platform/FreedMemory.h"
 #include "core/platform/PlatformServices.h"
 #include "core/util/DeviceFiles.h"
 #include "core/util/FastJson.h"
 #include "core/util/NumberText.h"
+#include "features/catalog/CatalogFileBytes.h"
 #include "features/catalog/CatalogFileCache.h"
 #include "features/catalog/CatalogValues.h"
 
@@ -16,27 +18,19 @@
 #include <vector>
 
 using pemu::CatalogFileCache;
-using pemu::CatalogFileContent;
 
 namespace {
 
 using pemu::memberOf;
+using pemu::ProductList;
+using pemu::SharedProduct;
+
+// A list this long leaves enough freed memory behind a write to hand back to the system.
+constexpr std::size_t kLargeList = 2000;
 
 Json _maps(const Json* value)
 {
     return pemu::objectMaps(value);
-}
-
-// The same, keeping the elements of a list the caller owns.
-void keepObjects(Json& list)
-{
-    if (!list.is_array()) {
-        list = Json::array();
-        return;
-    }
-    auto& elements = list.get_ref<Json::array_t&>();
-    elements.erase(std::remove_if(elements.begin(), elements.end(), [](const Json& e) { return !e.is_object(); }),
-                   elements.end());
 }
 
 std::string idText(const Json& product)
@@ -62,35 +56,48 @@ bool sameUuid(const Json& operation, const std::string& uuid)
     return stored != nullptr && *stored == uuid;
 }
 
-void eraseProducts(Json& products, const std::string& id)
+// The object elements of the stored list, sharing their products with it.
+std::vector<SharedProduct> storedObjects(const CatalogSnapshot& current)
 {
-    auto& elements = products.get_ref<Json::array_t&>();
-    elements.erase(std::remove_if(elements.begin(), elements.end(), [&](const Json& p) { return idText(p) == id; }),
-                   elements.end());
+    std::vector<SharedProduct> products;
+    products.reserve(current.storedData()->size() + 1);
+    for (const SharedProduct& product : current.storedData()->shared()) {
+        if (product->is_object())
+            products.push_back(product);
+    }
+    return products;
 }
 
-CatalogFileContent _readDocument(const QString& folder, const QString& file)
+void eraseProducts(std::vector<SharedProduct>& products, const std::string& id)
+{
+    products.erase(std::remove_if(products.begin(), products.end(), [&](const SharedProduct& p) { return idText(*p) == id; }),
+                   products.end());
+}
+
+CatalogSnapshot _readDocument(const QString& folder, const QString& file)
 {
     pemu::DeviceFiles::ensureFolderSync(folder);
     return CatalogFileCache::load(file);
 }
 
-// Safe replacement of the whole document; `document` holds every key but "data".
-void _writeDocument(const QString& file, Json document, std::shared_ptr<const Json> data)
+// Safe replacement of the whole document; `document` holds every key but "data", which comes
+// from `data`. The written snapshot becomes the one every reader of the scope gets.
+void _writeDocument(const QString& file, Json document, ProductList data)
 {
     document["schema_version"] = 3;
     if (!document.contains("data"))
         document["data"] = nullptr;
-    const QByteArray bytes = pemu::encodeJsonFastWith(document, "data", *data);
-    pemu::DeviceFiles::replaceSync(file, bytes);
-    CatalogFileCache::remember(file, bytes, {pemu::shareJson(std::move(document)), std::move(data)});
-}
-
-// A document about to change: the decoded content with its cache entry released.
-CatalogFileContent openForChange(const QString& folder, const QString& file)
-{
-    pemu::DeviceFiles::ensureFolderSync(folder);
-    return CatalogFileCache::take(file);
+    const bool large = data.size() >= kLargeList;
+    {
+        const QByteArray bytes = pemu::encodeCatalogDocument(document, data);
+        pemu::DeviceFiles::replaceSync(file, bytes);
+        CatalogFileCache::remember(file, bytes,
+                                   CatalogSnapshot::fromDocument(pemu::shareJson(std::move(document)),
+                                                                 pemu::shareProducts(std::move(data))));
+    }
+    // The file's bytes and the pieces they were joined from are tens of megabytes.
+    if (large)
+        pemu::returnFreedMemory();
 }
 
 // Insertion-ordered map from product id text to product: a key set again keeps its place.
@@ -102,7 +109,7 @@ public:
         m_values.reserve(expected);
     }
 
-    void set(std::string id, Json product)
+    void set(std::string id, SharedProduct product)
     {
         const auto [it, added] = m_index.try_emplace(std::move(id), m_values.size());
         if (added)
@@ -111,16 +118,11 @@ public:
             m_values[it->second] = std::move(product);
     }
 
-    Json values() &&
-    {
-        Json list = Json::array();
-        list.get_ref<Json::array_t&>() = std::move(m_values);
-        return list;
-    }
+    ProductList values() && { return ProductList(std::move(m_values)); }
 
 private:
     std::unordered_map<std::string, std::size_t> m_index;
-    std::vector<Json> m_values;
+    std::vector<SharedProduct> m_values;
 };
 
 }  // namespace
@@ -135,21 +137,14 @@ RetailCatalogStore::Location RetailCatalogStore::_file(qint64 userId, qint64 com
 QCoro::Task<CatalogSnapshot> RetailCatalogStore::readSnapshot(qint64 userId, qint64 companyId, qint64 branchId) const
 {
     const Location location = _file(userId, companyId, branchId);
-    std::function<CatalogSnapshot()> body = [location] {
-        CatalogFileContent content = _readDocument(location.folder, location.file);
-        return CatalogSnapshot::fromDocument(std::move(content.document), std::move(content.data));
-    };
+    std::function<CatalogSnapshot()> body = [location] { return _readDocument(location.folder, location.file); };
     co_return co_await pemu::DeviceFiles::run<CatalogSnapshot>(location.file, std::move(body));
 }
 
 QCoro::Task<Json> RetailCatalogStore::read(qint64 userId, qint64 companyId, qint64 branchId) const
 {
     const Location location = _file(userId, companyId, branchId);
-    std::function<Json()> body = [location] {
-        CatalogFileContent content = _readDocument(location.folder, location.file);
-        const CatalogSnapshot snapshot = CatalogSnapshot::fromDocument(content.document, content.data);
-        return pemu::copyJsonFast(snapshot.data());
-    };
+    std::function<Json()> body = [location] { return _readDocument(location.folder, location.file).data().toJson(); };
     co_return co_await pemu::DeviceFiles::run<Json>(location.file, std::move(body));
 }
 
@@ -174,9 +169,29 @@ QCoro::Task<> RetailCatalogStore::saveSync(qint64 userId, qint64 companyId, qint
                                            Json syncTime, std::optional<Json> categories,
                                            std::optional<Json> suppliers) const
 {
+    // Products without an id are never stored; anything else that is no object is kept as given.
+    std::vector<SharedProduct> given;
+    if (products.is_array()) {
+        given.reserve(products.size());
+        for (Json& product : products.get_ref<Json::array_t&>()) {
+            if (hasId(product))
+                given.push_back(std::make_shared<const Json>(std::move(product)));
+        }
+    }
+    products = nullptr;
+    ProductList shared(std::move(given));
+    QCoro::Task<> saving = saveSync(userId, companyId, branchId, full, std::move(shared), std::move(syncTime),
+                                    std::move(categories), std::move(suppliers));
+    co_await saving;
+}
+
+QCoro::Task<> RetailCatalogStore::saveSync(qint64 userId, qint64 companyId, qint64 branchId, bool full,
+                                           pemu::ProductList products, Json syncTime, std::optional<Json> categories,
+                                           std::optional<Json> suppliers) const
+{
     const Location location = _file(userId, companyId, branchId);
     struct Input {
-        Json products;
+        ProductList products;
         Json syncTime;
         std::optional<Json> categories;
         std::optional<Json> suppliers;
@@ -184,42 +199,32 @@ QCoro::Task<> RetailCatalogStore::saveSync(qint64 userId, qint64 companyId, qint
     auto input = std::make_shared<Input>(
         Input{std::move(products), std::move(syncTime), std::move(categories), std::move(suppliers)});
     std::function<void()> body = [location, input, full, userId, companyId, branchId] {
-        CatalogFileContent current = openForChange(location.folder, location.file);
-        const Json& stored = *current.document;
+        const CatalogSnapshot current = _readDocument(location.folder, location.file);
+        const Json& stored = *current.document();
         const Json pending = _maps(memberOf(stored, "pending_operations"));
 
-        std::size_t expected = input->products.is_array() ? input->products.size() : 0;
-        Json storedProducts = Json::array();
+        const std::size_t storedCount = full ? 0 : current.storedData()->size();
+        ProductMap map(input->products.size() + storedCount + pending.size());
         if (!full) {
-            storedProducts = CatalogFileCache::takeData(current);
-            expected += storedProducts.size();
-        }
-        ProductMap map(expected + pending.size());
-        if (!full && storedProducts.is_array()) {
-            for (Json& product : storedProducts) {
-                if (!product.is_object() || !hasId(product))
+            for (const SharedProduct& product : current.storedData()->shared()) {
+                if (!product->is_object() || !hasId(*product))
                     continue;
-                const Json* localPending = memberOf(product, "local_pending");
+                const Json* localPending = memberOf(*product, "local_pending");
                 if (localPending != nullptr && *localPending == true)
                     continue;
-                std::string id = idText(product);
-                map.set(std::move(id), std::move(product));
+                map.set(idText(*product), product);
             }
         }
-        if (input->products.is_array()) {
-            for (Json& product : input->products) {
-                if (!hasId(product))
-                    continue;
-                std::string id = idText(product);
-                map.set(std::move(id), std::move(product));
-            }
-            input->products = nullptr;  // the emptied list goes here, not on the UI thread
+        for (const SharedProduct& product : input->products.shared()) {
+            if (hasId(*product))
+                map.set(idText(*product), product);
         }
+        input->products = ProductList();  // the download's own list goes here, not on the UI thread
         for (const Json& operation : pending) {
             const Json* local = memberOf(operation, "local_product");
             if (needsReview(operation) || local == nullptr || !local->is_object())
                 continue;
-            map.set(idText(*local), *local);
+            map.set(idText(*local), std::make_shared<const Json>(*local));
         }
 
         Json document = stored;
@@ -238,7 +243,7 @@ QCoro::Task<> RetailCatalogStore::saveSync(qint64 userId, qint64 companyId, qint
         document["suppliers"] = input->suppliers ? std::move(*input->suppliers) : _maps(memberOf(stored, "suppliers"));
         document["pending_operations"] = pending;
         document["data"] = nullptr;
-        _writeDocument(location.file, std::move(document), pemu::shareJson(std::move(map).values()));
+        _writeDocument(location.file, std::move(document), std::move(map).values());
     };
     co_await pemu::DeviceFiles::run<void>(location.file, std::move(body));
 }
@@ -249,25 +254,25 @@ QCoro::Task<> RetailCatalogStore::enqueue(qint64 userId, qint64 companyId, qint6
     const Location location = _file(userId, companyId, branchId);
     auto input = std::make_shared<Json>(std::move(operation));
     std::function<void()> body = [location, input] {
-        CatalogFileContent current = openForChange(location.folder, location.file);
-        Json document = *current.document;
+        const CatalogSnapshot current = _readDocument(location.folder, location.file);
+        Json document = *current.document();
         Json pending = _maps(memberOf(document, "pending_operations"));
-        Json products = CatalogFileCache::takeData(current);
-        keepObjects(products);
+        std::vector<SharedProduct> products = storedObjects(current);
 
         pending.push_back(*input);
         const Json* local = memberOf(*input, "local_product");
         if (local != nullptr && local->is_object()) {
             const std::string id = idText(*local);
-            auto& elements = products.get_ref<Json::array_t&>();
-            const auto same = std::find_if(elements.begin(), elements.end(), [&](const Json& p) { return idText(p) == id; });
-            if (same != elements.end())
-                *same = *local;
+            auto copy = std::make_shared<const Json>(*local);
+            const auto same = std::find_if(products.begin(), products.end(),
+                                           [&](const SharedProduct& p) { return idText(*p) == id; });
+            if (same != products.end())
+                *same = std::move(copy);
             else
-                elements.push_back(*local);
+                products.push_back(std::move(copy));
         }
         document["pending_operations"] = std::move(pending);
-        _writeDocument(location.file, std::move(document), pemu::shareJson(std::move(products)));
+        _writeDocument(location.file, std::move(document), ProductList(std::move(products)));
     };
     co_await pemu::DeviceFiles::run<void>(location.file, std::move(body));
 }
@@ -277,8 +282,8 @@ QCoro::Task<> RetailCatalogStore::markNeedsReview(qint64 userId, qint64 companyI
 {
     const Location location = _file(userId, companyId, branchId);
     std::function<void()> body = [location, operationUuid, error] {
-        CatalogFileContent current = _readDocument(location.folder, location.file);
-        Json pending = _maps(memberOf(*current.document, "pending_operations"));
+        const CatalogSnapshot current = _readDocument(location.folder, location.file);
+        Json pending = _maps(memberOf(*current.document(), "pending_operations"));
         auto& operations = pending.get_ref<Json::array_t&>();
         const auto match = std::find_if(operations.begin(), operations.end(),
                                         [&](const Json& operation) { return sameUuid(operation, operationUuid); });
@@ -286,10 +291,10 @@ QCoro::Task<> RetailCatalogStore::markNeedsReview(qint64 userId, qint64 companyI
             return;
         (*match)["state"] = "needs_review";
         (*match)["error"] = error;
-        Json document = *current.document;
+        Json document = *current.document();
         document["pending_operations"] = std::move(pending);
-        // The product list does not change: the shared one is written as it is.
-        _writeDocument(location.file, std::move(document), std::move(current.data));
+        // The product list does not change: the stored one is written as it is.
+        _writeDocument(location.file, std::move(document), *current.storedData());
     };
     co_await pemu::DeviceFiles::run<void>(location.file, std::move(body));
 }
@@ -301,8 +306,8 @@ QCoro::Task<> RetailCatalogStore::acknowledge(qint64 userId, qint64 companyId, q
     const Location location = _file(userId, companyId, branchId);
     auto input = std::make_shared<std::optional<Json>>(std::move(product));
     std::function<void()> body = [location, operationUuid, removeServerProduct, input] {
-        CatalogFileContent current = openForChange(location.folder, location.file);
-        Json document = *current.document;
+        const CatalogSnapshot current = _readDocument(location.folder, location.file);
+        Json document = *current.document();
         Json pending = _maps(memberOf(document, "pending_operations"));
         auto& operations = pending.get_ref<Json::array_t&>();
         std::optional<Json> settled;
@@ -314,22 +319,22 @@ QCoro::Task<> RetailCatalogStore::acknowledge(qint64 userId, qint64 companyId, q
                                         [&](const Json& operation) { return sameUuid(operation, operationUuid); }),
                          operations.end());
 
-        Json products = CatalogFileCache::takeData(current);
-        keepObjects(products);
+        std::vector<SharedProduct> products = storedObjects(current);
         if (settled) {
             const Json* local = memberOf(*settled, "local_product");
             if (local != nullptr && local->is_object())
                 eraseProducts(products, idText(*local));
             const Json* productId = memberOf(*settled, "product_id");
-            if (removeServerProduct && productId != nullptr)
+            // A null id counts as absent, as everywhere else: it must not match id-less products.
+            if (removeServerProduct && productId != nullptr && !productId->is_null())
                 eraseProducts(products, pemu::valueText(*productId));
         }
         if (*input) {
             eraseProducts(products, idText(**input));
-            products.push_back(std::move(**input));
+            products.push_back(std::make_shared<const Json>(std::move(**input)));
         }
         document["pending_operations"] = std::move(pending);
-        _writeDocument(location.file, std::move(document), pemu::shareJson(std::move(products)));
+        _writeDocument(location.file, std::move(document), ProductList(std::move(products)));
     };
     co_await pemu::DeviceFiles::run<void>(location.file, std::move(body));
 }

@@ -19,6 +19,10 @@
 // reads as its ".bak" copy, else as the default document.
 //
 // Product ids are matched by their text form, so 5 and "5" are the same product.
+//
+// Readers of one scope share one snapshot (CatalogFileCache); a write builds a new one that
+// shares every product it does not change with the old, so an edit copies one product and the
+// pointers to the rest, never the whole catalog.
 class RetailCatalogStore {
 public:
     QCoro::Task<CatalogSnapshot> readSnapshot(qint64 userId, qint64 companyId, qint64 branchId) const;
@@ -37,6 +41,11 @@ public:
     // result either way; device copies whose change is no longer pending are dropped. Lookups
     // not given keep their stored values. `syncTime` may be null.
     QCoro::Task<> saveSync(qint64 userId, qint64 companyId, qint64 branchId, bool full, Json products,
+                           Json syncTime, std::optional<Json> categories = std::nullopt,
+                           std::optional<Json> suppliers = std::nullopt) const;
+    // The same for products already shared: those that stay share their memory with the
+    // snapshots that hold them (a download passes on the stored product it found unchanged).
+    QCoro::Task<> saveSync(qint64 userId, qint64 companyId, qint64 branchId, bool full, pemu::ProductList products,
                            Json syncTime, std::optional<Json> categories = std::nullopt,
                            std::optional<Json> suppliers = std::nullopt) const;
 

@@ -55,21 +55,22 @@ int waitingProductChanges(const Json& pendingOperations)
     }));
 }
 
-DashboardFigures computeDashboardFigures(const Json& products, int waitingChanges,
-                                         const std::optional<QString>& syncedAt, const Json& purchases)
+namespace {
+
+template <typename List>
+DashboardFigures countFigures(const List& products, int waitingChanges, const std::optional<QString>& syncedAt,
+                              const Json& purchases)
 {
     DashboardFigures figures;
-    if (products.is_array()) {
-        for (const Json& product : products) {
-            const std::optional<StockState> state = judgeStock(product);
-            if (!state)
-                continue;
-            ++figures.savedCount;
-            if (*state == StockState::outOfStock)
-                ++figures.outOfStockCount;
-            else if (*state == StockState::low)
-                ++figures.lowStockCount;
-        }
+    for (const Json& product : products) {
+        const std::optional<StockState> state = judgeStock(product);
+        if (!state)
+            continue;
+        ++figures.savedCount;
+        if (*state == StockState::outOfStock)
+            ++figures.outOfStockCount;
+        else if (*state == StockState::low)
+            ++figures.lowStockCount;
     }
     int drafts = 0;
     if (purchases.is_object()) {
@@ -80,6 +81,22 @@ DashboardFigures computeDashboardFigures(const Json& products, int waitingChange
     figures.pendingCount = waitingChanges + drafts;
     figures.syncedAt = syncedAt;
     return figures;
+}
+
+}  // namespace
+
+DashboardFigures computeDashboardFigures(const Json& products, int waitingChanges,
+                                         const std::optional<QString>& syncedAt, const Json& purchases)
+{
+    if (!products.is_array())
+        return countFigures(Json::array(), waitingChanges, syncedAt, purchases);
+    return countFigures(products, waitingChanges, syncedAt, purchases);
+}
+
+DashboardFigures computeDashboardFigures(const ProductList& products, int waitingChanges,
+                                         const std::optional<QString>& syncedAt, const Json& purchases)
+{
+    return countFigures(products, waitingChanges, syncedAt, purchases);
 }
 
 DashboardNotice dashboardNotice(bool offline, const std::optional<QString>& syncedAt)

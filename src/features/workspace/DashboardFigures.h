@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/util/Json.h"
+#include "features/catalog/CatalogSnapshot.h"
 
 #include <QString>
 
@@ -36,6 +37,9 @@ int waitingProductChanges(const Json& pendingOperations);
 // The figures from the catalog snapshot's products ("data") and waiting product changes, and
 // from what the purchases store read for the same scope (its "drafts" count).
 DashboardFigures computeDashboardFigures(const Json& products, int waitingChanges,
+                                         const std::optional<QString>& syncedAt, const Json& purchases);
+// The same from the scope's shared snapshot, read where it lies.
+DashboardFigures computeDashboardFigures(const ProductList& products, int waitingChanges,
                                          const std::optional<QString>& syncedAt, const Json& purchases);
 
 enum class DashboardNotice { offlineSession, catalogNotSyncedYet, localSnapshotOnly };

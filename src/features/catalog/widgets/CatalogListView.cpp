@@ -7,10 +7,10 @@
 
 namespace pemu {
 
-void CatalogProductModel::setRows(const Json* products, std::vector<int> rows)
+void CatalogProductModel::setRows(std::shared_ptr<const ProductList> products, std::vector<int> rows)
 {
     beginResetModel();
-    m_products = products;
+    m_products = std::move(products);
     m_rows = std::move(rows);
     endResetModel();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/Json.h"
+#include "features/catalog/CatalogSnapshot.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -9,26 +9,25 @@
 
 namespace pemu {
 
-// The visible products of the catalog screen: positions into the screen's product list, which
-// the screen keeps alive and hands in again whenever it is replaced.
+// The visible products of the catalog screen: positions into the product list it shares with
+// the snapshot the screen shows.
 class CatalogProductModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // `products` must outlive its use here; the screen sets a new list before dropping the old.
-    void setRows(const Json* products, std::vector<int> rows);
+    void setRows(std::shared_ptr<const ProductList> products, std::vector<int> rows);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     // Display: the product's name.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     const Json& productAt(int row) const;
-    const Json* products() const { return m_products; }
+    const ProductList* products() const { return m_products.get(); }
     const std::vector<int>& rows() const { return m_rows; }
 
 private:
-    const Json* m_products = nullptr;
+    std::shared_ptr<const ProductList> m_products;
     std::vector<int> m_rows;
 };
 

@@ -29,6 +29,8 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace pemu;
 
@@ -127,8 +129,14 @@ ProductCatalogScreen::ProductCatalogScreen(ProductCatalogInputs inputs, ProductC
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     connect(application, &QGuiApplication::applicationStateChanged, this,
             [this, last = application->applicationState()](Qt::ApplicationState state) mutable {
-                if (state == Qt::ApplicationActive && last != Qt::ApplicationActive)
-                    m_controller->returnedToForeground();
+                if (state == Qt::ApplicationActive && last != Qt::ApplicationActive) {
+                    if (m_foreground.cameBack(m_clock->now()))
+                        m_controller->returnedToForeground();
+                } else if (state != Qt::ApplicationActive && last == Qt::ApplicationActive) {
+                    m_foreground.wentToBackground(m_clock->now());
+                }
+                if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended)
+                    m_foreground.wasMinimizedOrHidden();
                 last = state;
             });
     applyTexts();
@@ -442,14 +450,34 @@ void ProductCatalogScreen::showDetails(const CatalogProduct& product)
 
 // ---- Drawing ----
 
-void ProductCatalogScreen::refreshIndex()
+bool ProductCatalogScreen::refreshIndex()
 {
-    const Json& products = m_controller->products();
-    if (&products == m_indexedProducts && products.size() == m_indexedSize)
-        return;
-    m_index = CatalogSearchIndex(products);
-    m_indexedProducts = &products;
-    m_indexedSize = products.size();
+    const std::shared_ptr<const ProductList> products = m_controller->snapshot().sharedData();
+    if (products == m_shownProducts && m_index)
+        return false;
+    if (products == m_indexing)
+        return true;
+    // A short list is indexed at once; a long one (77 ms at 50,000) on a worker.
+    constexpr std::size_t kIndexHere = 2000;
+    if (products->size() < kIndexHere) {
+        m_index = std::make_shared<const CatalogSearchIndex>(*products);
+        m_shownProducts = products;
+        m_indexing.reset();
+        return false;
+    }
+    m_indexing = products;
+    const QPointer<ProductCatalogScreen> self(this);
+    QFuture<std::shared_ptr<const CatalogSearchIndex>> building = QtConcurrent::run(
+        [products] { return std::make_shared<const CatalogSearchIndex>(*products); });
+    building.then(this, [self, products](std::shared_ptr<const CatalogSearchIndex> index) {
+        if (!self || self->m_indexing != products)
+            return;
+        self->m_index = std::move(index);
+        self->m_shownProducts = products;
+        self->m_indexing.reset();
+        self->redraw();
+    });
+    return true;
 }
 
 void ProductCatalogScreen::fillLookupBox(LabeledComboBox* field, const Json& lookups, Json& shown)
@@ -494,16 +522,18 @@ void ProductCatalogScreen::redraw()
     m_syncChanges->setBusy(m_controller->uploading());
     m_syncProducts->setVisible(!inputs.offline);
     m_syncProducts->setBusy(m_controller->syncing());
-    const bool hasProducts = !m_controller->products().empty();
-    m_status->setStatus(catalogStatus(inputs.language, inputs.offline, m_controller->syncing(), hasProducts,
-                                      m_controller->message(), m_controller->syncedAt()));
+    m_status->setStatus(catalogStatus(inputs.language, inputs.offline, m_controller->syncing(),
+                                      !m_controller->products().empty(), m_controller->message(),
+                                      m_controller->syncedAt()));
 
-    refreshIndex();
-    std::vector<int> visible = m_index.visible(m_filters, m_search->text(), ExpiryWindow::at(m_clock->now()));
-    const Json* products = &m_controller->products();
-    if (visible != m_model->rows() || m_model->products() != products) {
+    const bool indexing = refreshIndex();
+    const bool hasProducts = m_shownProducts && !m_shownProducts->empty();
+    std::vector<int> visible;
+    if (m_index)
+        visible = m_index->visible(m_filters, m_search->text(), ExpiryWindow::at(m_clock->now()));
+    if (visible != m_model->rows() || m_model->products() != m_shownProducts.get()) {
         const int scrolled = m_list->verticalScrollBar()->value();
-        m_model->setRows(products, visible);
+        m_model->setRows(m_shownProducts, visible);
         m_list->doItemsLayout();
         m_list->verticalScrollBar()->setValue(scrolled);
     } else {
@@ -524,7 +554,9 @@ void ProductCatalogScreen::redraw()
     m_chips->setSelectedKey(QString::fromStdString(m_filters.quick));
     m_panel->setVisible(m_showFilters);
 
-    if (m_controller->loading()) {
+    // The first list of a scope shows once its index is ready; a later one replaces the
+    // previous list when its own index is.
+    if (m_controller->loading() || (indexing && !hasProducts)) {
         m_listStack->setCurrentIndex(0);
     } else if (!m_visible.empty()) {
         m_listStack->setCurrentIndex(1);
@@ -538,9 +570,40 @@ void ProductCatalogScreen::redraw()
 
 // ---- Events ----
 
+void ProductCatalogScreen::watchWindow()
+{
+    QWidget* top = window();
+    if (top == m_watchedWindow || top == this)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = top;
+    top->installEventFilter(this);
+}
+
+bool ProductCatalogScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow) {
+        if (event->type() == QEvent::Hide) {
+            m_foreground.wasMinimizedOrHidden();
+        } else if (event->type() == QEvent::WindowStateChange) {
+            const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+            const bool minimized = m_watchedWindow->windowState().testFlag(Qt::WindowMinimized);
+            if (minimized)
+                m_foreground.wasMinimizedOrHidden();
+            else if (change->oldState().testFlag(Qt::WindowMinimized) && m_foreground.cameBack(m_clock->now()))
+                m_controller->returnedToForeground();
+        } else if (event->type() == QEvent::Show && m_foreground.cameBack(m_clock->now())) {
+            m_controller->returnedToForeground();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ProductCatalogScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    watchWindow();
     if (!m_shownOnce) {
         m_shownOnce = true;
         m_controller->show();

@@ -3,6 +3,7 @@
 #include "core/localization/LanguageAware.h"
 #include "core/util/UtcTime.h"
 #include "features/catalog/CatalogFilter.h"
+#include "features/catalog/ForegroundReturn.h"
 #include "features/catalog/ProductCatalogController.h"
 
 #include <QList>
@@ -62,7 +63,8 @@ public:
     const pemu::CatalogFilters& filters() const { return m_filters; }
     bool showFilters() const { return m_showFilters; }
     bool isCompact() const { return m_compact; }
-    // Positions in the controller's product list of the products shown, in order.
+    // Positions in the shown product list (the snapshot's once its index is ready) of the
+    // products shown, in order.
     const std::vector<int>& visibleRows() const { return m_visible; }
 
     // ---- Actions (the controls call these) ----
@@ -102,6 +104,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -114,7 +117,9 @@ private:
     void fillLookupBox(pemu::LabeledComboBox* field, const Json& lookups, Json& shown);
     void selectValue(pemu::LabeledComboBox* field, const std::string& value);
     void redraw();
-    void refreshIndex();
+    // Starts indexing the controller's list when it is new; true while the shown list is not it.
+    bool refreshIndex();
+    void watchWindow();
     void keepOverlay(QWidget* overlay);
 
     ProductCatalogController* m_controller = nullptr;
@@ -127,11 +132,14 @@ private:
     bool m_compact = false;
     bool m_shownOnce = false;
 
-    // The search index of the product list it was built from (compared by address: a new list
-    // is always made before the old one goes).
-    const Json* m_indexedProducts = nullptr;
-    std::size_t m_indexedSize = 0;
-    pemu::CatalogSearchIndex m_index;
+    // The product list shown and its search index, swapped in together. A large list is indexed
+    // on a worker while the previous one stays on screen; a build for a list that is no longer
+    // the controller's by the time it ends is dropped.
+    std::shared_ptr<const pemu::ProductList> m_shownProducts;
+    std::shared_ptr<const pemu::CatalogSearchIndex> m_index;
+    std::shared_ptr<const pemu::ProductList> m_indexing;
+    pemu::ForegroundReturn m_foreground;
+    QPointer<QWidget> m_watchedWindow;
     std::vector<int> m_visible;
     Json m_shownCategories;
     Json m_shownSuppliers;
