@@ -7,8 +7,10 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <ctime>
 
 namespace pemu::devserver {
@@ -233,6 +235,10 @@ void DevServer::dispatch(const httplib::Request& request, httplib::Response& res
         RecordingHttpServer::dropCurrentConnection();
         return;
     }
+    if (fault->endlessBytesPerSecond) {
+        sendEndlessBody(response, fault->status.value_or(200), *fault->endlessBytesPerSecond);
+        return;
+    }
     if (fault->drop == Fault::Drop::BeforeEffect) {
         RecordingHttpServer::dropCurrentConnection();
         return;
@@ -261,6 +267,38 @@ void DevServer::dispatch(const httplib::Request& request, httplib::Response& res
     for (const auto& [name, value] : fault->headers) {
         response.set_header(name, value);
     }
+}
+
+void DevServer::sendEndlessBody(httplib::Response& response, int status, std::size_t bytesPerSecond)
+{
+    response.status = status;
+    const auto started = std::chrono::steady_clock::now();
+    auto sent = std::make_shared<std::size_t>(0);
+    response.set_chunked_content_provider(
+        // With a charset, httplib does not compress it: the bytes are sent as they are.
+        "application/json; charset=utf-8", [this, started, sent, bytesPerSecond](size_t, httplib::DataSink& sink) {
+            // A list of long texts: each piece is valid JSON so far, and the list never closes.
+            static const std::string opening = "{\"data\":[";
+            static const std::string piece = [] {
+                std::string item = "\"" + std::string(1000, 'x') + "\",";
+                std::string text;
+                for (int i = 0; i < 64; ++i)
+                    text += item;
+                return text;
+            }();
+            const std::string& next = *sent == 0 ? opening : piece;
+            std::chrono::milliseconds ahead{0};
+            if (bytesPerSecond > 0) {
+                const auto due = started + std::chrono::microseconds(*sent * 1'000'000 / bytesPerSecond);
+                ahead = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+            }
+            if (!waitUnlessStopping(std::max(ahead, std::chrono::milliseconds(0))))
+                return false;
+            if (!sink.write(next.data(), next.size()))
+                return false;
+            *sent += next.size();
+            return true;
+        });
 }
 
 void DevServer::runRoute(bool underApi, const std::string& path, const httplib::Request& request,
