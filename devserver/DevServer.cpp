@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <ctime>
+#include <stdexcept>
 
 namespace pemu::devserver {
 
@@ -28,6 +29,15 @@ std::optional<std::string> bearerToken(const httplib::Request& request)
 }
 
 thread_local std::uint64_t t_loggedSerial = 0;
+
+// Deeper than any client's body; a deeper one is refused while it is read, so no route walks
+// or copies a tree deep enough to exhaust its thread's stack.
+constexpr int kMaxBodyDepth = 512;
+
+class RequestBodyTooDeep : public std::runtime_error {
+public:
+    RequestBodyTooDeep() : std::runtime_error("the request body nests too deep") {}
+};
 
 void setJson(httplib::Response& response, int status, const Json& body)
 {
@@ -79,11 +89,17 @@ std::optional<std::string> RouteContext::query(const std::string& key) const
 
 std::optional<Json> RouteContext::jsonBody() const
 {
-    Json body = Json::parse(request.body, nullptr, false);
-    if (body.is_discarded()) {
+    const Json::parser_callback_t depthGuard = [](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxBodyDepth) {
+            throw RequestBodyTooDeep();
+        }
+        return true;
+    };
+    try {
+        return Json::parse(request.body, depthGuard);
+    } catch (const Json::parse_error&) {
         return std::nullopt;
     }
-    return body;
 }
 
 DevServer::DevServer(DevServerOptions options)
@@ -322,7 +338,11 @@ void DevServer::runRoute(bool underApi, const std::string& path, const httplib::
             }
             context.token = *token;
         }
-        route.handler(context);
+        try {
+            route.handler(context);
+        } catch (const RequestBodyTooDeep&) {
+            context.error(400, "نص الطلب متداخل أكثر من اللازم.");
+        }
         return;
     }
     setJson(response, 404, Json{{"message", "Not found."}});
