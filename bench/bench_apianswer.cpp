@@ -3,8 +3,8 @@
 //   bench_apianswer keys [count]                 one object with that many keys (default 100,000)
 //   bench_apianswer deep [levels]                {"a":{"a":...1...}} nested that deep (default 60,000)
 // Prints the call's time, the peak memory it added and the longest time the UI thread did not
-// turn its event loop (from the start of the call until a second after it ended, when the
-// answer's buffers are freed). Not a pass/fail check; run it in a Release build.
+// turn its event loop, during the call and in the second after it (when the answer's buffers
+// are freed). Not a pass/fail check; run it in a Release build.
 #include "core/api/RetailApi.h"
 #include "support/AwaitTask.h"
 #include "support/DevServerFixture.h"
@@ -114,13 +114,17 @@ int main(int argc, char** argv)
             + (error.statusCode() ? QString::number(*error.statusCode()) : QStringLiteral("none"));
     }
     const qint64 callMs = call.elapsed();
+    const qint64 stallDuringCall = longestStall;
     // The freeing of the answer's buffers happens after the call: watch the loop a while longer.
+    longestStall = 0;
     QTimer::singleShot(1000, &app, &QCoreApplication::quit);
     app.exec();
     const long long peakExtraKb = statusKb("VmHWM:") - rssBefore;
 
-    std::printf("mode=%s call_ms=%lld peak_extra_mb=%.1f longest_stall_ms=%lld keys=%zu outcome=%s\n",
+    std::printf("mode=%s call_ms=%lld peak_extra_mb=%.1f longest_stall_ms: during=%lld after=%lld keys=%zu "
+                "outcome=%s\n",
                 qPrintable(mode), static_cast<long long>(callMs), double(peakExtraKb) / 1024.0,
-                static_cast<long long>(longestStall), keys, outcome.toUtf8().constData());
+                static_cast<long long>(stallDuringCall), static_cast<long long>(longestStall), keys,
+                outcome.toUtf8().constData());
     return 0;
 }

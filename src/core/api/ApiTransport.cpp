@@ -93,7 +93,7 @@ bool carriesAnswer(const QNetworkReply& reply)
 
 // How much of an answer Qt may hold before we take it. Without a bound Qt reads the socket
 // as fast as it comes, whatever we do, and an endless answer fills the memory.
-constexpr qint64 kReadBufferSize = 1024 * 1024;
+constexpr qint64 kReadBufferSize = 4 * 1024 * 1024;
 
 // Waits for the reply under the limits, taking the body as it arrives. Aborts are queued, so
 // the reply never finishes (and resumes us) inside one of its own signals or the timer's.
