@@ -266,8 +266,9 @@ Json CatalogData::apply(const Json& operation, long long branchId, long long now
     if (const auto done = m_results.find(uuid); done != m_results.end())
         return done->second;
 
+    static const Json noData;
     const Json* dataValue = member(operation, "data");
-    const Json changeData = dataValue != nullptr ? *dataValue : Json();
+    const Json& changeData = dataValue != nullptr ? *dataValue : noData;
     const Json* action = member(operation, "action");
     const std::string kind = action != nullptr && action->is_string() ? action->get<std::string>() : std::string();
     Json result;

@@ -7,9 +7,12 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <ctime>
+#include <stdexcept>
 
 namespace pemu::devserver {
 
@@ -26,6 +29,15 @@ std::optional<std::string> bearerToken(const httplib::Request& request)
 }
 
 thread_local std::uint64_t t_loggedSerial = 0;
+
+// Deeper than any client's body; a deeper one is refused while it is read, so no route walks
+// or copies a tree deep enough to exhaust its thread's stack.
+constexpr int kMaxBodyDepth = 512;
+
+class RequestBodyTooDeep : public std::runtime_error {
+public:
+    RequestBodyTooDeep() : std::runtime_error("the request body nests too deep") {}
+};
 
 void setJson(httplib::Response& response, int status, const Json& body)
 {
@@ -77,11 +89,17 @@ std::optional<std::string> RouteContext::query(const std::string& key) const
 
 std::optional<Json> RouteContext::jsonBody() const
 {
-    Json body = Json::parse(request.body, nullptr, false);
-    if (body.is_discarded()) {
+    const Json::parser_callback_t depthGuard = [](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxBodyDepth) {
+            throw RequestBodyTooDeep();
+        }
+        return true;
+    };
+    try {
+        return Json::parse(request.body, depthGuard);
+    } catch (const Json::parse_error&) {
         return std::nullopt;
     }
-    return body;
 }
 
 DevServer::DevServer(DevServerOptions options)
@@ -233,6 +251,10 @@ void DevServer::dispatch(const httplib::Request& request, httplib::Response& res
         RecordingHttpServer::dropCurrentConnection();
         return;
     }
+    if (fault->endlessBytesPerSecond) {
+        sendEndlessBody(response, fault->status.value_or(200), *fault->endlessBytesPerSecond);
+        return;
+    }
     if (fault->drop == Fault::Drop::BeforeEffect) {
         RecordingHttpServer::dropCurrentConnection();
         return;
@@ -263,6 +285,38 @@ void DevServer::dispatch(const httplib::Request& request, httplib::Response& res
     }
 }
 
+void DevServer::sendEndlessBody(httplib::Response& response, int status, std::size_t bytesPerSecond)
+{
+    response.status = status;
+    const auto started = std::chrono::steady_clock::now();
+    auto sent = std::make_shared<std::size_t>(0);
+    response.set_chunked_content_provider(
+        // With a charset, httplib does not compress it: the bytes are sent as they are.
+        "application/json; charset=utf-8", [this, started, sent, bytesPerSecond](size_t, httplib::DataSink& sink) {
+            // A list of long texts: each piece is valid JSON so far, and the list never closes.
+            static const std::string opening = "{\"data\":[";
+            static const std::string piece = [] {
+                std::string item = "\"" + std::string(1000, 'x') + "\",";
+                std::string text;
+                for (int i = 0; i < 64; ++i)
+                    text += item;
+                return text;
+            }();
+            const std::string& next = *sent == 0 ? opening : piece;
+            std::chrono::milliseconds ahead{0};
+            if (bytesPerSecond > 0) {
+                const auto due = started + std::chrono::microseconds(*sent * 1'000'000 / bytesPerSecond);
+                ahead = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+            }
+            if (!waitUnlessStopping(std::max(ahead, std::chrono::milliseconds(0))))
+                return false;
+            if (!sink.write(next.data(), next.size()))
+                return false;
+            *sent += next.size();
+            return true;
+        });
+}
+
 void DevServer::runRoute(bool underApi, const std::string& path, const httplib::Request& request,
                          httplib::Response& response)
 {
@@ -284,7 +338,11 @@ void DevServer::runRoute(bool underApi, const std::string& path, const httplib::
             }
             context.token = *token;
         }
-        route.handler(context);
+        try {
+            route.handler(context);
+        } catch (const RequestBodyTooDeep&) {
+            context.error(400, "نص الطلب متداخل أكثر من اللازم.");
+        }
         return;
     }
     setJson(response, 404, Json{{"message", "Not found."}});

@@ -139,6 +139,8 @@ private:
     void logCurrentRequest();
     void runRoute(bool underApi, const std::string& path, const httplib::Request& request,
                   httplib::Response& response);
+    // The answer of an endless-body fault.
+    void sendEndlessBody(httplib::Response& response, int status, std::size_t bytesPerSecond);
     // False when the server stopped while waiting.
     bool waitUnlessStopping(std::chrono::milliseconds delay);
 

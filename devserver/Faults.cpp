@@ -67,6 +67,14 @@ Fault Fault::withBody(int status, std::string contentType, std::string body)
     return fault;
 }
 
+Fault Fault::endlessBody(int status, std::size_t bytesPerSecond)
+{
+    Fault fault;
+    fault.status = status;
+    fault.endlessBytesPerSecond = bytesPerSecond;
+    return fault;
+}
+
 Fault Fault::redirect(int status, std::string location)
 {
     Fault fault = withBody(status, "application/json", "{}");

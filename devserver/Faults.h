@@ -28,6 +28,9 @@ struct Fault {
     std::string contentType = "application/json";  // empty: no Content-Type header
     bool commitEffect = false;            // with a replaced answer: run the route first anyway
     std::vector<std::pair<std::string, std::string>> headers;  // added to the answer
+    // With `status`: a JSON body that never ends, sent at this many bytes a second (0: as fast
+    // as the client takes it) until the client goes away or the server stops.
+    std::optional<std::size_t> endlessBytesPerSecond;
 
     // A JSON failure {"message": ...} with the given status.
     static Fault failure(int status, std::optional<std::string> retryAfter = std::nullopt,
@@ -41,6 +44,7 @@ struct Fault {
     // {"message":"café"} in Latin-1 bytes, labelled "application/json; charset=iso-8859-1".
     static Fault latin1Json(int status);
     static Fault withBody(int status, std::string contentType, std::string body);
+    static Fault endlessBody(int status, std::size_t bytesPerSecond);
     // A redirect answer with this Location (absolute, or a path on this server).
     static Fault redirect(int status, std::string location);
 

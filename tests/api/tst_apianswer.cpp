@@ -110,6 +110,53 @@ private Q_SLOTS:
         }
     }
 
+    void answerMapsOfBodies_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("map");  // "unreadable" or "too deep": raised
+        const QByteArray json("application/json");
+        QTest::newRow("utf-8 read as it is") << json << QByteArray("{\"n\":\"\xD8\xA3\",\"a\":1.0}")
+                                              << QStringLiteral(u"{\"n\":\"أ\",\"a\":1.0}");
+        QTest::newRow("byte order mark skipped") << json << QByteArray("\xEF\xBB\xBF{\"a\":1}") << "{\"a\":1}";
+        QTest::newRow("utf-8 label") << QByteArray("application/json; charset=UTF8") << QByteArray("{\"n\":\"\xD8\xA3\"}")
+                                     << QStringLiteral(u"{\"n\":\"أ\"}");
+        QTest::newRow("latin-1 through its charset") << QByteArray("application/json; charset=iso-8859-1")
+                                                     << QByteArray("{\"n\":\"\xE9\"}") << QStringLiteral(u"{\"n\":\"é\"}");
+        QTest::newRow("a list is an empty map") << json << QByteArray("[1]") << "{}";
+        QTest::newRow("malformed utf-8") << json << QByteArray("{\"n\":\"\xE9\"}") << "unreadable";
+        QTest::newRow("empty") << json << QByteArray() << "unreadable";
+        QTest::newRow("cut off") << json << QByteArray("{\"a\":[") << "unreadable";
+        QTest::newRow("brackets in texts do not nest")
+            << json << QByteArray("{\"a\":\"" + QByteArray(2000, '[') + "\\\"" + QByteArray(2000, '{') + "\",}")
+            << "unreadable";
+        QTest::newRow("malformed and shallow is not too deep") << json << QByteArray("{\"a\":[[1]]]") << "unreadable";
+        QTest::newRow("too deep") << json << QByteArray("[").repeated(600) + QByteArray("]").repeated(600) << "too deep";
+        QTest::newRow("too deep and cut off") << json << QByteArray("{\"a\":").repeated(60'000) << "too deep";
+        QTest::newRow("too deep in another charset")
+            << QByteArray("text/plain") << QByteArray("[").repeated(600) + QByteArray("]").repeated(600) << "too deep";
+    }
+
+    void answerMapsOfBodies()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, map);
+        if (map == u"too deep") {
+            QVERIFY_THROWS_EXCEPTION(pemu::AnswerTooDeepError, pemu::answerMap(body, contentType));
+        } else if (map == u"unreadable") {
+            try {
+                pemu::answerMap(body, contentType);
+                QFAIL("an unreadable body gave a map");
+            } catch (const pemu::AnswerTooDeepError&) {
+                QFAIL("an unreadable body counted as too deep");
+            } catch (const pemu::AnswerFormatError&) {
+            }
+        } else {
+            QCOMPARE(QString::fromStdString(pemu::answerMap(body, contentType).dump()), map);
+        }
+    }
+
     void failureMessages_data()
     {
         QTest::addColumn<QByteArray>("answer");

@@ -19,8 +19,15 @@ Q_DECLARE_METATYPE(Fault)
 
 namespace {
 
-// One "second" of the retry rules in these tests: long enough to tell 1 from 2 under ASan.
-constexpr auto kSecond = 150ms;
+// The waits a client asked for between attempts, spent at once: the tests check the rules,
+// not the machine's speed.
+using WaitLog = std::shared_ptr<std::vector<std::chrono::milliseconds>>;
+
+QCoro::Task<void> recordWait(WaitLog log, std::chrono::milliseconds wait)
+{
+    log->push_back(wait);
+    co_return;
+}
 
 struct Failure {
     QString message;
@@ -39,11 +46,6 @@ std::optional<Failure> failureOf(QCoro::Task<T> task)
     return std::nullopt;
 }
 
-std::chrono::milliseconds gap(const LoggedRequest& earlier, const LoggedRequest& later)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(later.receivedAt - earlier.receivedAt);
-}
-
 Fault okWith(const char* json)
 {
     return Fault::withBody(200, "application/json", json);
@@ -56,12 +58,13 @@ class RetailApiTransportTest : public QObject {
 
     std::unique_ptr<pemu::test::DevServerFixture> m_server;
     QString m_token;
+    WaitLog m_waits;
 
     pemu::RetailApiOptions options() const
     {
         pemu::RetailApiOptions options;
         options.apiBase = m_server->apiBase();
-        options.retrySecond = kSecond;
+        options.sleep = [log = m_waits](std::chrono::milliseconds wait) { return recordWait(log, wait); };
         return options;
     }
 
@@ -72,6 +75,7 @@ private Q_SLOTS:
     {
         m_server = std::make_unique<pemu::test::DevServerFixture>();
         m_token = m_server->tokenFor(1);
+        m_waits = std::make_shared<std::vector<std::chrono::milliseconds>>();
     }
 
     void cleanup() { m_server.reset(); }
@@ -97,11 +101,8 @@ private Q_SLOTS:
         QCOMPARE(failure->message, message);
         QCOMPARE(failure->status, 500);
         QVERIFY(!failure->retryAfter);
-        const auto sent = settingsRequests();
-        QCOMPARE(sent.size(), size_t(3));
-        QVERIFY(gap(sent[0], sent[1]) >= 2 * kSecond);
-        QVERIFY(gap(sent[0], sent[1]) < 4 * kSecond);
-        QVERIFY(gap(sent[1], sent[2]) >= 4 * kSecond);
+        QCOMPARE(settingsRequests().size(), size_t(3));
+        QCOMPARE(*m_waits, (std::vector<std::chrono::milliseconds>{2s, 4s}));
     }
 
     void retryAfterSetsTheWait_data()
@@ -126,10 +127,17 @@ private Q_SLOTS:
         const Json answer = awaitTask(api.retailSettings(m_token));
 
         QCOMPARE(answer.dump(), std::string(R"({"data":{"ok":true}})"));
-        const auto sent = settingsRequests();
-        QCOMPARE(sent.size(), size_t(2));
-        QVERIFY(gap(sent[0], sent[1]) >= seconds * kSecond);
-        QVERIFY(gap(sent[0], sent[1]) < 2 * seconds * kSecond);
+        QCOMPARE(settingsRequests().size(), size_t(2));
+        QCOMPARE(*m_waits, (std::vector<std::chrono::milliseconds>{std::chrono::seconds(seconds)}));
+    }
+
+    void theWaitBeforeARetryNeverEndsEarly()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        pemu::RetailApiOptions plain;
+        awaitTask(pemu::retrySleep(plain, 120ms));
+        QVERIFY(clock.elapsed() >= 120);
     }
 
     void retryAfterAboveThirtySecondsIsNotRetried()
@@ -144,6 +152,7 @@ private Q_SLOTS:
         QCOMPARE(failure->message, QStringLiteral("Slow down"));
         QCOMPARE(failure->retryAfter, std::optional(45s));
         QCOMPARE(settingsRequests().size(), size_t(1));
+        QVERIFY(m_waits->empty());
     }
 
     void successfulAnswersGiveTheirMapOrAnEmptyOne_data()
@@ -239,7 +248,7 @@ private Q_SLOTS:
 
     void noAnswerWithinTheLimitIsOneAttemptAndTheTimeOutText()
     {
-        m_server->faults().addEvery("GET", "/settings", Fault::delayed(3s));
+        m_server->faults().addEvery("GET", "/settings", Fault::delayed(60s));
         auto limited = options();
         limited.timeLimit = 300ms;
         RetailApi api(limited);
@@ -252,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(failure->message, QStringLiteral(u"انتهت مهلة الاتصال. تحقق من الإنترنت وحاول مجدداً."));
         QVERIFY(!failure->status);
         QVERIFY2(clock.elapsed() >= 300, "the limit must not be cut short");
-        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY2(clock.elapsed() < 30'000, "the call must end at the limit, not with the answer");
         QCOMPARE(settingsRequests().size(), size_t(1));
     }
 
@@ -438,12 +447,44 @@ private Q_SLOTS:
         QCOMPARE(sent[0].header("Content-Length").value_or(""), std::string("0"));
     }
 
-    void theServerAddressComesFromTheEnvironment()
+    void theServerAddressMayBeOverriddenOnlyForSafeAddresses_data()
     {
-        RetailApi api;
-        QCOMPARE(api.apiBase(), m_server->apiBase());
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("used");  // empty: refused
+        QTest::newRow("https") << QByteArray("https://example.test:8443/") << "https://example.test:8443/";
+        QTest::newRow("https in capitals") << QByteArray(" HTTPS://Example.test ") << "HTTPS://Example.test";
+        QTest::newRow("http to the loopback address") << QByteArray("http://127.0.0.1:8080") << "http://127.0.0.1:8080";
+        QTest::newRow("http to another loopback address") << QByteArray("http://127.4.5.6") << "http://127.4.5.6";
+        QTest::newRow("http to the IPv6 loopback") << QByteArray("http://[::1]:8080") << "http://[::1]:8080";
+        QTest::newRow("http to localhost") << QByteArray("http://localhost:8080") << "http://localhost:8080";
+        QTest::newRow("http to another machine") << QByteArray("http://example.test:8080/") << "";
+        QTest::newRow("http to a name that looks like loopback") << QByteArray("http://127.0.0.1.example.test") << "";
+        QTest::newRow("http to a LAN address") << QByteArray("http://192.168.1.10") << "";
+        QTest::newRow("another scheme") << QByteArray("ftp://example.test") << "";
+        QTest::newRow("no scheme") << QByteArray("example.test") << "";
+        QTest::newRow("no host") << QByteArray("https://") << "";
+        QTest::newRow("empty") << QByteArray("  ") << "";
+    }
+
+    void theServerAddressMayBeOverriddenOnlyForSafeAddresses()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, used);
+        const std::optional<QString> accepted = pemu::serverAddressOverride(value);
+        if (used.isEmpty()) {
+            QVERIFY(!accepted);
+        } else {
+            QCOMPARE(accepted, std::optional(used));
+        }
+    }
+
+    void aRefusedServerAddressLeavesTheBuiltInOne()
+    {
+        QCOMPARE(RetailApi().apiBase(), m_server->apiBase());
         qputenv("PEMU_SERVER_URL", "http://example.test:8080/");
-        QCOMPARE(RetailApi().apiBase(), QStringLiteral("http://example.test:8080/api/v1/retail"));
+        QCOMPARE(RetailApi().apiBase(), QStringLiteral(PEMU_SERVER_URL "/api/v1/retail"));
+        qputenv("PEMU_SERVER_URL", "https://example.test:8443/");
+        QCOMPARE(RetailApi().apiBase(), QStringLiteral("https://example.test:8443/api/v1/retail"));
     }
 };
 

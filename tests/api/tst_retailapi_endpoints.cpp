@@ -359,7 +359,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("once");  // Qt itself sends a form again once after a lost connection
-        QTest::newRow("slow analysis") << Fault::delayed(3s)
+        QTest::newRow("slow analysis") << Fault::delayed(60s)
                                        << QStringLiteral(u"تأخر تحليل الصورة. تحقق من الاتصال وأعد المحاولة.") << 0
                                        << true;
         QTest::newRow("server error is not retried") << Fault::failure(503, "0", "Busy") << "Busy" << 503 << true;
@@ -383,7 +383,9 @@ private Q_SLOTS:
         file.close();
         m_server->faults().addEvery("POST", "/purchases/import-image", fault);
         auto limited = options();
-        limited.imageSendLimit = 300ms;
+        // Short only where the limit is the point; a busy machine must not turn answers into time-outs.
+        const bool aboutTheLimit = message == pemu::ApiFailureText::imageTimedOut();
+        limited.imageSendLimit = aboutTheLimit ? 300ms : 60s;
         limited.timeLimit = 100ms;  // the image import has its own limits
         RetailApi api(limited);
 

@@ -359,8 +359,60 @@ private Q_SLOTS:
 
         m_server->server().stop();
 
-        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY2(clock.elapsed() < 10'000, "stop must not wait for the delayed answer");
         QVERIFY(!pending.get());
+    }
+
+    void deeplyNestedBodiesAreRefusedAndTheServerLives_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("opening");  // the body up to the nested value
+        QTest::newRow("operation data") << "/catalog/products/sync"
+                                        << QByteArray(R"({"branch_id":1,"operations":[{"operation_uuid":"u1","action":"create","data":)");
+        QTest::newRow("sign-in") << "/auth/login" << QByteArray(R"({"login":)");
+    }
+
+    void deeplyNestedBodiesAreRefusedAndTheServerLives()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, opening);
+        constexpr int levels = 200'000;
+        std::string body = opening.toStdString();
+        for (int i = 0; i < levels; ++i)
+            body += "{\"a\":";
+        body += '1';
+        body.append(levels, '}');
+        body += path.endsWith(u"sync") ? "}]}" : "}";
+        const std::string token = m_server->tokenFor(1).toStdString();
+
+        const auto refused = client().Post(api(path.toStdString()).c_str(),
+                                           httplib::Headers{{"Authorization", "Bearer " + token}}, body, "application/json");
+
+        QVERIFY(refused);
+        QVERIFY2(refused->status >= 400 && refused->status < 500, std::to_string(refused->status).c_str());
+        const auto after = get(api("/auth/me"), token);
+        QVERIFY(after);
+        QCOMPARE(after->status, 200);
+    }
+
+    void anEndlessBodyStreamsUntilTheClientLeaves()
+    {
+        m_server->faults().addNext("GET", "/auth/me", {Fault::endlessBody(200, 0)});
+        const std::string token = m_server->tokenFor(1).toStdString();
+        std::size_t received = 0;
+        httplib::Client streaming = client();
+
+        const auto ended = streaming.Get(api("/auth/me").c_str(), httplib::Headers{{"Authorization", "Bearer " + token}},
+                                         [&](const char*, size_t length) {
+                                             received += length;
+                                             return received < 4'000'000;  // then leave
+                                         });
+
+        QVERIFY(!ended);
+        QVERIFY(received >= 4'000'000);
+        const auto after = get(api("/auth/me"), token);
+        QVERIFY(after);
+        QCOMPARE(after->status, 200);
     }
 
     void adminRoutesScriptFaultsFromOutside()

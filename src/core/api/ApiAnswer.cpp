@@ -1,5 +1,6 @@
 #include "core/api/ApiAnswer.h"
 
+#include "core/util/FastJson.h"
 #include "core/util/NumberText.h"
 
 #include <QList>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace pemu {
 
@@ -99,6 +101,62 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+bool declaresUtf8(const ContentType& type)
+{
+    if (!type.charset) {
+        return type.mediaType == "application/json";
+    }
+    const QByteArray charset = type.charset->toLower();
+    return charset == "utf-8" || charset == "utf8";
+}
+
+// The fast reader's nesting limit.
+constexpr int kReaderDepthLimit = 512;
+
+// Whether brackets outside texts nest deeper than the reader goes. Only asked once the reader
+// has refused the text, to tell a hostile answer from a malformed one.
+bool nestsTooDeep(std::string_view text)
+{
+    int depth = 0;
+    bool inText = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inText) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inText = false;
+            }
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kReaderDepthLimit) {
+                return true;
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+Json mapOf(std::string_view json)
+{
+    Json value;
+    try {
+        value = parseJsonFast(json);
+    } catch (const JsonSyntaxError& error) {
+        if (nestsTooDeep(json)) {
+            throw AnswerTooDeepError(error.what());
+        }
+        throw AnswerFormatError(error.what());
+    }
+    if (!value.is_object()) {
+        return Json::object();
+    }
+    return value;
+}
+
 }  // namespace
 
 QString decodeAnswerText(const QByteArray& body, const QByteArray& contentType)
@@ -116,15 +174,13 @@ QString decodeAnswerText(const QByteArray& body, const QByteArray& contentType)
     return QString::fromLatin1(body);
 }
 
-Json answerMap(const QString& text)
+Json answerMap(const QByteArray& body, const QByteArray& contentType)
 {
-    Json value;
-    try {
-        value = Json::parse(text.toStdString());
-    } catch (const Json::exception& error) {
-        throw AnswerFormatError(error.what());
+    if (declaresUtf8(parseContentType(contentType))) {
+        return mapOf(std::string_view(body.constData(), std::size_t(body.size())));
     }
-    return value.is_object() ? value : Json::object();
+    const QByteArray utf8 = decodeAnswerText(body, contentType).toUtf8();
+    return mapOf(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
 QString failureMessage(const Json& answer)

@@ -34,14 +34,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Raised when an answer nests deeper than the JSON reader goes: not a malformed answer but a
+// hostile or broken one, refused whatever its status.
+class AnswerTooDeepError : public AnswerFormatError {
+public:
+    using AnswerFormatError::AnswerFormatError;
+};
+
 // The body as text by the charset of the content type: "application/json" without a charset
 // as UTF-8, a known charset by that charset, anything else as Latin-1. Malformed bytes raise
 // AnswerFormatError.
 QString decodeAnswerText(const QByteArray& body, const QByteArray& contentType);
 
-// The JSON object of the text, or an empty map for any other JSON value. Text that is not
-// JSON (also the empty text) raises AnswerFormatError.
-Json answerMap(const QString& text);
+// The JSON object of the body, or an empty map for any other JSON value. A body declared
+// UTF-8 ("application/json" without a charset, or charset UTF-8) is read as it is; any other
+// is first decoded as decodeAnswerText() does. A body that is not JSON (also the empty body)
+// raises AnswerFormatError; one nested deeper than the reader's limit AnswerTooDeepError.
+// Large answers take a while: callers on the UI thread run it on a worker.
+Json answerMap(const QByteArray& body, const QByteArray& contentType);
 
 // The first message of the first field in "errors", else "message", else requestFailed().
 QString failureMessage(const Json& answer);

@@ -3,6 +3,7 @@
 #include "core/api/RetailApiException.h"
 
 #include <QCoroNetworkReply>
+#include <QHostAddress>
 #include <QCoroTimer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -12,7 +13,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 
 namespace pemu {
 
@@ -88,22 +91,61 @@ bool carriesAnswer(const QNetworkReply& reply)
     }
 }
 
-// Waits for the reply under the limits. The abort is queued, so the reply never finishes
-// (and resumes us) inside the timer's own signal.
+// How much of an answer Qt may hold before we take it. Without a bound Qt reads the socket
+// as fast as it comes, whatever we do, and an endless answer fills the memory.
+constexpr qint64 kReadBufferSize = 4 * 1024 * 1024;
+
+// Waits for the reply under the limits, taking the body as it arrives. Aborts are queued, so
+// the reply never finishes (and resumes us) inside one of its own signals or the timer's.
 QCoro::Task<ApiAnswer> awaitAnswer(QNetworkReply* started, std::chrono::milliseconds untilHeaders,
-                                   std::optional<std::chrono::milliseconds> afterHeaders, QString timeOutText)
+                                   std::optional<std::chrono::milliseconds> afterHeaders, QString timeOutText,
+                                   qint64 sizeLimit)
 {
     std::unique_ptr<QNetworkReply, DeleteLater> reply(started);
-    auto timedOut = std::make_shared<bool>(false);
+    reply->setReadBufferSize(kReadBufferSize);
+    struct Progress {
+        QByteArray body;
+        bool timedOut = false;
+        bool tooLarge = false;
+    };
+    auto progress = std::make_shared<Progress>();
+    const QPointer<QNetworkReply> guard(reply.get());
+    auto abandon = [guard] {
+        if (guard) {
+            QMetaObject::invokeMethod(guard.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    };
+
     QTimer timer;
     // A coarse timer may fire 5 % early and cut the limits short.
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [timedOut, guard = QPointer<QNetworkReply>(reply.get())] {
-        *timedOut = true;
-        if (guard) {
-            QMetaObject::invokeMethod(guard.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+    QObject::connect(&timer, &QTimer::timeout, [progress, abandon] {
+        progress->timedOut = true;
+        abandon();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [progress, guard, abandon, sizeLimit] {
+        const QVariant declared = guard->header(QNetworkRequest::ContentLengthHeader);
+        if (!declared.isValid()) {
+            return;
         }
+        if (declared.toLongLong() > sizeLimit) {
+            progress->tooLarge = true;
+            abandon();
+        } else if (progress->body.isEmpty()) {
+            progress->body.reserve(declared.toLongLong());
+        }
+    });
+    QObject::connect(reply.get(), &QIODevice::readyRead, [progress, guard, abandon, sizeLimit] {
+        if (progress->timedOut || progress->tooLarge) {
+            return;
+        }
+        if (progress->body.size() + guard->bytesAvailable() > sizeLimit) {
+            progress->tooLarge = true;
+            abandon();
+            return;
+        }
+        progress->body.append(guard->readAll());
     });
     if (afterHeaders) {
         auto restarted = std::make_shared<bool>(false);
@@ -119,17 +161,25 @@ QCoro::Task<ApiAnswer> awaitAnswer(QNetworkReply* started, std::chrono::millisec
     co_await reply.get();
     timer.stop();
 
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (progress->tooLarge) {
+        throw RetailApiException(ApiFailureText::unexpectedResponse(), status.toInt());
+    }
     if (carriesAnswer(*reply)) {
         ApiAnswer answer;
-        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.status = status.toInt();
         answer.contentType = reply->rawHeader("Content-Type");
         if (reply->hasRawHeader("Retry-After")) {
             answer.retryAfter = reply->rawHeader("Retry-After");
         }
-        answer.body = reply->readAll();
+        answer.body = std::move(progress->body);
+        if (answer.body.size() + reply->bytesAvailable() > sizeLimit) {
+            throw RetailApiException(ApiFailureText::unexpectedResponse(), answer.status);
+        }
+        answer.body.append(reply->readAll());
         co_return answer;
     }
-    if (*timedOut) {
+    if (progress->timedOut) {
         throw RetailApiException(timeOutText);
     }
     if (isSocketFailure(reply->error())) {
@@ -140,10 +190,41 @@ QCoro::Task<ApiAnswer> awaitAnswer(QNetworkReply* started, std::chrono::millisec
 
 }  // namespace
 
+std::optional<QString> serverAddressOverride(const QByteArray& value)
+{
+    const QString text = QString::fromUtf8(value.trimmed());
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString scheme = url.scheme().toLower();
+    const bool loopback = url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+    if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && loopback)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 QString retailServerAddress()
 {
-    const QByteArray overridden = qgetenv("PEMU_SERVER_URL").trimmed();
-    QString address = overridden.isEmpty() ? QStringLiteral(PEMU_SERVER_URL) : QString::fromUtf8(overridden);
+    const QByteArray overridden = qgetenv("PEMU_SERVER_URL");
+    QString address = QStringLiteral(PEMU_SERVER_URL);
+    if (const std::optional<QString> accepted = serverAddressOverride(overridden)) {
+        address = *accepted;
+    } else if (!overridden.trimmed().isEmpty()) {
+        static std::mutex mutex;
+        static QByteArray reported;
+        const std::lock_guard lock(mutex);
+        if (reported != overridden) {
+            reported = overridden;
+            std::fprintf(stderr,
+                         "PEMU_SERVER_URL ignored: only an https address, or http to this computer, is used; "
+                         "using the built-in server address\n");
+        }
+    }
     while (address.endsWith(u'/')) {
         address.chop(1);
     }
@@ -202,7 +283,8 @@ QCoro::Task<ApiAnswer> ApiTransport::exchange(QNetworkRequest request, QByteArra
         reply = method == "PUT" ? m_network->put(request, device) : m_network->post(request, device);
         device->setParent(reply);
     }
-    co_return co_await awaitAnswer(reply, m_options.timeLimit, std::nullopt, ApiFailureText::timedOut());
+    co_return co_await awaitAnswer(reply, m_options.timeLimit, std::nullopt, ApiFailureText::timedOut(),
+                                   m_options.answerSizeLimit);
 }
 
 QCoro::Task<ApiAnswer> ApiTransport::exchangeMultipart(QNetworkRequest request, QHttpMultiPart* form,
@@ -211,7 +293,16 @@ QCoro::Task<ApiAnswer> ApiTransport::exchangeMultipart(QNetworkRequest request, 
 {
     QNetworkReply* reply = m_network->post(request, form);
     form->setParent(reply);
-    co_return co_await awaitAnswer(reply, sendLimit, readLimit, ApiFailureText::imageTimedOut());
+    co_return co_await awaitAnswer(reply, sendLimit, readLimit, ApiFailureText::imageTimedOut(),
+                                   m_options.answerSizeLimit);
+}
+
+QCoro::Task<void> retrySleep(const RetailApiOptions& options, std::chrono::milliseconds duration)
+{
+    if (options.sleep) {
+        return options.sleep(duration);
+    }
+    return preciseSleep(duration);
 }
 
 QCoro::Task<void> preciseSleep(std::chrono::milliseconds duration)

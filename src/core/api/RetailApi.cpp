@@ -3,8 +3,11 @@
 #include "core/api/MultipartForm.h"
 #include "core/util/FastJson.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QHttpMultiPart>
 #include <QNetworkRequest>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -74,16 +77,17 @@ QCoro::Task<Json> RetailApi::request(std::shared_ptr<pemu::ApiTransport> transpo
         const bool resendable = retryOn == pemu::RetryOn::RateLimitAndServerErrors;
         // (Arguments of a co_await are named values: GCC 12 destroys a ?: temporary twice there.)
         auto exchange = transport->exchange(httpRequest, verb, payload, resendable);
-        const pemu::ApiAnswer answer = co_await exchange;
+        pemu::ApiAnswer answer = co_await exchange;
         if (attempt < 2 && pemu::isRetriedStatus(answer.status, retryOn)) {
             const auto wait = pemu::retryWait(attempt, answer.retryAfter, transport->options().retrySecond);
             if (wait) {
-                auto sleep = pemu::preciseSleep(*wait);
+                auto sleep = pemu::retrySleep(transport->options(), *wait);
                 co_await sleep;
                 continue;
             }
         }
-        co_return decodeApiResponse(answer);
+        auto decoding = decodeOffThread(std::move(answer));
+        co_return co_await decoding;
     }
 }
 
@@ -92,7 +96,10 @@ Json RetailApi::decodeApiResponse(const pemu::ApiAnswer& response)
     const bool success = response.status >= 200 && response.status <= 299;
     Json map;
     try {
-        map = pemu::answerMap(pemu::decodeAnswerText(response.body, response.contentType));
+        map = pemu::answerMap(response.body, response.contentType);
+    } catch (const pemu::AnswerTooDeepError&) {
+        // Not an answer a caller may take for an empty success.
+        throw RetailApiException(pemu::ApiFailureText::unexpectedResponse(), response.status);
     } catch (const pemu::AnswerFormatError&) {
         if (success) {
             return Json::object();
@@ -111,6 +118,31 @@ Json RetailApi::decodeApiResponse(const pemu::ApiAnswer& response)
     throw RetailApiException(pemu::failureMessage(map), response.status, retryAfter);
 }
 
+QCoro::Task<Json> RetailApi::decodeOffThread(pemu::ApiAnswer response)
+{
+    // The map travels back in a shared pointer: the future hands out copies of its result,
+    // and a copy of a large answer is the very work kept off the UI thread.
+    struct Decoded {
+        std::shared_ptr<Json> map;
+        std::exception_ptr failure;
+    };
+    QFuture<Decoded> decoding = QtConcurrent::run([answer = std::move(response)]() mutable {
+        Decoded decoded;
+        try {
+            decoded.map = std::make_shared<Json>(decodeApiResponse(answer));
+        } catch (...) {
+            decoded.failure = std::current_exception();
+        }
+        answer.body = QByteArray();  // the raw bytes are freed here, not on the UI thread
+        return decoded;
+    });
+    Decoded decoded = co_await decoding;
+    if (decoded.failure) {
+        std::rethrow_exception(decoded.failure);
+    }
+    co_return std::move(*decoded.map);
+}
+
 QCoro::Task<Json> RetailApi::importPurchaseImage(long long branchId, QString imagePath, QString token)
 {
     const std::shared_ptr<pemu::ApiTransport> transport = m_transport;
@@ -120,6 +152,7 @@ QCoro::Task<Json> RetailApi::importPurchaseImage(long long branchId, QString ima
     QHttpMultiPart* form = pemu::invoiceImageForm(branchId, imagePath);
     const pemu::RetailApiOptions& options = transport->options();
     auto exchange = transport->exchangeMultipart(httpRequest, form, options.imageSendLimit, options.imageReadLimit);
-    const pemu::ApiAnswer answer = co_await exchange;
-    co_return decodeApiResponse(answer);
+    pemu::ApiAnswer answer = co_await exchange;
+    auto decoding = decodeOffThread(std::move(answer));
+    co_return co_await decoding;
 }

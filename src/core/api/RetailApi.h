@@ -90,6 +90,8 @@ private:
                                      pemu::RetryOn retryOn = pemu::RetryOn::RateLimitAndServerErrors);
     // The answer map of an answer, or RetailApiException for a failed one.
     static Json decodeApiResponse(const pemu::ApiAnswer& response);
+    // The same on a worker thread: large answers take a while to read.
+    static QCoro::Task<Json> decodeOffThread(pemu::ApiAnswer response);
     static QCoro::Task<QString> deviceId(ProtectedStore store);
 
     std::shared_ptr<pemu::ApiTransport> m_transport;

@@ -94,15 +94,15 @@ QCoro::Task<std::vector<Json>> RetailApi::syncProductOperations(long long branch
     auto call = request(m_transport, QStringLiteral("POST"), QStringLiteral("/catalog/products/sync"),
                         std::move(body),
                         token);
-    const Json answer = co_await call;
+    Json answer = co_await call;
     const auto data = answer.find("data");
     if (data == answer.end() || !data->is_array()) {
         throw RetailApiFormatError("Invalid operation response");
     }
     std::vector<Json> results;
-    for (const Json& item : *data) {
+    for (Json& item : *data) {
         if (item.is_object()) {
-            results.push_back(item);
+            results.push_back(std::move(item));
         }
     }
     co_return results;

@@ -62,9 +62,9 @@ QCoro::Task<RetailSession> RetailApi::login(QString login, QString password)
     body["platform"] = "windows";
     body["app_version"] = "1.1.0";
     auto call = request(transport, QStringLiteral("POST"), QStringLiteral("/auth/login"), std::move(body));
-    const Json answer = co_await call;
+    Json answer = co_await call;
 
-    RetailSession session = RetailSession::fromLogin(answer);
+    RetailSession session = RetailSession::fromLogin(std::move(answer));
     auto save = storeSession(store, session, clock);
     co_await save;
     co_return session;
@@ -76,9 +76,9 @@ QCoro::Task<RetailSession> RetailApi::refresh(RetailSession session)
     const pemu::Clock* clock = &this->clock();
     auto call = request(m_transport, QStringLiteral("GET"), QStringLiteral("/auth/me"), std::nullopt,
                         session.accessToken());
-    const Json answer = co_await call;
+    Json answer = co_await call;
 
-    RetailSession refreshed = session.refreshed(answer);
+    RetailSession refreshed = session.refreshed(std::move(answer));
     auto save = storeSession(store, refreshed, clock);
     co_await save;
     co_return refreshed;

@@ -23,6 +23,13 @@ const Json* valueOf(const Json& object, const char* key)
     return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
+// The same, for taking the value over.
+Json* valueOf(Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
 QString textOf(const Json& value)
 {
     return QString::fromStdString(value.get_ref<const std::string&>());
@@ -46,31 +53,32 @@ QString optionalText(const Json& object, const char* key)
     return textOf(*value);
 }
 
-Json objectValue(const Json& value, const char* key)
+// Parts of an answer are moved out of it, never copied: answers can be large.
+Json objectValue(Json& value, const char* key)
 {
     if (!value.is_object())
         fail(std::string("\"") + key + "\" must be an object");
-    return value;
+    return std::move(value);
 }
 
-Json requiredObject(const Json& object, const char* key)
+Json requiredObject(Json& object, const char* key)
 {
-    const Json* value = valueOf(object, key);
+    Json* value = valueOf(object, key);
     if (!value)
         fail(std::string("\"") + key + "\" is missing");
     return objectValue(*value, key);
 }
 
-std::vector<SessionBranch> branchList(const Json& value)
+std::vector<SessionBranch> branchList(Json& value)
 {
     if (!value.is_array())
         fail("\"branches\" must be a list");
     std::vector<SessionBranch> branches;
     branches.reserve(value.size());
-    for (const Json& item : value) {
+    for (Json& item : value) {
         if (!item.is_object())
             fail("every branch must be an object");
-        branches.push_back(item);
+        branches.push_back(std::move(item));
     }
     return branches;
 }
@@ -128,7 +136,7 @@ RetailSession::RetailSession(std::shared_ptr<const Data> data, long long activeB
 {
 }
 
-RetailSession RetailSession::fromObject(const Json& object)
+RetailSession RetailSession::fromObject(Json object)
 {
     if (!object.is_object())
         fail("the session is not a JSON object");
@@ -136,7 +144,7 @@ RetailSession RetailSession::fromObject(const Json& object)
     data->accessToken = requiredText(object, "access_token");
     data->user = requiredObject(object, "user");
     data->company = requiredObject(object, "company");
-    if (const Json* branches = valueOf(object, "branches"))
+    if (Json* branches = valueOf(object, "branches"))
         data->branches = branchList(*branches);
     const auto active = object.find("active_branch_id");
     if (active == object.end())
@@ -148,9 +156,9 @@ RetailSession RetailSession::fromObject(const Json& object)
     return RetailSession(std::move(data), activeBranchId, false);
 }
 
-RetailSession RetailSession::fromLogin(const Json& answer)
+RetailSession RetailSession::fromLogin(Json answer)
 {
-    return fromObject(answer);
+    return fromObject(std::move(answer));
 }
 
 RetailSession RetailSession::fromStorage(const QString& text)
@@ -159,7 +167,7 @@ RetailSession RetailSession::fromStorage(const QString& text)
     Json object = Json::parse(utf8.cbegin(), utf8.cend(), nullptr, false);
     if (object.is_discarded())
         fail("the stored session is not JSON");
-    return fromObject(object);
+    return fromObject(std::move(object));
 }
 
 QString RetailSession::toStorage() const
@@ -178,16 +186,16 @@ QString RetailSession::toStorage() const
     return QString::fromUtf8(pemu::encodeJsonFast(object));
 }
 
-RetailSession RetailSession::refreshed(const Json& answer) const
+RetailSession RetailSession::refreshed(Json answer) const
 {
     if (!answer.is_object())
         fail("the session answer is not a JSON object");
     auto data = std::make_shared<Data>(*m_data);
-    if (const Json* branches = valueOf(answer, "branches"))
+    if (Json* branches = valueOf(answer, "branches"))
         data->branches = branchList(*branches);
-    if (const Json* user = valueOf(answer, "user"))
+    if (Json* user = valueOf(answer, "user"))
         data->user = objectValue(*user, "user");
-    if (const Json* company = valueOf(answer, "company"))
+    if (Json* company = valueOf(answer, "company"))
         data->company = objectValue(*company, "company");
     if (const Json* permissions = valueOf(answer, "permissions"))
         data->permissions = textList(*permissions);

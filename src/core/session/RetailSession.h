@@ -26,14 +26,14 @@ public:
     RetailSession();  // an empty, signed-out value
 
     // Raise SessionFormatError.
-    static RetailSession fromLogin(const Json& answer);
+    static RetailSession fromLogin(Json answer);
     static RetailSession fromStorage(const QString& text);
 
     // Compact JSON of the seven stored keys; `offline` is never stored.
     QString toStorage() const;
 
     // Merged with an answer of GET "/auth/me". Raises SessionFormatError.
-    RetailSession refreshed(const Json& answer) const;
+    RetailSession refreshed(Json answer) const;
     RetailSession withBranch(long long branchId) const;
     RetailSession asOffline() const;
 
@@ -66,7 +66,7 @@ private:
     };
 
     RetailSession(std::shared_ptr<const Data> data, long long activeBranchId, bool offline);
-    static RetailSession fromObject(const Json& object);
+    static RetailSession fromObject(Json object);
 
     std::shared_ptr<const Data> m_data;
     long long m_activeBranchId = 0;
