@@ -67,7 +67,7 @@ DemoData DemoData::seeded()
     data.branches = {{1, "الفرع الرئيسي - المنصور"}, {2, "فرع الكرادة"}, {3, "فرع زيونة"}};
     data.currencies = Json::array({
         Json{{"code", "IQD"}, {"name", "دينار عراقي"}, {"rate_to_base", 1}, {"decimals", 0}, {"is_base", true}},
-        Json{{"code", "USD"}, {"name", "دولار أمريكي"}, {"rate_to_base", 1310}, {"decimals", 2}, {"is_base", false}},
+        Json{{"code", "USD"}, {"name", "دولار أمريكي"}, {"rate_to_base", 1500}, {"decimals", 2}, {"is_base", false}},
     });
 
     std::vector<std::string> managerPermissions;

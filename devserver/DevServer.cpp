@@ -4,6 +4,7 @@
 #include "devserver/AuthRoutes.h"
 #include "devserver/CatalogRoutes.h"
 #include "devserver/RecordingHttpServer.h"
+#include "devserver/SalesRoutes.h"
 
 #include <httplib.h>
 
@@ -108,6 +109,7 @@ DevServer::DevServer(DevServerOptions options)
     // Route modules. Each registers its routes with handle() and keeps its own state.
     addModule<AuthRoutes>();
     addModule<CatalogRoutes>();
+    addModule<SalesRoutes>();
     if (m_options.adminRoutes) {
         addModule<AdminRoutes>();
     }

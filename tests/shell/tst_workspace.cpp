@@ -1,5 +1,6 @@
 #include "core/localization/LanguageAware.h"
 #include "features/catalog/widgets/ProductCatalogScreen.h"
+#include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/workspace/Dashboard.h"
 #include "features/workspace/DashboardParts.h"
 #include "features/workspace/SectionHost.h"
@@ -59,10 +60,14 @@ SectionStandIn<Inputs>* standIn(const WorkspaceScreen& workspace)
     return dynamic_cast<SectionStandIn<Inputs>*>(workspace.sectionScreen());
 }
 
-// The shell's wiring is checked on stand-ins; the catalog screen would start its own downloads.
+// The shell's wiring is checked on stand-ins; the catalog and sales screens would start their
+// own server calls.
 pemu::SectionScreens standInScreens()
 {
     pemu::SectionScreens screens = pemu::defaultSectionScreens();
+    screens.sales = [](const RetailSalesInputs& inputs, QWidget* parent) -> pemu::SectionScreen<RetailSalesInputs>* {
+        return new SectionStandIn<RetailSalesInputs>(WorkspaceSection::sales, inputs, parent);
+    };
     screens.products = [](const ProductCatalogInputs& inputs, QWidget* parent) -> pemu::SectionScreen<ProductCatalogInputs>* {
         return new SectionStandIn<ProductCatalogInputs>(WorkspaceSection::products, inputs, parent);
     };
@@ -112,6 +117,21 @@ private Q_SLOTS:
         auto* catalog = m_workspace->findChild<ProductCatalogScreen*>();
         QVERIFY(catalog);
         QCOMPARE(catalog->inputs().branchId, sampleInputs().activeBranchId);
+    }
+
+    void theSalesSectionShowsThePointOfSale()
+    {
+        WorkspaceInputs inputs = sampleInputs();
+        inputs.offline = true;  // no server calls
+        m_workspace = std::make_unique<WorkspaceScreen>(inputs);
+        m_workspace->resize(1280, 720);
+        m_workspace->show();
+        m_workspace->selectSection(WorkspaceSection::sales);
+        settle();
+        auto* sales = m_workspace->findChild<pemu::RetailSalesScreen*>();
+        QVERIFY(sales);
+        QCOMPARE(sales->controller()->inputs().branchId, inputs.activeBranchId);
+        QVERIFY(sales->controller()->inputs().offline);
     }
 
     void startsOnTheDashboardInPharmacyMode()
@@ -456,8 +476,8 @@ private Q_SLOTS:
         QVERIFY(!own->seen.first().offline);
         QVERIFY(own->seen.last().offline);
         QVERIFY(!own->seen.last().canManage);
-        m_workspace->selectSection(WorkspaceSection::sales);
-        QVERIFY(standIn<RetailSalesInputs>(*m_workspace));
+        m_workspace->selectSection(WorkspaceSection::inventory);
+        QVERIFY(standIn<RetailInventoryInputs>(*m_workspace));
     }
 
     void factoryMakesTheWorkspaceView()

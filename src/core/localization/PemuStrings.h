@@ -117,6 +117,32 @@ public:
     QString sellingUnits() const;
     QString noBatches() const;
 
+    // ---- Point of sale: screen shell and register sessions (PemuStringsSales.cpp) ----
+    QString saleHistory() const;
+    QString saleRefresh() const;
+    QString saleOnline() const;
+    QString saleOffline() const;
+    QString saleNoSession() const;
+    QString saleSessionSummary() const;
+    QString catalogOffline() const;
+    QString saleSessionOpen() const;
+    QString saleSessionClose() const;
+    QString salePending() const;
+    QString saleNeedsReview() const;
+    QString salePermissionDenied() const;
+    QString saleSaveFailed() const;
+    QString saleOpeningCash() const;
+    QString saleCountedCash() const;
+    QString saleCannotClosePending() const;
+    QString saleSessionClosed() const;
+    QString saleSessionCashSales() const;
+    QString saleSessionReturns() const;
+    QString saleSessionExpenses() const;
+    QString saleSessionExpected() const;
+    QString saleSessionCounted() const;
+    QString saleSessionDifference() const;
+    QString saleConfirm() const;
+
 private:
     QString text(const char* ar, const char* en, const char* ku) const
     {

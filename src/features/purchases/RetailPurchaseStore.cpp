@@ -1,6 +1,7 @@
 #include "features/purchases/RetailPurchaseStore.h"
 
 #include "core/platform/PlatformServices.h"
+#include "core/util/DeviceDocument.h"
 #include "core/util/DeviceFiles.h"
 
 #include <QDir>
@@ -12,62 +13,21 @@
 
 namespace {
 
-struct Scope {
-    qint64 userId;
-    qint64 companyId;
-    qint64 branchId;
-};
-
-// Numbers compare by value (7 and 7.0 are the same id); a text "7" is not an id.
-bool sameId(const Json& stored, qint64 id)
+const Json& find(const Json& document, const char* key)
 {
-    return stored.is_number() && stored == Json(id);
-}
-
-bool belongsTo(const Json& document, const Scope& scope)
-{
-    return sameId(document.value("user_id", Json()), scope.userId)
-           && sameId(document.value("company_id", Json()), scope.companyId)
-           && sameId(document.value("branch_id", Json()), scope.branchId);
-}
-
-// The object elements of a stored list, in order; anything else gives an empty list.
-Json objectElements(const Json* list)
-{
-    Json result = Json::array();
-    if (list == nullptr || !list->is_array())
-        return result;
-    for (const Json& element : *list) {
-        if (element.is_object())
-            result.push_back(element);
-    }
-    return result;
-}
-
-const Json* find(const Json& document, const char* key)
-{
+    static const Json missing;
     const auto it = document.find(key);
-    return it == document.end() ? nullptr : &*it;
+    return it == document.end() ? missing : *it;
 }
 
 Json readResult(const Json& document)
 {
-    const Json* options = find(document, "options");
+    const Json& options = find(document, "options");
     Json result = Json::object();
-    result["options"] = options != nullptr && options->is_object() ? *options : Json::object();
-    result["drafts"] = objectElements(find(document, "drafts"));
-    result["purchases"] = objectElements(find(document, "purchases"));
+    result["options"] = options.is_object() ? options : Json::object();
+    result["drafts"] = pemu::objectElements(find(document, "drafts"));
+    result["purchases"] = pemu::objectElements(find(document, "purchases"));
     return result;
-}
-
-// Milliseconds always, microseconds only when they are not zero: "...05.120Z", "...05.123456Z".
-std::string savedAtText(pemu::UtcTime time)
-{
-    std::string text = time.toIsoString();  // "...05.123456Z"
-    const std::size_t micros = text.size() - 4;
-    if (text.compare(micros, 3, "000") == 0)
-        text.erase(micros, 3);
-    return text;
 }
 
 }  // namespace
@@ -96,13 +56,13 @@ RetailPurchaseStore::Location RetailPurchaseStore::_file(qint64 userId, qint64 c
 QCoro::Task<Json> RetailPurchaseStore::read(qint64 userId, qint64 companyId, qint64 branchId) const
 {
     const Location location = _file(userId, companyId, branchId);
-    const Scope scope{userId, companyId, branchId};
-    std::function<Json()> body = [location, scope]() -> Json {
+    std::function<Json()> body = [location, userId, companyId, branchId]() -> Json {
         pemu::DeviceFiles::ensureFolderSync(location.folder);
         try {
             // The ".bak" copy is the last good file after a write stopped between its renames.
             const std::optional<Json> stored = pemu::DeviceFiles::readJsonObjectSync(
-                location.file, true, [&scope](const Json& document) { return belongsTo(document, scope); });
+                location.file, true,
+                [&](const Json& document) { return pemu::documentBelongsTo(document, userId, companyId, branchId); });
             return stored ? readResult(*stored) : emptyResult();
         } catch (const std::exception&) {
             // A file that cannot be read counts as no file: the section starts empty.
@@ -116,17 +76,16 @@ QCoro::Task<> RetailPurchaseStore::write(qint64 userId, qint64 companyId, qint64
                                          Json purchases) const
 {
     const Location location = _file(userId, companyId, branchId);
-    const Scope scope{userId, companyId, branchId};
     const pemu::Clock* clock = m_clock;
-    std::function<void()> body = [location, scope, clock, drafts = std::move(drafts), options = std::move(options),
-                                  purchases = std::move(purchases)]() {
+    std::function<void()> body = [location, userId, companyId, branchId, clock, drafts = std::move(drafts),
+                                  options = std::move(options), purchases = std::move(purchases)]() {
         pemu::DeviceFiles::ensureFolderSync(location.folder);
         Json document = Json::object();
         document["schema_version"] = 1;
-        document["user_id"] = scope.userId;
-        document["company_id"] = scope.companyId;
-        document["branch_id"] = scope.branchId;
-        document["saved_at"] = savedAtText(clock->now());  // stamped when the write gets its turn
+        document["user_id"] = userId;
+        document["company_id"] = companyId;
+        document["branch_id"] = branchId;
+        document["saved_at"] = pemu::deviceSaveTimeText(clock->now());  // stamped when the write gets its turn
         document["options"] = options;
         document["drafts"] = drafts;
         document["purchases"] = purchases;

@@ -4,6 +4,7 @@
 #include "core/localization/PemuStrings.h"
 #include "core/util/Json.h"
 #include "features/catalog/ProductCatalogController.h"
+#include "features/sales/RetailSalesInputs.h"
 #include "features/workspace/WorkspaceSection.h"
 
 #include <QString>
@@ -28,17 +29,7 @@ struct DashboardInputs {
     PemuStrings strings{PemuLanguage::arabic};
 };
 
-struct RetailSalesInputs {
-    PemuLanguage language = PemuLanguage::arabic;
-    QString accessToken;
-    qint64 userId = 0;
-    qint64 companyId = 0;
-    qint64 branchId = 0;
-    bool offline = false;
-    bool canSell = false;
-    QString companyName;  // printed on receipts
-    QString branchName;
-};
+// The sales section takes RetailSalesInputs (features/sales).
 
 struct RetailPurchasesInputs {
     PemuLanguage language = PemuLanguage::arabic;

@@ -1,6 +1,7 @@
 #include "features/workspace/SectionScreen.h"
 
 #include "features/catalog/widgets/ProductCatalogScreen.h"
+#include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/workspace/Dashboard.h"
 #include "features/workspace/SectionStandIn.h"
 
@@ -25,7 +26,7 @@ SectionScreens defaultSectionScreens()
         return new workspace::Dashboard(inputs, parent);
     };
     // Each section's own screen takes the place of its stand-in here.
-    screens.sales = standIn<RetailSalesInputs>(WorkspaceSection::sales);
+    screens.sales = pemu::screenFactory<RetailSalesInputs, RetailSalesScreen>();
     screens.purchases = standIn<RetailPurchasesInputs>(WorkspaceSection::purchases);
     screens.products = pemu::screenFactory<ProductCatalogInputs, ProductCatalogScreen>();
     screens.inventory = standIn<RetailInventoryInputs>(WorkspaceSection::inventory);

@@ -1,0 +1,163 @@
+// The point of sale on a busy device: saving the sales file with 200 queued sales of 10 lines,
+// 30 recent sales and full options, and the first show of the sales screen over a 50,000-product
+// catalog (sales file read, catalog read and the first layout). Each case also reports the
+// longest gap of a 10 ms heartbeat timer on the UI thread while it ran ("ui_gap_ms").
+#include "devserver/CatalogData.h"
+#include "features/catalog/CatalogFileCache.h"
+#include "features/catalog/RetailCatalogStore.h"
+#include "features/sales/RetailSalesController.h"
+#include "features/sales/RetailSalesStore.h"
+#include "features/sales/widgets/RetailSalesScreen.h"
+#include "support/AwaitTask.h"
+#include "support/FakePlatform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+using pemu::test::awaitTask;
+
+namespace {
+
+constexpr long long kNow = 1'772'359'200'000'000;  // 2026-03-01T10:00:00Z
+constexpr qint64 kBranch = 50'000;
+
+// The longest time between two ticks of a 10 ms timer on this (the UI) thread.
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        m_timer.setInterval(10);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_timer.start();
+    }
+    void stop()
+    {
+        m_longest = std::max(m_longest, m_clock.elapsed());
+        m_timer.stop();
+    }
+    qint64 longest() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// A busy evening: 200 sales waiting to be sent, 10 lines each, 30 recent sales, full options.
+pemu::SalesDocumentParts busyPointOfSale()
+{
+    pemu::SalesDocumentParts parts;
+    parts.options = Json::parse(R"({"base_currency":"IQD","base_decimals":0,"can_print":true,"can_return":true,
+        "can_historical_return":false,"register_session":{"id":41,"opening_cash":100000.0},
+        "currencies":[{"code":"IQD","name":"دينار عراقي","rate_to_base":1},{"code":"USD","name":"دولار أمريكي","rate_to_base":1500}],
+        "tender_currencies":[{"code":"IQD","name":"دينار عراقي","rate_to_base":1},{"code":"USD","name":"دولار أمريكي","rate_to_base":1500}]})");
+    parts.session = parts.options["register_session"];
+    for (int sale = 0; sale < 200; ++sale) {
+        Json items = Json::array();
+        for (int line = 0; line < 10; ++line) {
+            items.push_back(Json{{"product_id", 1000 + line}, {"product_unit_id", nullptr}, {"stock_batch_id", nullptr},
+                                 {"product_name", "باراسيتامول 500 ملغ شريط"}, {"unit_name", "شريط"},
+                                 {"quantity", 2}, {"price", 1250.0}, {"factor", 1.0}});
+        }
+        Json payload{{"client_sale_uuid", "5d1f6c3e-9a4d-4c7e-b1a2-3c4d5e6f7a8b"}, {"branch_id", 1}, {"session_id", 41},
+                     {"payment_type", "cash"}, {"currency", "IQD"}, {"items", std::move(items)}};
+        parts.queue.push_back(Json{{"uuid", "5d1f6c3e-9a4d-4c7e-b1a2-3c4d5e6f7a8b"}, {"state", "queued"},
+                                   {"created_at", "2026-03-01T10:00:00.000Z"}, {"payload", std::move(payload)}});
+    }
+    for (int row = 0; row < 30; ++row) {
+        parts.sales.push_back(Json{{"id", 5000 + row}, {"invoice_no", "S-" + std::to_string(5000 + row)},
+                                   {"date", "2026-03-01"}, {"customer_name", "سارة محمود"}, {"payment_type", "cash"},
+                                   {"total", 27500.0}, {"currency", "IQD"}});
+    }
+    return parts;
+}
+
+RetailSalesInputs offlineInputs(qint64 branchId)
+{
+    RetailSalesInputs inputs;
+    inputs.language = PemuLanguage::arabic;
+    inputs.userId = 1;
+    inputs.companyId = 1;
+    inputs.branchId = branchId;
+    inputs.offline = true;  // no server: only the device files
+    inputs.canSell = true;
+    return inputs;
+}
+
+void persistBusyDocument(benchmark::State& state)
+{
+    pemu::test::FakePlatform platform;
+    awaitTask(pemu::RetailSalesStore().write(1, 1, 1, busyPointOfSale()));
+    pemu::RetailSalesController controller(offlineInputs(1));
+    controller.show();
+    while (controller.state().loading)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Heartbeat heartbeat;
+    for (auto _ : state) {
+        heartbeat.start();
+        awaitTask(controller.persist());
+        heartbeat.stop();
+    }
+    state.counters["ui_gap_ms"] = double(heartbeat.longest());
+}
+
+void firstShowOnLargeCatalog(benchmark::State& state)
+{
+    pemu::test::FakePlatform platform;
+    {
+        pemu::devserver::CatalogData catalog(1, int(kBranch), kNow);
+        Json products = Json::array();
+        for (long long id = 1; id <= kBranch; ++id)
+            products.push_back(catalog.productJson(*catalog.find(id), 1));
+        awaitTask(RetailCatalogStore().saveSync(1, 1, kBranch, true, std::move(products), Json("2026-03-01T10:00:00Z"),
+                                                Json::array(), Json::array()));
+    }
+    awaitTask(pemu::RetailSalesStore().write(1, 1, kBranch, busyPointOfSale()));
+    Heartbeat heartbeat;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A cold start: nothing of the catalog is held in memory.
+        pemu::CatalogFileCache::clear();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        heartbeat.start();
+        auto screen = std::make_unique<pemu::RetailSalesScreen>(offlineInputs(kBranch));
+        screen->resize(1440, 900);
+        screen->show();
+        while (screen->controller()->state().loading)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();  // the first layout and paint
+        heartbeat.stop();
+        state.PauseTiming();
+        benchmark::DoNotOptimize(screen->controller()->state().products().size());
+        screen.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["ui_gap_ms"] = double(heartbeat.longest());
+}
+
+BENCHMARK(persistBusyDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(firstShowOnLargeCatalog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,192 @@
+#include "devserver/SalesRoutes.h"
+
+#include "devserver/AuthRoutes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pemu::devserver {
+
+namespace {
+
+constexpr long long kMaxPerPage = 100;
+
+bool hasPermission(const DemoUser& user, const std::string& permission)
+{
+    return std::find(user.permissions.begin(), user.permissions.end(), permission) != user.permissions.end();
+}
+
+bool maySell(const DemoUser& user)
+{
+    return hasPermission(user, "pos.use") || hasPermission(user, "sales.manage");
+}
+
+std::vector<long long> branchIdsOf(DevServer& server)
+{
+    return server.withData([](DemoData& data) {
+        std::vector<long long> ids;
+        for (const DemoBranch& branch : data.branches)
+            ids.push_back(branch.id);
+        return ids;
+    });
+}
+
+// A field of the body that must be a finite number of at least 0.
+std::optional<double> cashAmount(const Json& body, const char* key)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || !it->is_number())
+        return std::nullopt;
+    const double value = it->get<double>();
+    if (!std::isfinite(value) || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+SalesRoutes::SalesRoutes(DevServer& server)
+    : m_server(server), m_sales(SalesData::seeded(branchIdsOf(server)))
+{
+    server.handle("GET", "/sales/options", [this](RouteContext& context) { options(context); });
+    server.handle("GET", "/sales", [this](RouteContext& context) { salesPage(context); });
+    server.handle("POST", "/sales/session/open", [this](RouteContext& context) { openSession(context); });
+    server.handle("POST", "/sales/session/close", [this](RouteContext& context) { closeSession(context); });
+}
+
+std::optional<long long> SalesRoutes::sellingBranch(RouteContext& context, const Json& branchValue)
+{
+    std::optional<long long> branchId;
+    if (branchValue.is_number_integer())
+        branchId = branchValue.get<long long>();
+    else if (branchValue.is_string())
+        branchId = parseIdText(branchValue.get<std::string>());
+    if (!branchId) {
+        context.validationError("branch_id", "حقل الفرع مطلوب.");
+        return std::nullopt;
+    }
+    if (!DemoData::mayUseBranch(*context.user, *branchId) || context.data.findBranch(*branchId) == nullptr) {
+        context.error(403, "لا تملك صلاحية الوصول إلى هذا الفرع.");
+        return std::nullopt;
+    }
+    if (!maySell(*context.user)) {
+        context.error(403, "لا تملك صلاحية استخدام نقطة البيع.");
+        return std::nullopt;
+    }
+    return branchId;
+}
+
+void SalesRoutes::options(RouteContext& context)
+{
+    const std::optional<long long> branchId = sellingBranch(context, Json(context.query("branch_id").value_or("")));
+    if (!branchId)
+        return;
+    Json currencies = Json::array();
+    std::string base = "IQD";
+    int decimals = 0;
+    for (const Json& currency : context.data.currencies) {
+        currencies.push_back(Json{{"code", currency["code"]}, {"name", currency["name"]},
+                                  {"rate_to_base", currency["rate_to_base"]}});
+        if (currency.value("is_base", false)) {
+            base = currency.value("code", base);
+            decimals = currency.value("decimals", 0);
+        }
+    }
+    const DemoUser& user = *context.user;
+    const Json* open = m_sales.openRegister(*branchId);
+    Json data = Json::object();
+    data["base_currency"] = base;
+    data["base_decimals"] = decimals;
+    data["currencies"] = currencies;
+    data["tender_currencies"] = currencies;
+    data["can_print"] = true;
+    data["can_return"] = hasPermission(user, "sales.return") || hasPermission(user, "sales.manage");
+    data["can_historical_return"] = hasPermission(user, "sales.manage");
+    data["register_session"] = open != nullptr ? *open : Json();
+    context.json(200, Json{{"data", std::move(data)}});
+}
+
+void SalesRoutes::salesPage(RouteContext& context)
+{
+    const std::optional<long long> branchId = sellingBranch(context, Json(context.query("branch_id").value_or("")));
+    if (!branchId)
+        return;
+    long long page = 1;
+    if (const std::optional<std::string> text = context.query("page")) {
+        const std::optional<long long> value = parseIdText(*text);
+        if (!value || *value < 1) {
+            context.validationError("page", "رقم الصفحة غير صالح.");
+            return;
+        }
+        page = *value;
+    }
+    long long perPage = 30;
+    if (const std::optional<std::string> text = context.query("per_page")) {
+        const std::optional<long long> value = parseIdText(*text);
+        if (!value || *value < 1 || *value > kMaxPerPage) {
+            context.validationError("per_page", "عدد العناصر في الصفحة غير صالح.");
+            return;
+        }
+        perPage = *value;
+    }
+    const std::vector<Json>& rows = m_sales.sales(*branchId);
+    const long long total = static_cast<long long>(rows.size());
+    const long long lastPage = std::max(1LL, (total + perPage - 1) / perPage);
+    Json data = Json::array();
+    for (long long i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
+        data.push_back(rows[static_cast<std::size_t>(i)]);
+    Json meta = Json::object();
+    meta["current_page"] = page;
+    meta["last_page"] = lastPage;
+    meta["per_page"] = perPage;
+    meta["total"] = total;
+    context.json(200, Json{{"data", std::move(data)}, {"meta", std::move(meta)}});
+}
+
+std::optional<SalesRoutes::RegisterRequest> SalesRoutes::registerRequest(RouteContext& context, const char* amountKey,
+                                                                         const char* amountMessage)
+{
+    const Json body = context.jsonBody().value_or(Json());
+    if (!body.is_object()) {
+        context.validationError("branch_id", "حقل الفرع مطلوب.");
+        return std::nullopt;
+    }
+    const std::optional<long long> branchId = sellingBranch(context, body.value("branch_id", Json()));
+    if (!branchId)
+        return std::nullopt;
+    const std::optional<double> amount = cashAmount(body, amountKey);
+    if (!amount) {
+        context.validationError(amountKey, amountMessage);
+        return std::nullopt;
+    }
+    return RegisterRequest{*branchId, *amount};
+}
+
+void SalesRoutes::openSession(RouteContext& context)
+{
+    const auto request = registerRequest(context, "opening_cash", "الرصيد الافتتاحي يجب أن يكون رقماً لا يقل عن صفر.");
+    if (!request)
+        return;
+    if (m_sales.openRegister(request->branchId) != nullptr) {
+        context.validationError("branch_id", "توجد جلسة بيع مفتوحة لهذا الفرع.");
+        return;
+    }
+    const Json openedBy{{"id", context.user->id}, {"name", context.user->name}};
+    const Json session = m_sales.openRegister(request->branchId, request->amount, openedBy, m_server.serverTime());
+    context.json(201, Json{{"data", session}});
+}
+
+void SalesRoutes::closeSession(RouteContext& context)
+{
+    const auto request = registerRequest(context, "closing_cash_counted", "النقد المعدود يجب أن يكون رقماً لا يقل عن صفر.");
+    if (!request)
+        return;
+    if (m_sales.openRegister(request->branchId) == nullptr) {
+        context.validationError("branch_id", "لا توجد جلسة بيع مفتوحة لهذا الفرع.");
+        return;
+    }
+    const Json summary = m_sales.closeRegister(request->branchId, request->amount, m_server.serverTime());
+    context.json(200, Json{{"message", "تم إغلاق الجلسة."}, {"summary", summary}});
+}
+
+}  // namespace pemu::devserver

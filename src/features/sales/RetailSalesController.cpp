@@ -1,0 +1,404 @@
+#include "features/sales/RetailSalesController.h"
+
+#include "core/api/RetailApi.h"
+#include "core/util/DeviceFiles.h"
+#include "features/catalog/CatalogDownload.h"
+#include "features/catalog/ProductCatalogController.h"
+#include "features/sales/DetachedTask.h"
+#include "features/sales/SalesValues.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QtDebug>
+
+#include <utility>
+
+namespace pemu {
+
+QCoro::Task<CatalogSnapshot> readSalesCatalog(const RetailCatalogStore& store, qint64 userId, qint64 companyId,
+                                              qint64 branchId)
+{
+    co_return co_await store.readSnapshot(userId, companyId, branchId);
+}
+
+RetailSalesController::RetailSalesController(Inputs inputs, Timings timings, const Clock& clock, QObject* parent)
+    : QObject(parent), m_inputs(std::move(inputs)), m_timings(timings), m_clock(&clock),
+      m_api(std::make_shared<RetailApi>()), m_salesStore(clock)
+{
+    m_timer.setInterval(m_timings.tick);
+    connect(&m_timer, &QTimer::timeout, this, &RetailSalesController::tick);
+}
+
+RetailSalesController::~RetailSalesController()
+{
+    close();
+}
+
+double RetailSalesController::_num(const Json& value)
+{
+    return sales::num(value);
+}
+
+QString RetailSalesController::_money(double amount) const
+{
+    return sales::money(amount, m_state.options);
+}
+
+QString RetailSalesController::_baseCurrency() const
+{
+    return sales::baseCurrency(m_state.options);
+}
+
+long long RetailSalesController::_sessionId() const
+{
+    return sales::sessionId(m_state.session);
+}
+
+RetailSalesController::Scope RetailSalesController::currentScope() const
+{
+    return {m_inputs.userId, m_inputs.companyId, m_inputs.branchId, m_inputs.accessToken};
+}
+
+void RetailSalesController::show()
+{
+    if (m_shown || m_closed)
+        return;
+    m_shown = true;
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_foreground = connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                returnedToForeground();
+        });
+    }
+    sales::startDetached(load(), "loading");
+    m_timer.start();
+}
+
+void RetailSalesController::close()
+{
+    m_closed = true;
+    m_timer.stop();
+    disconnect(m_foreground);
+}
+
+void RetailSalesController::setInputs(Inputs inputs)
+{
+    const Inputs before = std::exchange(m_inputs, std::move(inputs));
+    const bool scopeChanged = before.userId != m_inputs.userId || before.companyId != m_inputs.companyId
+                              || before.branchId != m_inputs.branchId;
+    if (scopeChanged) {
+        // Work still waiting for the old scope drops its results and leaves the flags alone.
+        ++m_generation;
+        m_state.resetForNewScope();
+        m_state.busy = false;
+        m_state.historyLoading = false;
+        m_unsaved = false;
+    }
+    Q_EMIT changed();
+    if (!isShown())
+        return;
+    if (scopeChanged)
+        sales::startDetached(load(), "loading");
+    else if (before.offline && !m_inputs.offline)
+        sales::startDetached(refreshRemote(), "refresh");
+}
+
+void RetailSalesController::returnedToForeground()
+{
+    if (isShown() && !m_inputs.offline)
+        sales::startDetached(refreshRemote(), "refresh");
+}
+
+void RetailSalesController::tick()
+{
+    if (!isShown())
+        return;
+    if (m_unsaved)
+        sales::startDetached(persistQuietly(), "saving");
+    if (m_state.online)
+        sales::startDetached(syncQueue(), "queue pass");
+    else if (!m_inputs.offline)
+        sales::startDetached(refreshRemote(), "refresh");
+}
+
+void RetailSalesController::toggleHistory()
+{
+    m_state.historyMode = !m_state.historyMode;
+    Q_EMIT changed();
+}
+
+void RetailSalesController::clearBusy(quint64 generation)
+{
+    if (!serves(generation))
+        return;
+    m_state.busy = false;
+    Q_EMIT changed();
+}
+
+SalesDocumentParts RetailSalesController::savedParts() const
+{
+    return SalesDocumentParts{m_state.options, m_state.session, m_state.cart, m_state.queue, m_state.recentSales};
+}
+
+QCoro::Task<> RetailSalesController::persist()
+{
+    QPointer<RetailSalesController> self(this);
+    const Scope scope = currentScope();
+    const quint64 generation = m_generation;
+    bool failed = false;
+    try {
+        co_await m_salesStore.write(scope.userId, scope.companyId, scope.branchId, savedParts());
+    } catch (const std::exception& error) {
+        qWarning("point of sale: saving the sales file of u%lld c%lld b%lld failed: %s", scope.userId,
+                 scope.companyId, scope.branchId, error.what());
+        failed = true;
+    }
+    if (self && self->m_generation == generation) {
+        const bool wasUnsaved = std::exchange(m_unsaved, failed);
+        if (failed && isShown())
+            Q_EMIT toast(strings().saleSaveFailed());
+        if (wasUnsaved != failed)
+            Q_EMIT changed();
+    }
+    if (failed)
+        throw DeviceFileError("the sales file was not saved");
+}
+
+QCoro::Task<> RetailSalesController::persistQuietly()
+{
+    try {
+        co_await persist();
+    } catch (const DeviceFileError&) {
+        // Already shown, and the next tick tries again.
+    }
+}
+
+QCoro::Task<> RetailSalesController::load()
+{
+    QPointer<RetailSalesController> self(this);
+    const Scope scope = currentScope();
+    const quint64 generation = m_generation;
+    m_state.loading = true;
+    m_state.errorText.reset();
+    Q_EMIT changed();
+
+    bool failed = false;
+    try {
+        CatalogSnapshot catalog = co_await readSalesCatalog(m_catalogStore, scope.userId, scope.companyId, scope.branchId);
+        Json saved = co_await m_salesStore.read(scope.userId, scope.companyId, scope.branchId);
+        if (!self || !self->serves(generation))
+            co_return;
+        m_state.catalog = std::move(catalog);
+        m_state.options = std::move(saved["options"]);
+        m_state.session = std::move(saved["session"]);
+        m_state.cart = std::move(saved["cart"]);
+        m_state.queue = std::move(saved["queue"]);
+        m_state.recentSales = std::move(saved["sales"]);
+        m_state.loading = false;
+        Q_EMIT changed();
+        if (!m_inputs.offline)
+            co_await refreshRemote();
+    } catch (const std::exception& error) {
+        qWarning("point of sale: reading the device files of u%lld c%lld b%lld failed: %s", scope.userId,
+                 scope.companyId, scope.branchId, error.what());
+        failed = true;
+    }
+    if (failed && self && self->serves(generation)) {
+        m_state.loading = false;
+        m_state.errorText = ProductCatalogController::noSavedCatalogText(m_inputs.language);
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<> RetailSalesController::refreshRemote()
+{
+    if (m_inputs.offline || m_state.busy || !m_inputs.canSell || !isShown())
+        co_return;
+    QPointer<RetailSalesController> self(this);
+    const Scope scope = currentScope();
+    const quint64 generation = m_generation;
+    m_state.busy = true;
+    m_state.errorText.reset();
+    Q_EMIT changed();
+
+    pemu::SalesQuery filters;
+    filters.from = m_state.historyFrom;
+    filters.to = m_state.historyTo;
+    filters.paymentType = m_state.historyPaymentType;
+    filters.paymentStatus = m_state.historyPaymentStatus;
+    filters.currency = m_state.historyCurrency;
+    const QString search = m_state.historySearchText;
+
+    try {
+        const Json optionsAnswer = co_await m_api->salesOptions(scope.branchId, scope.token);
+        const Json page = co_await m_api->sales(scope.branchId, 1, search, filters, scope.token);
+        if (!self || !self->serves(generation))
+            co_return;
+        Json options = RetailSalesStore::_map(sales::field(optionsAnswer, "data"));
+        Json session = RetailSalesStore::_map(sales::field(options, "register_session"));
+        const Json meta = sales::listPageMeta(page);
+        m_state.options = std::move(options);
+        m_state.session = std::move(session);
+        m_state.online = true;
+        m_state.recentSales = sales::listPageRows(page);
+        m_state.historyMeta = meta;
+        m_state.currentPage = sales::metaPage(meta, "current_page", 1);
+        m_state.lastPage = sales::metaPage(meta, "last_page", 1);
+
+        co_await synchronizeCatalog();
+        if (!self || !self->serves(generation))
+            co_return;
+        co_await persist();
+        if (self && self->serves(generation))
+            Q_EMIT changed();
+    } catch (const RetailApiException& error) {
+        if (self && self->serves(generation)) {
+            m_state.online = false;
+            const int status = error.statusCode().value_or(0);
+            if (status >= 400 && status <= 499)
+                m_state.errorText = error.message();
+            Q_EMIT changed();
+        }
+    } catch (const std::exception& error) {
+        qWarning("point of sale: refresh of u%lld c%lld b%lld failed: %s", scope.userId, scope.companyId,
+                 scope.branchId, error.what());
+        if (self && self->serves(generation)) {
+            m_state.online = false;
+            Q_EMIT changed();
+        }
+    }
+    if (!self || !self->serves(generation))
+        co_return;
+    clearBusy(generation);
+    if (m_state.online)
+        co_await syncQueue();
+}
+
+QCoro::Task<> RetailSalesController::syncQueue()
+{
+    if (m_inputs.offline || !m_state.online || m_state.busy || m_queuePassRunning || !isShown())
+        co_return;
+    m_queuePassRunning = true;
+    Q_EMIT queuePassStarted();
+    // Sending the queued sales joins this pass with the sale queue; until then a pass has
+    // nothing to send.
+    m_queuePassRunning = false;
+    co_return;
+}
+
+QCoro::Task<> RetailSalesController::synchronizeCatalog()
+{
+    if (m_inputs.offline || !m_state.online || !isShown())
+        co_return;
+    QPointer<RetailSalesController> self(this);
+    const Scope scope = currentScope();
+    const quint64 generation = m_generation;
+    const CatalogSnapshot& held = m_state.catalog;
+
+    CatalogDownloadRequest request;
+    request.api = m_api;
+    request.store = m_catalogStore;
+    request.userId = scope.userId;
+    request.companyId = scope.companyId;
+    request.branchId = scope.branchId;
+    request.token = scope.token;
+    request.full = catalogFullSyncIsDue(!held.data().empty(), held.fullSyncedAt(), m_clock->now());
+    if (!request.full && held.syncedAt().is_string())
+        request.updatedSince = QString::fromStdString(held.syncedAt().get<std::string>());
+    request.clock = m_clock;
+    const QString key = catalogSyncKey(scope.userId, scope.companyId, scope.branchId);
+    // Named, not a temporary of the awaited call: GCC 12 mishandles lambda temporaries there.
+    std::function<QCoro::Task<CatalogSyncResult>()> start = [request] { return performCatalogSync(request); };
+
+    try {
+        QCoro::Task<CatalogSyncResult> download = CatalogDownloads::join(key, std::move(start));
+        const CatalogSyncResult result = co_await download;
+        if (!result.succeeded() || !self || !self->serves(generation))
+            co_return;
+        CatalogSnapshot catalog = co_await readSalesCatalog(m_catalogStore, scope.userId, scope.companyId, scope.branchId);
+        if (self && self->serves(generation))
+            m_state.catalog = std::move(catalog);
+    } catch (const std::exception& error) {
+        // The catalog stays as it was; the sale goes on with the copy on the device.
+        qWarning("point of sale: catalog download of u%lld c%lld b%lld failed: %s", scope.userId, scope.companyId,
+                 scope.branchId, error.what());
+    }
+}
+
+QCoro::Task<> RetailSalesController::openSession()
+{
+    if (m_state.busy || !m_askAmount || !isShown())
+        co_return;
+    QPointer<RetailSalesController> self(this);
+    const quint64 generation = m_generation;
+    QCoro::Task<std::optional<double>> asking = m_askAmount(strings().saleOpeningCash());
+    const std::optional<double> amount = co_await asking;
+    if (!amount || !self || !self->serves(generation) || m_state.busy)
+        co_return;
+    const Scope scope = currentScope();
+    m_state.busy = true;
+    Q_EMIT changed();
+    try {
+        const Json answer = co_await m_api->openSalesSession(scope.branchId, *amount, scope.token);
+        if (self && self->serves(generation)) {
+            const Json& data = sales::field(answer, "data");
+            if (data.is_object())
+                m_state.session = data;
+            m_state.online = true;
+            co_await persist();
+            if (self && self->serves(generation))
+                Q_EMIT changed();
+        }
+    } catch (const RetailApiException& error) {
+        if (self && self->serves(generation))
+            Q_EMIT toast(error.message());
+    } catch (const std::exception& error) {
+        qWarning("point of sale: opening the register failed: %s", error.what());
+    }
+    if (self)
+        clearBusy(generation);
+}
+
+QCoro::Task<> RetailSalesController::closeSession()
+{
+    if (m_state.busy || !m_askAmount || !isShown())
+        co_return;
+    if (sales::queueCount(m_state.queue, "queued") > 0) {
+        Q_EMIT toast(strings().saleCannotClosePending());
+        co_return;
+    }
+    QPointer<RetailSalesController> self(this);
+    const quint64 generation = m_generation;
+    QCoro::Task<std::optional<double>> asking = m_askAmount(strings().saleCountedCash());
+    const std::optional<double> counted = co_await asking;
+    if (!counted || !self || !self->serves(generation) || m_state.busy)
+        co_return;
+    const Scope scope = currentScope();
+    m_state.busy = true;
+    Q_EMIT changed();
+    try {
+        const Json answer = co_await m_api->closeSalesSession(scope.branchId, *counted, scope.token);
+        if (self && self->serves(generation)) {
+            const Json summary = RetailSalesStore::_map(sales::field(answer, "summary"));
+            m_state.session = Json::object();
+            co_await persist();
+            if (self && self->serves(generation)) {
+                Q_EMIT changed();
+                // The register stays busy while its summary is on screen.
+                if (!summary.empty() && m_showSummary) {
+                    QCoro::Task<> showing = m_showSummary(summary);
+                    co_await showing;
+                }
+            }
+        }
+    } catch (const RetailApiException& error) {
+        if (self && self->serves(generation))
+            Q_EMIT toast(error.message());
+    } catch (const std::exception& error) {
+        qWarning("point of sale: closing the register failed: %s", error.what());
+    }
+    if (self)
+        clearBusy(generation);
+}
+
+}  // namespace pemu

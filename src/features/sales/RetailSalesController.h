@@ -1,0 +1,141 @@
+#pragma once
+
+#include "core/localization/PemuStrings.h"
+#include "core/util/UtcTime.h"
+#include "features/catalog/RetailCatalogStore.h"
+#include "features/sales/RetailSalesInputs.h"
+#include "features/sales/RetailSalesStore.h"
+#include "features/sales/SalesScreenState.h"
+
+#include <QCoroTask>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class RetailApi;
+
+namespace pemu {
+
+// The period of the point of sale's timer; tests shorten it.
+struct RetailSalesTimings {
+    std::chrono::milliseconds tick{25'000};
+};
+
+// The branch catalog for the point of sale: the store's shared read-only snapshot, never a
+// private copy. The one place that says how the sales screen gets the catalog.
+QCoro::Task<CatalogSnapshot> readSalesCatalog(const RetailCatalogStore& store, qint64 userId, qint64 companyId,
+                                              qint64 branchId);
+
+// The data side of the sales screen: the one state of the point of sale, the device files it
+// is kept in, the refresh from the server, the 25-second timer and the register sessions. It
+// holds no widget: the screen supplies the two dialogs, calls the hooks (first show, new
+// inputs, return to the foreground, close) and redraws on changed().
+//
+// Every wait is followed by a check that the controller still exists, is shown and still
+// serves the same user, company and branch; a result for an old scope is dropped.
+class RetailSalesController : public QObject {
+    Q_OBJECT
+public:
+    using Inputs = RetailSalesInputs;
+    using Timings = RetailSalesTimings;
+    // The amount dialog: the title, and the amount typed, or nothing when cancelled.
+    using AmountAsker = std::function<QCoro::Task<std::optional<double>>(QString title)>;
+    // The closing summary dialog; completes when it is closed.
+    using SummaryShower = std::function<QCoro::Task<>(Json summary)>;
+
+    explicit RetailSalesController(Inputs inputs, Timings timings = {}, const Clock& clock = Clock::system(),
+                                   QObject* parent = nullptr);
+    ~RetailSalesController() override;
+
+    void setAmountAsker(AmountAsker asker) { m_askAmount = std::move(asker); }
+    void setSummaryShower(SummaryShower shower) { m_showSummary = std::move(shower); }
+
+    // ---- Hooks of the screen ----
+    // First show: read both device files (then refresh) and start the timer.
+    void show();
+    // The screen was closed: the timer stops and later results are dropped.
+    void close();
+    void setInputs(Inputs inputs);
+    void returnedToForeground();
+    // One timer tick: an online screen sends its queue; one that is not online retries the
+    // refresh (never for a session opened offline). Sales data that could not be saved is
+    // written again first.
+    void tick();
+
+    // ---- State the view reads ----
+    const Inputs& inputs() const { return m_inputs; }
+    const SalesScreenState& state() const { return m_state; }
+    bool isShown() const { return m_shown && !m_closed; }
+    PemuStrings strings() const { return PemuStrings(m_inputs.language); }
+    // The sales file's last write failed and has not been repeated successfully since.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+
+    // ---- Values every sales part reads ----
+    static double _num(const Json& value);
+    QString _money(double amount) const;
+    QString _baseCurrency() const;
+    long long _sessionId() const;
+
+    // ---- Operations (the screen's buttons and tests await them) ----
+    QCoro::Task<> load();
+    QCoro::Task<> refreshRemote();
+    // Writes the saved lists as they are now. A failure is shown (snack bar) and raised; the
+    // lists stay in memory and the next change or tick writes them again.
+    QCoro::Task<> persist();
+    // One pass over the queued sales; at most one runs at a time.
+    QCoro::Task<> syncQueue();
+    QCoro::Task<> synchronizeCatalog();
+    QCoro::Task<> openSession();
+    QCoro::Task<> closeSession();
+    void toggleHistory();
+
+Q_SIGNALS:
+    // A member the view shows has changed.
+    void changed();
+    // A floating message for the screen's snack bar.
+    void toast(const QString& text);
+    // A queue pass got past its checks (tests and the queue notice follow it).
+    void queuePassStarted();
+
+private:
+    struct Scope {
+        qint64 userId = 0;
+        qint64 companyId = 0;
+        qint64 branchId = 0;
+        QString token;
+    };
+
+    Scope currentScope() const;
+    // Still shown and still the scope (generation) the work started for.
+    bool serves(quint64 generation) const { return isShown() && m_generation == generation; }
+    SalesDocumentParts savedParts() const;
+    QCoro::Task<> persistQuietly();
+    void clearBusy(quint64 generation);
+
+    Inputs m_inputs;
+    Timings m_timings;
+    const Clock* m_clock;
+    std::shared_ptr<RetailApi> m_api;
+    RetailCatalogStore m_catalogStore;
+    RetailSalesStore m_salesStore;
+    AmountAsker m_askAmount;
+    SummaryShower m_showSummary;
+
+    SalesScreenState m_state;
+    quint64 m_generation = 0;  // grows with every change of scope
+    bool m_shown = false;
+    bool m_closed = false;
+    bool m_unsaved = false;
+    bool m_queuePassRunning = false;
+
+    QTimer m_timer;
+    QMetaObject::Connection m_foreground;
+};
+
+}  // namespace pemu

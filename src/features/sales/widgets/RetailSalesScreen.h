@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/localization/LanguageAware.h"
+#include "features/sales/RetailSalesController.h"
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace pemu {
+
+class CircularSpinner;
+class ElidedTextLabel;
+class SalesNotice;
+
+// The sales section of the workspace: the header with the refresh and history buttons, the
+// status strip with the register button, the notice banners and the body that the product
+// list, the cart and the history fill. The data side is RetailSalesController; this is the
+// view, redrawn from the controller's state after every change.
+//
+// The body shows products and cart side by side from 900 logical pixels of the screen's own
+// width, products only (with the cart bar under them) below; the header is compact below 600.
+class RetailSalesScreen : public QWidget, public LanguageAware {
+    Q_OBJECT
+public:
+    static constexpr int kWideFrom = 900;
+    static constexpr int kCompactBelow = 600;
+
+    explicit RetailSalesScreen(RetailSalesInputs inputs, QWidget* parent = nullptr);
+    // The timer period and the clock are for tests.
+    RetailSalesScreen(RetailSalesInputs inputs, RetailSalesTimings timings, const Clock& clock, QWidget* parent = nullptr);
+    ~RetailSalesScreen() override;
+
+    // New inputs from the workspace (same key: language, token, offline flag, names).
+    void setInputs(RetailSalesInputs inputs);
+    void applyLanguage(PemuLanguage language) override;
+
+    RetailSalesController* controller() const { return m_controller; }
+    bool isWide() const { return m_wide; }
+    bool isCompact() const { return m_compact; }
+
+    // ---- The two register dialogs (the controller awaits them) ----
+    QCoro::Task<std::optional<double>> _numberDialog(QString title);
+    QCoro::Task<> _showSessionCloseSummary(Json summary);
+
+    // ---- Parts, for checks ----
+    QLabel* deniedLabel() const { return m_denied; }
+    CircularSpinner* loadingSpinner() const { return m_spinner; }
+    QLabel* titleLabel() const { return m_title; }
+    QToolButton* refreshButton() const { return m_refresh; }
+    QToolButton* historyButton() const { return m_history; }
+    QLabel* statusIcon() const { return m_statusIcon; }
+    ElidedTextLabel* statusText() const { return m_statusText; }
+    QPushButton* sessionButton() const { return m_session; }
+    SalesNotice* errorNotice() const { return m_errorNotice; }
+    SalesNotice* queueNotice() const { return m_queueNotice; }
+    QWidget* productsPane() const { return m_productsPane; }
+    QWidget* cartPane() const { return m_cartPane; }
+    QWidget* historyPane() const { return m_historyPane; }
+    QWidget* cartBar() const { return m_cartBar; }
+    QStackedWidget* pages() const { return m_pages; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildHeader();
+    void redraw();
+    void applyLayout();
+    void runSessionButton();
+
+    RetailSalesController* m_controller = nullptr;
+    bool m_wide = true;
+    bool m_compact = false;
+
+    QStackedWidget* m_pages = nullptr;
+    QLabel* m_denied = nullptr;
+    CircularSpinner* m_spinner = nullptr;
+    QWidget* m_main = nullptr;
+    QWidget* m_header = nullptr;
+    QLabel* m_title = nullptr;
+    QToolButton* m_refresh = nullptr;
+    QToolButton* m_history = nullptr;
+    QLabel* m_statusIcon = nullptr;
+    ElidedTextLabel* m_statusText = nullptr;
+    QPushButton* m_session = nullptr;
+    SalesNotice* m_errorNotice = nullptr;
+    SalesNotice* m_queueNotice = nullptr;
+    QWidget* m_body = nullptr;
+    QWidget* m_productsPane = nullptr;
+    QFrame* m_divider = nullptr;
+    QWidget* m_cartPane = nullptr;
+    QWidget* m_historyPane = nullptr;
+    QWidget* m_cartBar = nullptr;
+};
+
+}  // namespace pemu
