@@ -11,8 +11,8 @@
 namespace pemu {
 namespace {
 
-constexpr int kScale = 4;        // the copy is made at a quarter of the size
-constexpr int kBoxRadius = 3;    // in copy pixels; three box passes make a soft Gaussian-like blur
+constexpr int kScale = 8;        // the copy is made at an eighth of the size
+constexpr int kBoxRadius = 2;    // in copy pixels; three box passes make a soft Gaussian-like blur
 constexpr int kPasses = 3;
 constexpr int kReach = kBoxRadius * kPasses * kScale;   // how far the blur reaches, logical pixels
 
@@ -133,6 +133,7 @@ void FrostedBackdrop::refresh(const QRect& area)
     }
     m_copiedFrom = from;
     m_area = area;
+    m_shown = QPixmap();
     m_dirty = false;
     ++m_refreshes;
     m_refreshTime = std::chrono::nanoseconds(clock.nsecsElapsed());
@@ -147,17 +148,26 @@ void FrostedBackdrop::paintEvent(QPaintEvent*)
         return;
     if (m_dirty || area != m_area || !m_copiedFrom.contains(area))
         refresh(area);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (m_radius > 0) {
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.setClipPath(shape);
+    // Scaled back up and cut to the surface's shape once per copy; frames between copies only
+    // draw the result.
+    const qreal ratio = devicePixelRatioF();
+    if (m_shown.isNull() || m_shown.size() != size() * ratio) {
+        m_shown = QPixmap(size() * ratio);
+        m_shown.setDevicePixelRatio(ratio);
+        m_shown.fill(Qt::transparent);
+        QPainter shape(&m_shown);
+        shape.setRenderHint(QPainter::Antialiasing);
+        shape.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (m_radius > 0) {
+            QPainterPath outline;
+            outline.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+            shape.setClipPath(outline);
+        }
+        const QRectF source(QPointF(area.topLeft() - m_copiedFrom.topLeft()) / kScale, QSizeF(area.size()) / kScale);
+        shape.drawImage(QRectF(rect()), m_copy, source);
     }
-    // The copy's pixels that lie under the surface, scaled back up.
-    const QRectF source(QPointF(area.topLeft() - m_copiedFrom.topLeft()) / kScale, QSizeF(area.size()) / kScale);
-    painter.drawImage(QRectF(rect()), m_copy, source);
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_shown);
     m_paintTime = std::chrono::nanoseconds(clock.nsecsElapsed());
 }
 

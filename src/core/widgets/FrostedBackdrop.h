@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -13,7 +14,7 @@ namespace pemu {
 // The frosted glass under a translucent surface (the login card, the top bar): a blurred copy
 // of what lies behind the surface, painted just below it. The copy is made from the layers that
 // paint the background (the first is the one the others and the surface sit in), each without
-// its children, at a quarter of the size, then blurred. It is kept until the background changes:
+// its children, at an eighth of the size, then blurred. It is kept until the background changes:
 // a layer resizes, moves, shows or hides, or the surface moves over it.
 class FrostedBackdrop : public QWidget {
 public:
@@ -36,7 +37,8 @@ private:
     QPointer<QWidget> m_surface;
     QList<QPointer<QWidget>> m_layers;
     qreal m_radius;
-    QImage m_copy;        // the blurred background around the area, at a quarter of the size
+    QImage m_copy;        // the blurred background around the area, at an eighth of the size
+    QPixmap m_shown;      // the copy's part under the surface at full size, in the surface's shape
     QRect m_copiedFrom;   // the part of the first layer the copy covers, in its coordinates
     QRect m_area;         // the surface's place when the copy was made
     bool m_dirty = true;
