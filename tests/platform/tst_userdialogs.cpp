@@ -173,6 +173,52 @@ private Q_SLOTS:
         QTRY_VERIFY(!openPasswordDialog());
     }
 
+    // The dialog reads in the interface's language and direction, names the system user and
+    // shows a wrong password in the theme's error colour.
+    void promptReadsInTheInterfaceLanguage()
+    {
+        ScriptedCheck script;
+        script.answers = {PasswordCheck::Refused, PasswordCheck::Accepted};
+        LinuxPasswordVerification verification(script.check(), [] { return true; }, QStringLiteral("cashier"));
+        pemu::VerificationPrompt prompt;
+        prompt.reason = QString::fromUtf8("تحقق من هويتك لفتح PEMU");
+        prompt.title = QString::fromUtf8("كلمة المرور مطلوبة");
+        prompt.passwordFor = QString::fromUtf8("كلمة مرور المستخدم %1 على هذا الجهاز");
+        prompt.wrongPassword = QString::fromUtf8("كلمة المرور غير صحيحة. حاول مجدداً.");
+        prompt.confirm = QString::fromUtf8("فتح");
+        prompt.cancel = QString::fromUtf8("إلغاء");
+        prompt.direction = Qt::RightToLeft;
+        prompt.errorColour = QColor(0xB3, 0x48, 0x51);
+        QCoro::Task<VerificationOutcome> verify = verification.verifyWithPrompt(prompt);
+
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY(dialog = dialogAwaitingPassword());
+        QCOMPARE(dialog->windowTitle(), prompt.title);
+        QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("title"))->text(), prompt.title);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("user"))->text(),
+                 QString::fromUtf8("كلمة مرور المستخدم cashier على هذا الجهاز"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QCOMPARE(buttons->button(QDialogButtonBox::Ok)->text(), prompt.confirm);
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), prompt.cancel);
+        QCOMPARE(buttons->button(QDialogButtonBox::Ok)->property("buttonStyle").toString(), QStringLiteral("filled"));
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("password"));
+        QVERIFY(!field->property("error").toBool());
+
+        field->setText(QStringLiteral("wrong"));
+        buttons->button(QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(dialogAwaitingPassword());
+        auto* problem = dialog->findChild<QLabel*>(QStringLiteral("problem"));
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(), prompt.wrongPassword);
+        QCOMPARE(problem->palette().color(QPalette::WindowText), prompt.errorColour);
+        QVERIFY(field->property("error").toBool());
+
+        field->setText(QStringLiteral("right"));
+        buttons->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(pemu::test::awaitTask(std::move(verify)), VerificationOutcome::Success);
+    }
+
     void escapeWaitsForTheRunningCheck()
     {
         std::mutex gate;

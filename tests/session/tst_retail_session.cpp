@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <limits>
+#include <optional>
+
 namespace {
 
 Json loginAnswer()
@@ -244,6 +247,60 @@ private Q_SLOTS:
         QFETCH(long long, active);
         QFETCH(QString, name);
         QCOMPARE(sessionWithBranches(Json::parse(branches.toStdString()), active).branchName(), name);
+    }
+
+    // The one rule for a branch's id, used by the session, the branch chooser, the branch menu
+    // and the branch switch.
+    void branchIdOf_data()
+    {
+        QTest::addColumn<QByteArray>("branch");
+        QTest::addColumn<std::optional<long long>>("id");
+        auto row = [](const char* name, const char* branch, std::optional<long long> id) {
+            QTest::newRow(name) << QByteArray(branch) << id;
+        };
+        row("integer", R"({"id":7})", 7);
+        row("real truncated", R"({"id":7.9})", 7);
+        row("negative real truncated", R"({"id":-7.9})", -7);
+        row("decimal text", R"({"id":"7"})", 7);
+        row("text with blanks", R"({"id":" 7 "})", 7);
+        row("signed text", R"({"id":"-3"})", -3);
+        row("text with plus", R"({"id":"+3"})", 3);
+        row("text with leading zeros", R"({"id":"007"})", 7);
+        row("largest text", R"({"id":"9223372036854775807"})", 9223372036854775807LL);
+        row("smallest text", R"({"id":"-9223372036854775808"})", std::numeric_limits<long long>::min());
+        row("text with fraction", R"({"id":"7.5"})", std::nullopt);
+        row("text of a whole real", R"({"id":"7.0"})", std::nullopt);
+        row("text with exponent", R"({"id":"1e1"})", std::nullopt);
+        row("text with trailing dot", R"({"id":"7."})", std::nullopt);
+        row("hex text", R"({"id":"0x1F"})", std::nullopt);
+        row("text too large", R"({"id":"9223372036854775808"})", std::nullopt);
+        row("word", R"({"id":"main"})", std::nullopt);
+        row("sign alone", R"({"id":"-"})", std::nullopt);
+        row("blank text", R"({"id":"  "})", std::nullopt);
+        row("inner blank", R"({"id":"1 2"})", std::nullopt);
+        row("Arabic digits", R"({"id":"٧"})", std::nullopt);
+        row("yes/no", R"({"id":true})", std::nullopt);
+        row("null", R"({"id":null})", std::nullopt);
+        row("missing", R"({"name":"Erbil"})", std::nullopt);
+        row("not an object", R"(7)", std::nullopt);
+    }
+
+    void branchIdOf()
+    {
+        QFETCH(QByteArray, branch);
+        QFETCH(std::optional<long long>, id);
+        QCOMPARE(RetailSession::branchIdOf(Json::parse(branch.constData())), id);
+    }
+
+    void textIdsMatchTheActiveBranchOnlyWhenWhole()
+    {
+        // "11.0" is no id: the active branch 11 is not found, so the first branch's name shows.
+        QCOMPARE(sessionWithBranches(Json::parse(R"([{"id":10,"name":"Erbil"},{"id":"11.0","name":"Duhok"}])"), 11)
+                     .branchName(),
+                 QStringLiteral("Erbil"));
+        QCOMPARE(sessionWithBranches(Json::parse(R"([{"id":10,"name":"Erbil"},{"id":"11","name":"Duhok"}])"), 11)
+                     .branchName(),
+                 QStringLiteral("Duhok"));
     }
 
     void displayNames_data()

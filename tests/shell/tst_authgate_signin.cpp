@@ -100,6 +100,43 @@ private Q_SLOTS:
         QCOMPARE(AuthGateHarness::workspaceOf(*gate)->inputs().branchName, QStringLiteral("فرع زيونة"));
     }
 
+    void chooserReadsInTheInterfaceDirection()
+    {
+        AuthGateHarness h;
+        auto gate = signedOutGate(h, PemuLanguage::kurdish);
+        QVERIFY(gate);
+        auto attempt = signIn(*gate, kOwner);
+        QTRY_VERIFY(chooserCard(*gate));
+        QCOMPARE(gate->branchChooser()->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(chooserCard(*gate)->tiles().at(0)->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(chooserCard(*gate)->findChild<QLabel*>()->text(), QStringLiteral("لق هەڵبژێرە"));
+        gate->branchChooser()->dismiss();
+        awaitTask(std::move(attempt));
+    }
+
+    // Names as the top bar's menu shows them; a tile without a whole-number id cannot be chosen.
+    void chooserTilesNameAndIdRules()
+    {
+        const Json branches = Json::parse(R"([{"id":1,"name":"  Erbil  "},{"id":2},{"id":3,"name":"   "},
+                                              {"id":4,"name":null},{"id":"7.5","name":"Duhok"},{"id":"7","name":"Zakho"}])");
+        pemu::BranchChooserCard card(QStringLiteral("Choose a branch"),
+                                     std::vector<SessionBranch>(branches.begin(), branches.end()));
+        QStringList names;
+        QList<bool> enabled;
+        for (pemu::BranchTile* tile : card.tiles()) {
+            names << tile->text();
+            enabled << tile->isEnabled();
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Erbil"), QStringLiteral("—"), QStringLiteral("—"),
+                                     QStringLiteral("—"), QStringLiteral("Duhok"), QStringLiteral("Zakho")}));
+        QCOMPARE(enabled, (QList<bool>{true, true, true, true, false, true}));
+        QList<long long> chosen;
+        connect(&card, &pemu::BranchChooserCard::chosen, this, [&chosen](long long id) { chosen << id; });
+        card.tiles().at(5)->click();
+        card.tiles().at(4)->click();
+        QCOMPARE(chosen, QList<long long>{7});
+    }
+
     void closingTheChooserSignsOutWithoutMessage()
     {
         AuthGateHarness h;

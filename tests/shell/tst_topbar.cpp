@@ -7,10 +7,12 @@
 #include "support/FakePlatform.h"
 
 #include <QCoroTimer>
-#include <QDialog>
+#include "core/widgets/BottomSheet.h"
 #include <QMenu>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -119,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(bar.height(), 64);
         QCOMPARE(bar.titleLabel()->isVisible(), title);
         QCOMPARE(bar.branchMenu()->isLabelShown(), branchLabel);
-        QCOMPARE(bar.branchMenu()->maximumWidth(), branchLabel ? 190 : 64);
+        QVERIFY(bar.branchMenu()->width() <= (branchLabel ? 190 : 64));
         QVERIFY(!bar.statusPill()->isVisible());
         QVERIFY(!bar.logoutButton()->isVisible());
         QVERIFY(!bar.languageButton()->isLabelShown());
@@ -233,7 +235,7 @@ private Q_SLOTS:
     {
         TopBar& bar = open(barInputs(&m_calls));
         bar.logoutButton()->click();
-        QDialog* dialog = bar.logoutDialog();
+        pemu::BottomSheet* dialog = bar.logoutDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("logoutText"))->text(), QStringLiteral("Sign out from this device?"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("logoutTitle"))->text(), QStringLiteral("Sign out"));
@@ -257,7 +259,7 @@ private Q_SLOTS:
         QFETCH(bool, escape);
         TopBar& bar = open(barInputs(&m_calls));
         bar.logoutButton()->click();
-        QPointer<QDialog> dialog = bar.logoutDialog();
+        QPointer<pemu::BottomSheet> dialog = bar.logoutDialog();
         QVERIFY(dialog);
         if (escape)
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -283,6 +285,168 @@ private Q_SLOTS:
         QVERIFY(bar.logoutDialog());
         bar.logoutDialog()->findChild<QAbstractButton*>(QStringLiteral("logoutConfirm"))->click();
         QTRY_COMPARE(m_calls.logouts, 1);
+    }
+
+    void signOutDismissedByAClickOutsideLeavesTheUserSignedIn()
+    {
+        TopBar& bar = open(barInputs(&m_calls), 1200);
+        bar.resize(1200, 600);   // room for the card in the middle of the bar's window
+        bar.logoutButton()->click();
+        QPointer<pemu::BottomSheet> dialog = bar.logoutDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->panel()->geometry().center().y() <= 300 + 1);
+        QVERIFY(qAbs(dialog->panel()->geometry().center().x() - 600) <= 1);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(!dialog);
+        QTest::qWait(10);
+        QCOMPARE(m_calls.logouts, 0);
+    }
+
+    // Menus and the sign-out card read in the interface's direction, not the toolkit's.
+    void popupsFollowTheInterfaceDirection_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("Arabic") << 0 << Qt::RightToLeft;
+        QTest::newRow("English") << 1 << Qt::LeftToRight;
+        QTest::newRow("Kurdish") << 2 << Qt::RightToLeft;
+    }
+
+    void popupsFollowTheInterfaceDirection()
+    {
+        QFETCH(int, language);
+        QFETCH(Qt::LayoutDirection, direction);
+        const PemuLanguage chosen = pemu::languageFromIndex(language);
+        TopBarInputs inputs = barInputs(&m_calls);
+        inputs.language = chosen;
+        inputs.strings = PemuStrings(chosen);
+        m_bar = std::make_unique<TopBar>();
+        m_bar->setLayoutDirection(pemu::textDirection(chosen));   // as the home sets it
+        m_bar->setInputs(inputs);
+        m_bar->resize(1200, 600);
+        m_bar->show();
+        TopBar& bar = *m_bar;
+
+        bar.languageButton()->click();
+        QVERIFY(bar.openMenu());
+        QCOMPARE(bar.openMenu()->layoutDirection(), direction);
+        bar.openMenu()->close();
+
+        bar.branchMenu()->click();
+        QMenu* branches = bar.branchMenu()->menu();
+        QVERIFY(branches);
+        QCOMPARE(branches->layoutDirection(), direction);
+        branches->close();
+
+        bar.logoutButton()->click();
+        QVERIFY(bar.logoutDialog());
+        QCOMPARE(bar.logoutDialog()->layoutDirection(), direction);
+        auto* title = bar.logoutDialog()->findChild<QLabel*>(QStringLiteral("logoutTitle"));
+        QCOMPARE(title->text(), inputs.strings.logout());
+        QCOMPARE(title->layoutDirection(), direction);
+        bar.logoutDialog()->dismiss();
+    }
+
+    // Between the compact width and the width where everything fits, the bar gives way in a
+    // fixed order; at every width and in every language no label is cut and no part touches
+    // another.
+    void barGivesWayWithoutCuttingText_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("brand");   // no sidebar: the brand and the app's name
+        for (int language : {0, 1, 2}) {
+            const char* name = language == 0 ? "Arabic" : language == 1 ? "English" : "Kurdish";
+            for (int width : {760, 800, 900, 1000, 1099})
+                QTest::addRow("%s %d", name, width) << language << width << true;
+            // With the sidebar beside it: windows 1100 and 1440 wide.
+            for (int width : {852, 1192})
+                QTest::addRow("%s %d beside the sidebar", name, width) << language << width << false;
+        }
+    }
+
+    void barGivesWayWithoutCuttingText()
+    {
+        QFETCH(int, language);
+        QFETCH(int, width);
+        QFETCH(bool, brand);
+        const PemuLanguage chosen = pemu::languageFromIndex(language);
+        TopBarInputs inputs = barInputs(&m_calls);
+        inputs.language = chosen;
+        inputs.strings = PemuStrings(chosen);
+        inputs.showBack = true;
+        inputs.showBrand = brand;
+        inputs.branchName = pemu::t(chosen, "صيدلية النور - الفرع الرئيسي في أربيل", "Nour Pharmacy - Erbil main branch",
+                                    "دەرمانخانەی نوور - لقی سەرەکیی هەولێر");
+        m_bar = std::make_unique<TopBar>();
+        m_bar->setLayoutDirection(pemu::textDirection(chosen));
+        m_bar->setInputs(inputs);
+        m_bar->resize(width, 68);
+        m_bar->show();
+        QCoreApplication::processEvents();
+        TopBar& bar = *m_bar;
+
+        if (brand) {
+            QVERIFY(bar.titleLabel()->isVisible());
+            QCOMPARE(bar.titleLabel()->visibleLines(), QStringList{QStringLiteral("PEMU Retail")});
+        }
+        // Every label is whole, but the branch name, which keeps whole words before its ellipsis.
+        const QList<pemu::workspace::PaintedButton*> buttons = bar.findChildren<pemu::workspace::PaintedButton*>();
+        for (const pemu::workspace::PaintedButton* button : buttons) {
+            if (!button->isVisible() || !button->isLabelShown())
+                continue;
+            const QString shown = button->visibleLabel();
+            if (button == bar.branchMenu()) {
+                const QString stem = shown.endsWith(QChar(0x2026)) ? shown.chopped(1) : shown;
+                QVERIFY2(!stem.isEmpty() && inputs.branchName.startsWith(stem)
+                             && (stem == inputs.branchName || inputs.branchName.at(stem.size()) == QLatin1Char(' ')),
+                         qPrintable(shown));
+            } else {
+                QCOMPARE(shown, button->label());
+            }
+        }
+        QVERIFY(!bar.languageButton()->visibleLabel().isEmpty());
+        QVERIFY(bar.statusPill()->isHidden() || bar.statusPill()->width() >= bar.statusPill()->sizeHint().width());
+
+        // The shown parts, in their order along the bar, do not touch and stay inside it.
+        QList<QRect> parts;
+        for (QWidget* part : bar.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            // Gaps are one pixel high: they hold parts apart and are not parts themselves.
+            if (part->isVisible() && part->width() > 0 && part->height() > 1)
+                parts.append(part->geometry());
+        }
+        std::sort(parts.begin(), parts.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+        QVERIFY(parts.size() >= 6);
+        QVERIFY(parts.first().left() >= 0 && parts.last().right() < width);
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            QVERIFY2(parts.at(i).left() > parts.at(i - 1).right() + 1,
+                     qPrintable(QStringLiteral("part %1 touches the one before it").arg(i)));
+    }
+
+    void barGivesWayInItsOrder()
+    {
+        for (PemuLanguage language : pemu::menuLanguages) {
+            TopBarInputs inputs = barInputs(&m_calls);
+            inputs.language = language;
+            inputs.strings = PemuStrings(language);
+            inputs.showBack = true;
+            inputs.branchName = QStringLiteral("Nour Pharmacy Erbil main branch");
+            // Below 1120 the web button keeps to its icon, so the rest only ever gets less room.
+            TopBar& bar = open(inputs, 1110);
+            int before = 0;
+            for (int width = 1110; width >= 760; width -= 10) {
+                bar.resize(width, 68);
+                QCoreApplication::processEvents();
+                QCOMPARE(bar.width(), width);
+                const pemu::TopBarGiveWay way = bar.giveWay();
+                QVERIFY(way.step >= before);   // narrower never gives back
+                before = way.step;
+                QCOMPARE(bar.languageButton()->label() == pemu::ownName(language), !way.languageCodeOnly);
+                QCOMPARE(bar.logoutButton()->isLabelShown(), !way.logoutIconOnly);
+                QCOMPARE(bar.logoutButton()->toolTip(), inputs.strings.logout());
+            }
+            QVERIFY(before >= 1);   // at 760 the branch name at least is shortened
+        }
     }
 
     void languageMenuListsTheThreeLanguages()

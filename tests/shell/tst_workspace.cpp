@@ -9,6 +9,7 @@
 #include "features/workspace/WorkspaceParts.h"
 #include "features/workspace/WorkspaceScreen.h"
 #include "features/workspace/WorkspaceTopBar.h"
+#include "core/widgets/SnackBar.h"
 
 #include "support/FakePlatform.h"
 
@@ -20,6 +21,8 @@
 
 using pemu::SectionStandIn;
 using pemu::workspace::Dashboard;
+
+Q_DECLARE_METATYPE(PemuLanguage)
 
 namespace {
 
@@ -381,28 +384,128 @@ private Q_SLOTS:
 
     void moreSheetDismissedWithoutAChoiceChangesNothing_data()
     {
-        QTest::addColumn<bool>("escape");
-        QTest::newRow("escape") << true;
-        QTest::newRow("click outside") << false;
+        QTest::addColumn<int>("how");   // 0 escape, 1 click outside, 2 drag the handle down
+        QTest::newRow("escape") << 0;
+        QTest::newRow("click outside") << 1;
+        QTest::newRow("dragged down") << 2;
     }
 
     void moreSheetDismissedWithoutAChoiceChangesNothing()
     {
-        QFETCH(bool, escape);
+        QFETCH(int, how);
         WorkspaceScreen& workspace = open(sampleInputs(), QSize(700, 800));
         workspace.selectSection(WorkspaceSection::purchases);
         const QPointer<QWidget> screen = workspace.sectionScreen();
         workspace.bottomNavigation()->moreTab()->click();
         QPointer<pemu::BottomSheet> sheet = workspace.bottomNavigation()->moreSheet();
         QVERIFY(sheet);
-        if (escape)
+        if (how == 0) {
             QTest::keyClick(sheet, Qt::Key_Escape);
-        else
+        } else if (how == 1) {
             QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+        } else {
+            QTRY_COMPARE(sheet->panel()->geometry().bottom(), 799);
+            QVERIFY(sheet->dragHandle()->isVisible());
+            // On the handle, whose presses reach the sheet; the sheet stays put while the panel moves.
+            const QPoint start = sheet->panel()->geometry().topLeft() + QPoint(sheet->panel()->width() / 2, 20);
+            QTest::mousePress(sheet, Qt::LeftButton, {}, start);
+            QTest::mouseMove(sheet, start + QPoint(0, 60), 20);
+            QTest::mouseMove(sheet, start + QPoint(0, 160), 20);
+            QTest::mouseRelease(sheet, Qt::LeftButton, {}, start + QPoint(0, 160), 20);
+        }
         QTRY_VERIFY(!sheet);
         settle();
         QCOMPARE(workspace.section(), WorkspaceSection::purchases);
         QCOMPARE(workspace.sectionScreen(), screen.data());
+    }
+
+    // Popups follow the interface's direction: the "More" sheet with its rows and chevrons.
+    void moreSheetReadsInTheInterfaceDirection_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("Arabic") << PemuLanguage::arabic << Qt::RightToLeft;
+        QTest::newRow("Kurdish") << PemuLanguage::kurdish << Qt::RightToLeft;
+        QTest::newRow("English") << PemuLanguage::english << Qt::LeftToRight;
+    }
+
+    void moreSheetReadsInTheInterfaceDirection()
+    {
+        QFETCH(PemuLanguage, language);
+        QFETCH(Qt::LayoutDirection, direction);
+        WorkspaceInputs inputs = sampleInputs();
+        inputs.language = language;
+        WorkspaceScreen& workspace = open(inputs, QSize(700, 800));
+        workspace.bottomNavigation()->moreTab()->click();
+        pemu::BottomSheet* sheet = workspace.bottomNavigation()->moreSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->layoutDirection(), direction);
+        auto* row = sheet->findChild<QAbstractButton*>(QStringLiteral("moreRow_settings"));
+        QCOMPARE(row->layoutDirection(), direction);
+        // The icon stands at the start edge, the chevron at the end: look at the row's pixels.
+        QTRY_COMPARE(sheet->panel()->geometry().bottom(), 799);
+        const QImage image = row->grab().toImage();
+        auto inkAt = [&image](int fromX, int toX) {
+            for (int x = fromX; x < toX; ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) < 200)
+                        return true;
+            return false;
+        };
+        const int w = image.width();
+        QVERIFY(inkAt(16, 40) && inkAt(w - 40, w - 16));  // something at both edges
+        const bool rtl = direction == Qt::RightToLeft;
+        // The chevron is grey, the section icon primary blue: the blue one is at the start.
+        auto blueAt = [&image](int fromX, int toX) {
+            for (int x = fromX; x < toX; ++x)
+                for (int y = 0; y < image.height(); ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() > 128 && c.blue() > 120 && c.red() < 60)
+                        return true;
+                }
+            return false;
+        };
+        QCOMPARE(blueAt(w - 40, w - 16), rtl);
+        QCOMPARE(blueAt(16, 40), !rtl);
+        sheet->dismiss();
+    }
+
+    void snackBarFloatsAboveTheBottomNavigation()
+    {
+        WorkspaceScreen& workspace = open(sampleInputs(), QSize(800, 700));
+        auto* nav = workspace.bottomNavigation();
+        QVERIFY(nav->isVisible());
+        pemu::SnackBar* bar = pemu::SnackBar::show(workspace.topBar()->branchMenu(), QStringLiteral("Please wait."));
+        QVERIFY(bar);
+        QVERIFY(bar->geometry().bottom() < nav->mapTo(&workspace, QPoint(0, 0)).y());
+        // With the sidebar there is no bottom navigation to keep clear of.
+        workspace.resize(1280, 700);
+        QTRY_VERIFY(!nav->isVisible());
+        QTRY_VERIFY(bar->geometry().bottom() > 700 - 40);
+        workspace.resize(800, 700);
+        QTRY_VERIFY(bar->geometry().bottom() < nav->mapTo(&workspace, QPoint(0, 0)).y());
+        bar->dismiss();
+    }
+
+    // The raised sales button's label stands on the same baseline as the other labels: the
+    // lowest row of ink of each English label (no descenders) is the same.
+    void salesLabelSharesTheBaseline()
+    {
+        WorkspaceScreen& workspace = open(sampleInputs(), QSize(800, 700));
+        auto* nav = workspace.bottomNavigation();
+        QTest::qWait(10);
+        auto lowestInk = [](QWidget* cell) {
+            const QImage image = cell->grab().toImage();
+            for (int y = image.height() - 1; y >= 0; --y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) < 190)
+                        return y;
+            return -1;
+        };
+        const int home = lowestInk(nav->tab(WorkspaceSection::dashboard));
+        QVERIFY(home > 40);
+        QCOMPARE(lowestInk(nav->salesTab()), home);
+        QCOMPARE(lowestInk(nav->tab(WorkspaceSection::purchases)), home);
     }
 
     void moreSheetRowOpensItsSection()

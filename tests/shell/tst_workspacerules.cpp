@@ -152,6 +152,50 @@ private Q_SLOTS:
         QCOMPARE(layout.webLabelShown, webLabel);
     }
 
+    // Parts of 400 that never give way, a pill of 150, the branch chip 190 whole, 100 at its
+    // shortest, 60 as an icon; the language chip 110 or 70; sign-out 100 or 40. With the free
+    // gap of 12, everything whole needs 962.
+    void topBarGivesWayInOrder_data()
+    {
+        QTest::addColumn<int>("barWidth");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("branchWidth");
+        QTest::newRow("all fits") << 962 << 0 << 190;
+        QTest::newRow("branch shortens") << 961 << 1 << 189;
+        QTest::newRow("branch at its shortest") << 872 << 1 << 100;
+        QTest::newRow("language code") << 871 << 2 << 139;
+        QTest::newRow("language code, branch short") << 832 << 2 << 100;
+        QTest::newRow("sign-out icon") << 831 << 3 << 159;
+        QTest::newRow("sign-out icon, branch short") << 772 << 3 << 100;
+        QTest::newRow("pill goes") << 771 << 4 << 190;
+        QTest::newRow("pill gone, branch short") << 622 << 4 << 100;
+        QTest::newRow("branch icon only") << 621 << 5 << 60;
+    }
+
+    void topBarGivesWayInOrder()
+    {
+        QFETCH(int, barWidth);
+        QFETCH(int, step);
+        QFETCH(int, branchWidth);
+        pemu::TopBarWidths widths;
+        widths.others = 400;
+        widths.pill = 150;
+        widths.branchFull = 190;
+        widths.branchShortest = 100;
+        widths.branchIcon = 60;
+        widths.languageName = 110;
+        widths.languageCode = 70;
+        widths.logoutLabel = 100;
+        widths.logoutIcon = 40;
+        const pemu::TopBarGiveWay way = pemu::topBarGiveWay(widths, barWidth);
+        QCOMPARE(way.step, step);
+        QCOMPARE(way.branchWidth, branchWidth);
+        QCOMPARE(way.languageCodeOnly, step >= 2);
+        QCOMPARE(way.logoutIconOnly, step >= 3);
+        QCOMPARE(way.pillShown, step < 4);
+        QCOMPARE(way.branchLabelShown, step < 5);
+    }
+
     void branchMenuNeedsTwoUsableIdsAndAConnection_data()
     {
         QTest::addColumn<QByteArray>("branches");
@@ -160,6 +204,7 @@ private Q_SLOTS:
         QTest::newRow("number and numeric text") << QByteArray(R"([{"id":1},{"id":"2"}])") << false << true;
         QTest::newRow("one id is not a number") << QByteArray(R"([{"id":1},{"id":"main"}])") << false << false;
         QTest::newRow("three, one unusable") << QByteArray(R"([{"id":1},{"id":"x"},{"id":3.7}])") << false << true;
+        QTest::newRow("texts of reals are no ids") << QByteArray(R"([{"id":1},{"id":"2.0"},{"id":"1e1"}])") << false << false;
         QTest::newRow("offline") << QByteArray(R"([{"id":1},{"id":2},{"id":3}])") << true << false;
         QTest::newRow("one branch") << QByteArray(R"([{"id":1}])") << false << false;
         QTest::newRow("ids missing or yes/no") << QByteArray(R"([{"name":"a"},{"id":true},{"id":null}])") << false << false;
@@ -178,6 +223,9 @@ private Q_SLOTS:
     {
         QCOMPARE(pemu::branchMenuId(Json::parse(R"({"id":7.9})")), std::optional<qint64>(7));
         QCOMPARE(pemu::branchMenuId(Json::parse(R"({"id":"12"})")), std::optional<qint64>(12));
+        QCOMPARE(pemu::branchMenuId(Json::parse(R"({"id":"7.0"})")), std::nullopt);
+        QCOMPARE(pemu::branchMenuId(Json::parse(R"({"id":"7.5"})")), std::nullopt);
+        QCOMPARE(pemu::branchMenuId(Json::parse(R"({"id":"1e1"})")), std::nullopt);
         QCOMPARE(pemu::branchMenuId(Json::parse(R"({"id":"twelve"})")), std::nullopt);
         QCOMPARE(pemu::branchMenuId(Json::parse(R"({"name":"x"})")), std::nullopt);
     }

@@ -148,6 +148,64 @@ private Q_SLOTS:
         QCOMPARE(content->layoutDirection(), Qt::RightToLeft);
     }
 
+    // Dragging the handle down far enough closes the sheet like a click outside it: with nothing.
+    // A short drag lets it spring back.
+    void draggingTheHandleDown_data()
+    {
+        QTest::addColumn<bool>("handle");
+        QTest::addColumn<qreal>("share");   // of the panel's height
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("most of the way") << true << 0.6 << true;
+        QTest::newRow("a little") << true << 0.1 << false;
+    }
+
+    void draggingTheHandleDown()
+    {
+        QFETCH(bool, handle);
+        QFETCH(qreal, share);
+        QFETCH(bool, closes);
+        Scene scene;
+        scene.sheet->setDragHandleVisible(handle);
+        QTRY_COMPARE(scene.sheet->panel()->geometry().bottom(), scene.window.height() - 1);
+        const int top = scene.sheet->panel()->y();
+        // Grab the handle (or, without one, the panel's top edge) and pull down in steps. What
+        // the handle does not take reaches the sheet, which covers the window and stays put.
+        QWidget* window = scene.sheet;
+        const QPoint start = scene.sheet->panel()->geometry().topLeft() + QPoint(scene.sheet->panel()->width() / 2, 6);
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        const int distance = int(scene.sheet->panel()->height() * share);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(window, start + QPoint(0, distance * step / 4), 20);
+            if (handle)
+                QTRY_COMPARE(scene.sheet->panel()->y(), top + distance * step / 4);
+        }
+        if (!handle)
+            QCOMPARE(scene.sheet->panel()->y(), top);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(0, distance), 20);
+        if (closes) {
+            QTRY_VERIFY(scene.outcome.has_value());
+            QCOMPARE(*scene.outcome, std::optional<QVariant>());
+            QTRY_VERIFY(!scene.sheet);
+        } else {
+            QTRY_COMPARE(scene.sheet->panel()->y(), top);
+            QTest::qWait(50);
+            QVERIFY(!scene.outcome.has_value());
+            QVERIFY(scene.sheet->isVisible());
+        }
+    }
+
+    void centredSheetIsACardInTheMiddle()
+    {
+        Scene scene;
+        scene.sheet->setPlacement(BottomSheet::Placement::centre);
+        scene.sheet->setMaximumPanelWidth(400);
+        QTRY_COMPARE(scene.sheet->panel()->geometry().center(), scene.window.rect().center());
+        QCOMPARE(scene.sheet->panel()->width(), 400);
+        QTest::keyClick(scene.field, Qt::Key_Escape);
+        QTRY_VERIFY(scene.outcome.has_value());
+        QCOMPARE(*scene.outcome, std::optional<QVariant>());
+    }
+
     void tabKeepsFocusInsideThePanel()
     {
         auto* before = new QLineEdit;

@@ -69,6 +69,28 @@ private Q_SLOTS:
         QVERIFY(bar->geometry().bottom() < 400 - 1);
     }
 
+    // A bottom navigation keeps snack bars above it, also as the window changes size and when it
+    // appears or goes.
+    void floatsAboveWhatItKeepsClearOf()
+    {
+        Scene scene;
+        auto* navigation = new QWidget(&scene.window);
+        navigation->setFixedHeight(73);
+        scene.window.layout()->addWidget(navigation);
+        SnackBar::keepClearOf(navigation);
+        QTRY_COMPARE(navigation->y(), scene.window.height() - 73 - scene.window.layout()->contentsMargins().bottom());
+        SnackBar* bar = SnackBar::show(scene.opener, QStringLiteral("Saved"));
+        QVERIFY(bar->geometry().bottom() < navigation->y());
+        scene.window.resize(900, 420);
+        QTRY_VERIFY(navigation->y() < 420 - 73);
+        QVERIFY(bar->geometry().bottom() < navigation->y());
+        navigation->hide();
+        QVERIFY(bar->geometry().bottom() > navigation->geometry().top());
+        QVERIFY(bar->geometry().bottom() < 420 - 1);
+        navigation->show();
+        QTRY_VERIFY(bar->geometry().bottom() < navigation->y());
+    }
+
     void nothingIsShownForAnOpenerThatIsNotShown_data()
     {
         QTest::addColumn<OpenerState>("state");

@@ -16,16 +16,6 @@ constexpr int kTileHeight = 56;
 constexpr int kIconSide = 22;
 const QColor kStorefront(0xFF0F9F9A);
 
-QString branchNameOf(const SessionBranch& branch)
-{
-    if (branch.is_object()) {
-        const auto name = branch.find("name");
-        if (name != branch.end() && name->is_string())
-            return QString::fromStdString(name->get<std::string>());
-    }
-    return QStringLiteral("—");
-}
-
 }  // namespace
 
 BranchTile::BranchTile(const QString& name, QWidget* parent) : QAbstractButton(parent)
@@ -88,7 +78,7 @@ BranchChooserCard::BranchChooserCard(const QString& title, const std::vector<Ses
     layout->addSpacing(4);
 
     for (const SessionBranch& branch : branches) {
-        auto* tile = new BranchTile(branchNameOf(branch), this);
+        auto* tile = new BranchTile(RetailSession::branchNameOf(branch), this);
         const std::optional<long long> id = RetailSession::branchIdOf(branch);
         tile->setEnabled(id.has_value());
         if (id)

@@ -9,7 +9,30 @@
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/SnackBar.h"
 
+#include "core/localization/PemuStrings.h"
+#include "core/theme/PemuTheme.h"
+
 #include <algorithm>
+
+namespace {
+
+// The password check of Linux draws its own prompt: in the interface language and direction.
+pemu::VerificationPrompt verificationPrompt(PemuLanguage language, QString reason)
+{
+    const PemuStrings s(language);
+    pemu::VerificationPrompt prompt;
+    prompt.reason = std::move(reason);
+    prompt.title = s.passwordPromptTitle();
+    prompt.passwordFor = s.passwordPromptUser();
+    prompt.wrongPassword = s.passwordPromptWrong();
+    prompt.confirm = s.passwordPromptUnlock();
+    prompt.cancel = s.cancel();
+    prompt.direction = pemu::textDirection(language);
+    prompt.errorColour = QColor::fromRgba(PemuTheme::error);
+    return prompt;
+}
+
+}  // namespace
 
 QCoro::Task<bool> RetailAuthGate::authenticate()
 {
@@ -22,8 +45,9 @@ QCoro::Task<bool> RetailAuthGate::authenticate()
         auto supported = service->isSupported();
         const bool isSupported = co_await supported;
         if (isSupported && self) {
-            auto verify = service->verify(
-                t("تحقق من هويتك لفتح PEMU", "Verify your identity to open PEMU", "ناسنامەکەت بپشکنە بۆ کردنەوەی PEMU"));
+            auto verify = service->verifyWithPrompt(verificationPrompt(
+                m_language,
+                t("تحقق من هويتك لفتح PEMU", "Verify your identity to open PEMU", "ناسنامەکەت بپشکنە بۆ کردنەوەی PEMU")));
             const pemu::VerificationOutcome outcome = co_await verify;
             verified = outcome == pemu::VerificationOutcome::Success;
         }
@@ -246,6 +270,7 @@ QCoro::Task<std::optional<long long>> RetailAuthGate::chooseBranch(RetailSession
 {
     auto* sheet = new pemu::BottomSheet(this);
     sheet->setObjectName(QStringLiteral("branchChooserSheet"));
+    sheet->setLayoutDirection(pemu::textDirection(m_language));
     sheet->setTransparentPanel(true);
     sheet->setMaximumHeightFraction(1);
     auto* card = new pemu::BranchChooserCard(t("اختر الفرع", "Choose a branch", "لق هەڵبژێرە"), session.branches());

@@ -57,6 +57,13 @@ public:
     QString healthyStock() const;
     QString zeroStockCount() const;
 
+    // ---- Quick unlock: the password check on Linux (PemuStringsSignIn.cpp) ----
+    QString passwordPromptTitle() const;
+    // "%1" stands for the system user's name.
+    QString passwordPromptUser() const;
+    QString passwordPromptWrong() const;
+    QString passwordPromptUnlock() const;
+
     // ---- Product catalog (features/catalog/PemuStringsCatalog.cpp) ----
     QString syncFailed() const;
     QString syncRateLimited() const;

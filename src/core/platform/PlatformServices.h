@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>
@@ -41,12 +42,32 @@ public:
 
 enum class VerificationOutcome { Success, Failure, NoHardware, NotEnrolled, Busy, DisabledByPolicy, OtherError };
 
+// How a prompt that a verification service draws itself reads and looks: the texts in the
+// interface language, its direction and the theme's error colour. Windows Hello draws its own
+// prompt and takes only the reason.
+struct VerificationPrompt {
+    QString reason;
+    QString title;
+    QString passwordFor;     // "%1" stands for the system user's name
+    QString wrongPassword;
+    QString confirm;
+    QString cancel;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QColor errorColour;
+};
+
 // The OS check that the present user is at the device (Windows Hello; a password check on Linux).
 class LocalUserVerification {
 public:
     virtual ~LocalUserVerification() = default;
     virtual QCoro::Task<bool> isSupported() = 0;
     virtual QCoro::Task<VerificationOutcome> verify(QString reason) = 0;
+    // The same check with the texts of a prompt of our own; services with a system prompt use
+    // the reason alone.
+    virtual QCoro::Task<VerificationOutcome> verifyWithPrompt(VerificationPrompt prompt)
+    {
+        return verify(std::move(prompt.reason));
+    }
 };
 
 // One image file chosen by the user; nothing when cancelled.

@@ -3,6 +3,8 @@
 #include "core/util/FastJson.h"
 #include "core/util/NumberText.h"
 
+#include <charconv>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -258,9 +260,39 @@ std::optional<long long> RetailSession::branchIdOf(const SessionBranch& branch)
         return std::nullopt;
     if (id->is_number())
         return pemu::truncatedInteger(*id);
-    if (id->is_string()) {
-        if (const auto number = pemu::parseNumberText(id->get_ref<const std::string&>()))
-            return pemu::truncatedInteger(Json(*number));
-    }
+    if (id->is_string())
+        return wholeNumberText(id->get_ref<const std::string&>());
     return std::nullopt;
+}
+
+QString RetailSession::branchNameOf(const SessionBranch& branch)
+{
+    const QString name = nameOf(branch).value_or(QString()).trimmed();
+    return name.isEmpty() ? kNoName : name;
+}
+
+std::optional<long long> RetailSession::wholeNumberText(std::string_view text)
+{
+    // Digits only, with an optional sign and surrounding blanks: "7.0", "7.5" and "1e1" are
+    // not branch ids, even where a number reader would take them.
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    unsigned long long magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    constexpr auto largest = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+    if (magnitude > largest + (negative ? 1 : 0))
+        return std::nullopt;
+    if (!negative)
+        return static_cast<long long>(magnitude);
+    return magnitude == largest + 1 ? std::numeric_limits<long long>::min() : -static_cast<long long>(magnitude);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 // A login answer or stored session of the wrong shape (not JSON, a required key missing, a
@@ -50,10 +51,15 @@ public:
     const QStringList& permissions() const { return m_data->permissions; }
     bool offline() const { return m_offline; }
 
-    // A branch id as a whole number: a number truncated toward zero, or a decimal text (" 7 ",
-    // "7.0") read as the number it writes, since some screens pass ids as text. Anything else
-    // (missing, other text, out of range) is nothing and never matches a branch.
+    // A branch id as a whole number: a number truncated toward zero, or a text that reads as a
+    // decimal whole number (" 7 ", "-3"), since some servers send ids as text. Anything else
+    // (missing, "7.0", "7.5", "1e1", other text, out of range) is nothing and never matches.
     static std::optional<long long> branchIdOf(const SessionBranch& branch);
+    // A branch's name as lists show it: without surrounding blanks; "—" when it is missing,
+    // null or blank. A name sent as something other than a text shows in its text form.
+    static QString branchNameOf(const SessionBranch& branch);
+    // The text rule alone: optional blanks around an optional sign and decimal digits.
+    static std::optional<long long> wholeNumberText(std::string_view text);
 
 private:
     struct Data {

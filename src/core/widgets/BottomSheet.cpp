@@ -21,6 +21,14 @@ constexpr int kSlideMs = 200;
 constexpr int kScrimAlpha = 0x52;
 constexpr int kCornerRadius = 28;
 constexpr int kHandleAreaHeight = 48;
+constexpr int kCentreMargin = 24;
+constexpr int kCentreRise = 24;   // a centred card rises this far as it appears
+
+// A drag ends in a close when it pulled the panel down by a third, or flicked it down.
+bool dragCloses(qreal dragged, qreal panelHeight, qreal velocity)
+{
+    return dragged > panelHeight / 3.0 || (dragged > 12 && velocity > 0.6);
+}
 
 // The white panel with rounded top corners (or nothing, for content with its own card).
 class SheetPanel : public QWidget {
@@ -87,6 +95,7 @@ BottomSheet::BottomSheet(QWidget* anchor) : QWidget(anchor->window())
 
     m_slide.setDuration(kSlideMs);
     m_slide.setEasingCurve(QEasingCurve::OutCubic);
+    m_dragClock.start();
     connect(&m_slide, &QVariantAnimation::valueChanged, this, [this] {
         relayout();
         update();
@@ -153,6 +162,7 @@ void BottomSheet::open()
     show();
     m_slide.setStartValue(0.0);
     m_slide.setEndValue(1.0);
+    m_slide.setDuration(kSlideMs);
     relayout();
     m_slide.start();
     const QList<QWidget*> focusables = focusablesInPanel();
@@ -176,9 +186,9 @@ void BottomSheet::finish(std::optional<QVariant> value)
     m_outcome.settle(value);
     if (m_focusBefore)
         m_focusBefore->setFocus(Qt::PopupFocusReason);
-    // Slide away from wherever the panel is now, then go.
-    const qreal from = m_slide.state() == QAbstractAnimation::Running ? m_slide.currentValue().toReal()
-                                                                       : (isVisible() ? 1.0 : 0.0);
+    // Slide away from wherever the panel is now (also mid-drag), then go.
+    const qreal from = m_drag || m_slide.state() == QAbstractAnimation::Running ? progress() : (isVisible() ? 1.0 : 0.0);
+    m_drag.reset();
     m_slide.stop();
     m_slide.setStartValue(from);
     m_slide.setEndValue(0.0);
@@ -191,6 +201,24 @@ void BottomSheet::finish(std::optional<QVariant> value)
         m_slide.start();
     else
         deleteLater();
+}
+
+qreal BottomSheet::progress() const
+{
+    if (m_drag)
+        return m_drag->progress;
+    return m_slide.currentValue().isValid() ? m_slide.currentValue().toReal() : 0.0;
+}
+
+bool BottomSheet::canDrag() const
+{
+    return m_placement == Placement::bottom && m_handle->isVisibleTo(m_panel) && !isClosing();
+}
+
+void BottomSheet::setPlacement(Placement placement)
+{
+    m_placement = placement;
+    relayout();
 }
 
 BottomSheet* BottomSheet::of(const QWidget* widget)
@@ -216,12 +244,15 @@ void BottomSheet::relayout()
     QWidget* window = parentWidget();
     if (geometry() != window->rect())
         setGeometry(window->rect());
-    const int width = std::min(window->width(), m_maxWidth);
+    const bool centre = m_placement == Placement::centre;
+    const int room = centre ? window->width() - 2 * kCentreMargin : window->width();
+    const int width = std::max(0, std::min(room, m_maxWidth));
     const int handle = m_handle->isVisibleTo(m_panel) ? kHandleAreaHeight : 0;
-    const int limit = int(window->height() * m_heightFraction);
-    const int height = std::min(limit, handle + contentHeight(width));
-    const qreal progress = m_slide.currentValue().isValid() ? m_slide.currentValue().toReal() : 0.0;
-    const int top = window->height() - int(std::lround(height * progress));
+    const int limit = int(window->height() * m_heightFraction) - (centre ? 2 * kCentreMargin : 0);
+    const int height = std::max(0, std::min(limit, handle + contentHeight(width)));
+    const qreal shown = progress();
+    const int top = centre ? (window->height() - height) / 2 + int(std::lround(kCentreRise * (1 - shown)))
+                           : window->height() - int(std::lround(height * shown));
     m_panel->setGeometry((window->width() - width) / 2, top, width, height);
 }
 
@@ -252,17 +283,64 @@ bool BottomSheet::focusNextPrevChild(bool next)
 
 void BottomSheet::paintEvent(QPaintEvent*)
 {
-    const qreal progress = m_slide.currentValue().isValid() ? m_slide.currentValue().toReal() : 0.0;
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, int(std::lround(kScrimAlpha * progress))));
+    painter.fillRect(rect(), QColor(0, 0, 0, int(std::lround(kScrimAlpha * std::clamp(progress(), 0.0, 1.0)))));
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent* event)
 {
-    // Presses inside the panel that its content did not take arrive here too.
-    if (!m_panel->geometry().contains(event->position().toPoint()) && event->button() == Qt::LeftButton)
-        dismiss();
+    // Presses inside the panel that its content did not take arrive here too: on a sheet with a
+    // drag handle they start a drag.
     event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (!m_panel->geometry().contains(event->position().toPoint())) {
+        dismiss();
+        return;
+    }
+    if (!canDrag())
+        return;
+    const qreal now = progress();
+    m_slide.stop();
+    const qreal y = event->position().y();
+    m_drag = Drag{y, y, m_dragClock.elapsed(), 0, now, now};
+}
+
+void BottomSheet::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_drag || m_panel->height() <= 0)
+        return;
+    const qreal y = event->position().y();
+    const qint64 now = m_dragClock.elapsed();
+    if (now > m_drag->lastMs)
+        m_drag->velocity = (y - m_drag->lastY) / qreal(now - m_drag->lastMs);
+    m_drag->lastY = y;
+    m_drag->lastMs = now;
+    const qreal dragged = std::max(0.0, y - m_drag->pressY);
+    m_drag->progress = std::max(0.0, m_drag->startProgress - dragged / m_panel->height());
+    relayout();
+    update();
+}
+
+void BottomSheet::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_drag)
+        return;
+    const qreal dragged = std::max(0.0, event->position().y() - m_drag->pressY);
+    if (dragCloses(dragged, m_panel->height(), m_drag->velocity)) {
+        dismiss();
+        return;
+    }
+    // Back up to where it was.
+    const qreal from = m_drag->progress;
+    m_drag.reset();
+    m_slide.stop();
+    m_slide.setStartValue(from);
+    m_slide.setEndValue(1.0);
+    m_slide.setDuration(std::max(1, int(std::lround(kSlideMs * (1 - from)))));
+    m_slide.start();
 }
 
 void BottomSheet::keyPressEvent(QKeyEvent* event)

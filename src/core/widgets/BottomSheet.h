@@ -2,10 +2,13 @@
 
 #include "core/widgets/PendingOutcome.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QVariant>
 #include <QVariantAnimation>
 #include <QWidget>
+
+#include <optional>
 
 class QScrollArea;
 
@@ -21,10 +24,14 @@ namespace pemu {
 //     sheet->open();
 //     const std::optional<QVariant> chosen = co_await sheet->result();
 //
-// Sheets are laid out left to right unless the caller sets another direction.
+// Sheets are laid out left to right unless the caller sets another direction. A sheet that
+// shows its drag handle can be dragged down to close, which dismisses it like a click outside.
+// Placed in the centre, the same modal surface serves as a dialog card over a dimmed window.
 class BottomSheet : public QWidget {
     Q_OBJECT
 public:
+    enum class Placement { bottom, centre };
+
     explicit BottomSheet(QWidget* anchor);
     ~BottomSheet() override;
 
@@ -38,6 +45,8 @@ public:
     // height its content needs.
     void setMaximumHeightFraction(qreal fraction);
     void setMaximumPanelWidth(int width);   // 640 unless set
+    void setPlacement(Placement placement); // bottom unless set
+    QWidget* dragHandle() const { return m_handle; }
 
     void open();
     void done(const QVariant& value);
@@ -56,6 +65,8 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -63,6 +74,9 @@ protected:
 
 private:
     void finish(std::optional<QVariant> value);
+    // How far up the panel stands: 0 hidden below the window, 1 fully up.
+    qreal progress() const;
+    bool canDrag() const;
     void relayout();
     int contentHeight(int width) const;
     QList<QWidget*> focusablesInPanel() const;
@@ -76,6 +90,17 @@ private:
     PendingOutcome<QVariant> m_outcome;
     qreal m_heightFraction = 9.0 / 16.0;
     int m_maxWidth = 640;
+    Placement m_placement = Placement::bottom;
+    struct Drag {
+        qreal pressY = 0;
+        qreal lastY = 0;
+        qint64 lastMs = 0;
+        qreal velocity = 0;   // logical pixels per millisecond, downwards
+        qreal progress = 1;
+        qreal startProgress = 1;
+    };
+    std::optional<Drag> m_drag;
+    QElapsedTimer m_dragClock;
 };
 
 }  // namespace pemu

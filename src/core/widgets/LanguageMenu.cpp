@@ -10,8 +10,8 @@ QMenu* makeLanguageMenu(QWidget* parent, PemuLanguage current, std::function<voi
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("languageMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // Like every menu above the home, laid out left to right.
-    menu->setLayoutDirection(Qt::LeftToRight);
+    // A popup is a window of its own: it reads in the direction of the screen that opens it.
+    menu->setLayoutDirection(parent->layoutDirection());
     auto* group = new QActionGroup(menu);
     for (const PemuLanguage language : menuLanguages) {
         QAction* action = menu->addAction(ownName(language));

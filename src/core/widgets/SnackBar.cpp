@@ -18,6 +18,7 @@ constexpr int kBottomMargin = 10;
 constexpr int kMaxWidth = 600;
 constexpr int kMinHeight = 48;
 constexpr int kRadius = 13;
+constexpr char kKeepClearProperty[] = "pemuSnackBarKeepsClear";
 
 QPointer<SnackBar>& currentBar()
 {
@@ -46,6 +47,13 @@ SnackBar* SnackBar::show(QWidget* opener, const QString& text)
     bar->QWidget::show();
     bar->m_timer.start(duration());
     return bar;
+}
+
+void SnackBar::keepClearOf(QWidget* widget)
+{
+    widget->setProperty(kKeepClearProperty, true);
+    if (SnackBar* bar = current(); bar && bar->parentWidget() == widget->window())
+        bar->place();
 }
 
 SnackBar* SnackBar::current()
@@ -85,6 +93,12 @@ SnackBar::SnackBar(QWidget* opener, const QString& text) : QWidget(opener->windo
     connect(opener, &QObject::destroyed, this, &SnackBar::dismiss);
     opener->installEventFilter(this);
     parentWidget()->installEventFilter(this);
+    // The bar follows what it keeps clear of as the window's layout moves, shows or hides it.
+    const QList<QWidget*> widgets = parentWidget()->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (widget->property(kKeepClearProperty).toBool())
+            widget->installEventFilter(this);
+    }
 }
 
 SnackBar::~SnackBar()
@@ -121,12 +135,28 @@ void SnackBar::place()
     QWidget* window = parentWidget();
     const int width = std::max(0, std::min(window->width() - 2 * kSideMargin, kMaxWidth));
     const int height = std::max(kMinHeight, layout()->totalHeightForWidth(width));
-    setGeometry((window->width() - width) / 2, window->height() - kBottomMargin - height, width, height);
+    setGeometry((window->width() - width) / 2, floorInWindow() - kBottomMargin - height, width, height);
+}
+
+int SnackBar::floorInWindow() const
+{
+    QWidget* window = parentWidget();
+    int floor = window->height();
+    const QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    for (const QWidget* widget : widgets) {
+        if (widget->property(kKeepClearProperty).toBool() && widget->isVisibleTo(window))
+            floor = std::min(floor, widget->mapTo(window, QPoint(0, 0)).y());
+    }
+    return floor;
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    const QEvent::Type type = event->type();
+    if (watched == parentWidget() && type == QEvent::Resize)
+        place();
+    else if (watched != m_opener && watched->property(kKeepClearProperty).toBool()
+             && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide))
         place();
     else if (watched == m_opener && event->type() == QEvent::Hide && !event->spontaneous())
         dismiss();

@@ -27,6 +27,10 @@ public:
     // The snack bar on screen, if any.
     static SnackBar* current();
 
+    // Snack bars in the widget's window float above it while it is shown (a bottom navigation),
+    // never over it.
+    static void keepClearOf(QWidget* widget);
+
     static void setDisplayDuration(std::chrono::milliseconds duration);   // 4 s unless set
     static std::chrono::milliseconds displayDuration();
 
@@ -50,6 +54,7 @@ public:
 private:
     SnackBar(QWidget* opener, const QString& text);
     void place();
+    int floorInWindow() const;
 
     QPointer<QWidget> m_opener;
     QLabel* m_label = nullptr;

@@ -1,5 +1,6 @@
 #include "features/auth/RetailLoginScreen.h"
 
+#include "core/widgets/FrostedBackdrop.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/auth/LoginScreenParts.h"
 
@@ -55,6 +56,8 @@ RetailLoginScreen::RetailLoginScreen(LoginScreenInputs inputs, QWidget* parent)
     rowLayout->setSpacing(wideGap);
     m_brandPanel = new BrandPanel(m_inputs.language, m_row);
     m_card = formCard();
+    // The card's frosted glass blurs the background and its colour spots.
+    new pemu::FrostedBackdrop(m_card, {this, m_topGlow, m_bottomGlow}, 26);
     rowLayout->addWidget(m_brandPanel, 1, Qt::AlignVCenter);
     rowLayout->addWidget(m_card, 0, Qt::AlignVCenter);
     m_pageLayout->addStretch(1);

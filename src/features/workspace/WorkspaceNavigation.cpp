@@ -2,6 +2,7 @@
 
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/ElidedTextLabel.h"
+#include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/workspace/WorkspaceParts.h"
 #include "features/workspace/WorkspaceRules.h"
@@ -19,6 +20,12 @@ namespace {
 
 constexpr int kItemHeight = 44;
 constexpr int kBarHeight = 64;
+constexpr qreal kSalesDiameter = 48;
+// Every cell's label sits on this baseline (from the top of the navigation, lift included), just
+// below the raised sales button; the other cells' icons stand above their labels.
+constexpr qreal kLabelBaseline = kSalesDiameter + 16;
+constexpr qreal kTabIconSize = 20;
+constexpr qreal kTabIconTop = kLabelBaseline - 12 - 3 - kTabIconSize;
 
 QColor blend(const QColor& from, const QColor& to, qreal t)
 {
@@ -34,7 +41,24 @@ QRectF fromStart(const QRectF& area, qreal offset, qreal length, bool rtl)
                : QRectF(area.left() + offset, area.top(), length, area.height());
 }
 
+// A cell's one-line label, centred on the shared baseline and cut with an ellipsis.
+void paintTabLabel(QPainter& painter, const QWidget& cell, const QString& text, bool current)
+{
+    const QFont font = palette::font(cell.font(), 9, current ? 800 : 600);
+    const QFontMetricsF metrics(font);
+    const qreal room = cell.width() - 4;
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    painter.setFont(font);
+    painter.setPen(current ? palette::primary() : colours::grey());
+    painter.drawText(QPointF((cell.width() - metrics.horizontalAdvance(shown)) / 2.0, kLabelBaseline), shown);
+}
+
 }  // namespace
+
+qreal BottomNavigation::labelBaseline()
+{
+    return kLabelBaseline;
+}
 
 workspaceicons::Painter sectionGlyph(WorkspaceSection section)
 {
@@ -212,14 +236,8 @@ void NavTab::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor colour = m_current ? palette::primary() : colours::grey();
-    const qreal top = BottomNavigation::lift + 12;
-    m_glyph(painter, QRectF((width() - 20) / 2.0, top, 20, 20), colour);
-    const QFont font = palette::font(this->font(), 9, m_current ? 800 : 600);
-    painter.setFont(font);
-    painter.setPen(colour);
-    const QRectF label(2, top + 23, width() - 4, QFontMetricsF(font).height() + 2);
-    painter.drawText(label, int(Qt::AlignHCenter | Qt::AlignTop),
-                     QFontMetricsF(font).elidedText(text(), Qt::ElideRight, label.width()));
+    m_glyph(painter, QRectF((width() - kTabIconSize) / 2.0, kTabIconTop, kTabIconSize, kTabIconSize), colour);
+    paintTabLabel(painter, *this, text(), m_current);
 }
 
 SalesTab::SalesTab(QWidget* parent) : QAbstractButton(parent)
@@ -241,7 +259,7 @@ void SalesTab::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal diameter = 48;
+    const qreal diameter = kSalesDiameter;
     const QRectF circle((width() - diameter) / 2.0, 0, diameter, diameter);
     // A soft shadow whose depth follows the elevation.
     const int depth = elevation();
@@ -254,13 +272,7 @@ void SalesTab::paintEvent(QPaintEvent*)
     painter.drawEllipse(circle);
     workspaceicons::paintPointOfSale(painter, QRectF(circle.center().x() - 12, circle.center().y() - 12, 24, 24),
                                      palette::surface());
-    const QColor colour = m_current ? palette::primary() : colours::grey();
-    const QFont font = palette::font(this->font(), 9, m_current ? 800 : 600);
-    painter.setFont(font);
-    painter.setPen(colour);
-    const QRectF label(2, diameter + 5, width() - 4, QFontMetricsF(font).height() + 2);
-    painter.drawText(label, int(Qt::AlignHCenter | Qt::AlignTop),
-                     QFontMetricsF(font).elidedText(text(), Qt::ElideRight, label.width()));
+    paintTabLabel(painter, *this, text(), m_current);
 }
 
 MoreRow::MoreRow(workspaceicons::Painter glyph, const QString& label, QWidget* parent)
@@ -305,6 +317,7 @@ BottomNavigation::BottomNavigation(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("bottomNavigation"));
     setFixedHeight(lift + kBarHeight);
+    SnackBar::keepClearOf(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(0);
@@ -370,6 +383,7 @@ QCoro::Task<void> BottomNavigation::showMore()
     const QPointer<BottomNavigation> self(this);
     auto* sheet = new BottomSheet(window());
     sheet->setObjectName(QStringLiteral("moreSheet"));
+    sheet->setLayoutDirection(layoutDirection());
     sheet->setDragHandleVisible(true);
     auto* content = new QWidget;
     auto* rows = new QVBoxLayout(content);

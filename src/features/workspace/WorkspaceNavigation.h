@@ -122,6 +122,8 @@ class BottomNavigation : public QWidget {
     Q_OBJECT
 public:
     static constexpr int lift = 9;  // the sales button rises this far above the bar
+    // Where every cell draws its label's baseline, from the navigation's top.
+    static qreal labelBaseline();
 
     explicit BottomNavigation(QWidget* parent = nullptr);
     void setState(WorkspaceSection current, SectionSelector select, const PemuStrings& strings);

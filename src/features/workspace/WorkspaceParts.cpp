@@ -71,13 +71,18 @@ QFont PaintedButton::labelFont() const
 
 int PaintedButton::fixedPartsWidth() const
 {
+    return fixedPartsWidth(m_labelShown && !text().isEmpty());
+}
+
+int PaintedButton::fixedPartsWidth(bool withLabel) const
+{
     int width = 2 * m_look.padding;
     int parts = 0;
     if (m_leading) {
         width += m_look.iconSize;
         ++parts;
     }
-    if (m_labelShown && !text().isEmpty())
+    if (withLabel)
         ++parts;
     if (m_trailing) {
         width += m_look.iconSize;
@@ -100,12 +105,63 @@ QSize PaintedButton::minimumSizeHint() const
     return QSize(std::min(std::max(fixedPartsWidth(), m_look.height), maximumWidth()), m_look.height);
 }
 
+int PaintedButton::widthForLabel(const QString& label) const
+{
+    int width = fixedPartsWidth(!label.isEmpty());
+    if (!label.isEmpty())
+        width += int(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(label))) + 1;
+    return std::max(width, m_look.height);
+}
+
+int PaintedButton::snugWidth(int width) const
+{
+    if (!m_labelShown || text().isEmpty())
+        return std::min(width, widthForLabel(QString()));
+    const int room = std::max(0, width - fixedPartsWidth(true));
+    const QFontMetricsF metrics(labelFont());
+    const QString shown = m_wholeWords ? elideWholeWords(text(), metrics, room) : metrics.elidedText(text(), Qt::ElideRight, room);
+    return std::min(width, widthForLabel(shown));
+}
+
+void PaintedButton::setElideWholeWords(bool wholeWords)
+{
+    m_wholeWords = wholeWords;
+    update();
+}
+
 QString PaintedButton::visibleLabel() const
 {
     if (!m_labelShown || text().isEmpty())
         return {};
     const int room = std::max(0, width() - fixedPartsWidth());
-    return QFontMetricsF(labelFont()).elidedText(text(), Qt::ElideRight, room);
+    const QFontMetricsF metrics(labelFont());
+    return m_wholeWords ? elideWholeWords(text(), metrics, room) : metrics.elidedText(text(), Qt::ElideRight, room);
+}
+
+QString elideWholeWords(const QString& text, const QFontMetricsF& metrics, qreal room)
+{
+    if (metrics.horizontalAdvance(text) <= room)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    // A word is a run without blanks; one without letters or digits (a dash between two parts
+    // of a name) never ends the shortened text.
+    auto isWord = [](const QString& part) {
+        return std::any_of(part.begin(), part.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
+    QString shown;
+    QString pending;
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        pending = pending.isEmpty() ? word : pending + QLatin1Char(' ') + word;
+        const QString longer = shown.isEmpty() ? pending : shown + QLatin1Char(' ') + pending;
+        if (metrics.horizontalAdvance(longer + ellipsis) > room)
+            break;
+        if (isWord(word)) {
+            shown = longer;
+            pending.clear();
+        }
+    }
+    return shown.isEmpty() ? metrics.elidedText(text, Qt::ElideRight, room) : shown + ellipsis;
 }
 
 void PaintedButton::paintEvent(QPaintEvent*)

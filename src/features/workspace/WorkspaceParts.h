@@ -56,6 +56,12 @@ public:
     bool isLabelShown() const { return m_labelShown; }
     // The label as drawn at the present width (empty when hidden).
     QString visibleLabel() const;
+    // A label too long for the button is shortened by whole words before the ellipsis.
+    void setElideWholeWords(bool wholeWords);
+    // The width the button needs to show `label` whole (its glyphs alone when empty).
+    int widthForLabel(const QString& label) const;
+    // At most `width`: just wide enough for what of its label fits in `width`.
+    int snugWidth(int width) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -69,15 +75,21 @@ protected:
 private:
     QFont labelFont() const;
     int fixedPartsWidth() const;
+    int fixedPartsWidth(bool withLabel) const;
 
     Look m_look;
     workspaceicons::Painter m_leading = nullptr;
     workspaceicons::Painter m_leadingRtl = nullptr;
     workspaceicons::Painter m_trailing = nullptr;
     bool m_labelShown = true;
+    bool m_wholeWords = false;
     bool m_hovered = false;
     bool m_keyboardFocus = false;
 };
+
+// `text` whole when it fits in `room`, else as many whole words as fit followed by an ellipsis;
+// a first word that does not fit alone is cut with the ellipsis.
+QString elideWholeWords(const QString& text, const QFontMetricsF& metrics, qreal room);
 
 // Plain text aligned to the start edge of the widget's direction, whatever the text's own
 // script: an Arabic company name stays at the left of an English screen.

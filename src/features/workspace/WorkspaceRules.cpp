@@ -2,8 +2,8 @@
 
 #include "core/localization/PemuStrings.h"
 #include "core/session/RetailSession.h"
-#include "core/util/NumberText.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace pemu {
@@ -69,6 +69,44 @@ TopBarLayout TopBarLayout::forWidth(bool compact, int barWidth)
     return layout;
 }
 
+TopBarGiveWay topBarGiveWay(const TopBarWidths& w, int barWidth)
+{
+    const int room = barWidth - w.others - TopBarGiveWay::minimumFreeGap;
+    TopBarGiveWay way;
+    auto branchRoom = [&] {
+        return room - (way.pillShown ? w.pill : 0) - (way.languageCodeOnly ? w.languageCode : w.languageName)
+               - (way.logoutIconOnly ? w.logoutIcon : w.logoutLabel);
+    };
+    // Each step keeps the branch name as long as the room allows.
+    auto fits = [&](int step) {
+        const int left = branchRoom();
+        if (left < w.branchShortest)
+            return false;
+        way.step = step;
+        way.branchWidth = std::min(left, w.branchFull);
+        return true;
+    };
+    if (branchRoom() >= w.branchFull) {
+        way.branchWidth = w.branchFull;
+        return way;
+    }
+    if (fits(1))
+        return way;
+    way.languageCodeOnly = true;
+    if (fits(2))
+        return way;
+    way.logoutIconOnly = true;
+    if (fits(3))
+        return way;
+    way.pillShown = false;
+    if (fits(4))
+        return way;
+    way.step = 5;
+    way.branchLabelShown = false;
+    way.branchWidth = w.branchIcon;
+    return way;
+}
+
 std::optional<qint64> branchMenuId(const Json& branch)
 {
     // The gate checks a chosen branch by the same rule.
@@ -89,15 +127,7 @@ bool branchMenuEnabled(const Json& branches, bool offline)
 
 QString branchEntryName(const Json& branch)
 {
-    QString name;
-    if (branch.is_object()) {
-        const auto it = branch.find("name");
-        if (it != branch.end() && it->is_string())
-            name = QString::fromStdString(it->get<std::string>()).trimmed();
-        else if (it != branch.end() && !it->is_null())
-            name = QString::fromStdString(valueText(*it)).trimmed();
-    }
-    return name.isEmpty() ? QStringLiteral("—") : name;
+    return RetailSession::branchNameOf(branch);
 }
 
 QString sectionTitle(WorkspaceSection section, const PemuStrings& strings)

@@ -67,6 +67,38 @@ struct TopBarLayout {
     bool operator==(const TopBarLayout&) const = default;
 };
 
+// How the top bar gives way when its parts do not fit at their full length. In this order: the
+// branch chip shortens its name (whole words, then an ellipsis), the language chip shows only
+// its code, sign-out becomes an icon button; past that the status pill goes, and last the
+// branch chip keeps only its icon. Texts are never cut mid-word and a free gap always stays
+// between the parts at the start and at the end.
+struct TopBarWidths {
+    int others = 0;          // every part that never gives way, with margins and gaps
+    int pill = 0;            // the status pill with its gap; 0 when it is not shown
+    int branchFull = 0;      // the branch chip with its whole name (within its limit)
+    int branchShortest = 0;  // with the first word of the name and an ellipsis
+    int branchIcon = 0;      // with its icon only
+    int languageName = 0;    // the language chip with the language's own name
+    int languageCode = 0;    // with the language's code
+    int logoutLabel = 0;     // the sign-out button with its label
+    int logoutIcon = 0;      // as an icon button
+};
+
+struct TopBarGiveWay {
+    static constexpr int minimumFreeGap = 12;
+
+    int branchWidth = 0;
+    bool branchLabelShown = true;
+    bool languageCodeOnly = false;
+    bool logoutIconOnly = false;
+    bool pillShown = true;
+    int step = 0;   // 0: nothing gave way; 1 to 5 the last step taken
+
+    bool operator==(const TopBarGiveWay&) const = default;
+};
+
+TopBarGiveWay topBarGiveWay(const TopBarWidths& widths, int barWidth);
+
 // The branch menu's id of a branch: a number's whole part, or its text read as a decimal whole
 // number; nothing otherwise (the entry is then listed but cannot be chosen).
 std::optional<qint64> branchMenuId(const Json& branch);

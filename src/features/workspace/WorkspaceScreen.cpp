@@ -1,6 +1,7 @@
 #include "features/workspace/WorkspaceScreen.h"
 
 #include "core/theme/PemuTheme.h"
+#include "core/widgets/FrostedBackdrop.h"
 #include "features/workspace/SectionHost.h"
 #include "features/workspace/SectionWiring.h"
 #include "features/workspace/WorkspaceNavigation.h"
@@ -33,6 +34,8 @@ WorkspaceScreen::WorkspaceScreen(WorkspaceInputs inputs, QWidget* parent, Sectio
     column->addWidget(m_host, 1);
     column->addWidget(m_bottomNavigation);
     row->addLayout(column, 1);
+    // The bar is frosted glass over the workspace's background.
+    new FrostedBackdrop(m_topBar, {this}, 0);
 
     m_layout = WorkspaceLayout::forWidth(width());
     refresh();

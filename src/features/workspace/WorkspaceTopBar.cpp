@@ -1,13 +1,12 @@
 #include "features/workspace/WorkspaceTopBar.h"
 
 #include "core/widgets/LanguageMenu.h"
-#include "core/platform/DialogWait.h"
 #include "core/theme/PemuTheme.h"
+#include "core/widgets/BottomSheet.h"
 #include "core/widgets/ElidedTextLabel.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/workspace/FullWebSystem.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +24,12 @@ template <typename T>
 void startDetached(QCoro::Task<T>&& task)
 {
     [[maybe_unused]] QCoro::Task<T> running = std::move(task);
+}
+
+// The language chip's short form once the bar gives way: "AR", "EN" or "KU".
+QString languageCode(PemuLanguage language)
+{
+    return pemu::localeCode(language).toUpper();
 }
 
 QWidget* gap(QWidget* parent)
@@ -53,24 +58,53 @@ PaintedButton::Look tonalLook(bool compact)
     return look;
 }
 
-// The sign-out confirmation: title, question, "Cancel" and a tonal "Sign out".
-QDialog* makeLogoutDialog(const PemuStrings& strings, QWidget* parent)
+// The card of the sign-out confirmation: white, rounded like the app's other dialogs, with a
+// soft shadow over the dimmed window.
+class ConfirmationCard : public QWidget {
+public:
+    using QWidget::QWidget;
+    static constexpr int margin = 8;   // room for the shadow
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+        painter.setBrush(Qt::NoBrush);
+        for (int i = 1; i <= 6; ++i) {
+            painter.setPen(QPen(QColor(20, 40, 63, 12 - i), 1.5));
+            painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 28 + i, 28 + i);
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette::surface());
+        painter.drawRoundedRect(card, 28, 28);
+    }
+};
+
+// The sign-out confirmation: title, question, "Cancel" and a tonal "Sign out", as a card in the
+// middle of the window. It reads in the interface's direction.
+BottomSheet* makeLogoutConfirmation(const PemuStrings& strings, QWidget* anchor)
 {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("logoutDialog"));
-    dialog->setWindowTitle(strings.logout());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMinimumWidth(320);
-    // Like every dialog above the home it is laid out left to right.
-    dialog->setLayoutDirection(Qt::LeftToRight);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 22, 24, 18);
+    auto* sheet = new BottomSheet(anchor);
+    sheet->setObjectName(QStringLiteral("logoutDialog"));
+    sheet->setLayoutDirection(anchor->layoutDirection());
+    sheet->setPlacement(BottomSheet::Placement::centre);
+    sheet->setTransparentPanel(true);
+    sheet->setMaximumHeightFraction(1);
+    sheet->setMaximumPanelWidth(400);
+
+    auto* card = new ConfirmationCard;
+    card->setAccessibleName(strings.logout());
+    auto* layout = new QVBoxLayout(card);
+    const int inset = ConfirmationCard::margin + 24;
+    layout->setContentsMargins(inset, inset - 2, inset, inset - 6);
     layout->setSpacing(12);
-    auto* title = new StartLabel(dialog);
+    auto* title = new StartLabel(card);
     title->setText(strings.logout());
     title->setObjectName(QStringLiteral("logoutTitle"));
     PemuTheme::applyTextStyle(title, PemuTextRole::titleLarge);
-    auto* text = new StartLabel(dialog);
+    auto* text = new StartLabel(card);
     text->setText(strings.logoutConfirmation());
     text->setObjectName(QStringLiteral("logoutText"));
     text->setWordWrap(true);
@@ -82,22 +116,23 @@ QDialog* makeLogoutDialog(const PemuStrings& strings, QWidget* parent)
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    auto* cancel = new PaintedButton(dialog);
+    auto* cancel = new PaintedButton(card);
     cancel->setObjectName(QStringLiteral("logoutCancel"));
     PaintedButton::Look textLook = tonalLook(false);
     textLook.fill = Qt::transparent;
     cancel->setLook(textLook);
     cancel->setLabel(strings.cancel());
-    auto* confirm = new PaintedButton(dialog);
+    auto* confirm = new PaintedButton(card);
     confirm->setObjectName(QStringLiteral("logoutConfirm"));
     confirm->setLook(tonalLook(false));
     confirm->setLabel(strings.logout());
     actions->addWidget(cancel);
     actions->addWidget(confirm);
     layout->addLayout(actions);
-    QObject::connect(cancel, &QAbstractButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QAbstractButton::clicked, dialog, &QDialog::accept);
-    return dialog;
+    QObject::connect(cancel, &QAbstractButton::clicked, sheet, &BottomSheet::dismiss);
+    QObject::connect(confirm, &QAbstractButton::clicked, sheet, [sheet] { sheet->done(true); });
+    sheet->setContent(card);
+    return sheet;
 }
 
 }  // namespace
@@ -147,6 +182,7 @@ TopBar::TopBar(QWidget* parent) : QWidget(parent)
     m_pill = new StatusPill(this);
     m_pillGap = gap(this);
     m_branchMenu = new BranchMenu(this);
+    m_branchMenu->setElideWholeWords(true);
     m_branchGap = gap(this);
 
     m_language = new PaintedButton(this);
@@ -228,9 +264,7 @@ void TopBar::applyInputs()
     m_web->setToolTip(s.openFullSystem());
 
     m_pill->setText(s.localFirst());
-    m_pill->setVisible(!compact);
     setGap(m_pillGap, 12);
-    m_pillGap->setVisible(!compact);
 
     setGap(m_branchGap, compact ? 4 : 8);
 
@@ -246,8 +280,6 @@ void TopBar::applyInputs()
     languageLook.fontPx = 12;
     languageLook.weight = 700;
     m_language->setLook(languageLook);
-    m_language->setLabel(languageName);
-    m_language->setLabelShown(!compact);
     m_language->setToolTip(languageName);
 
     setGap(m_userGap, compact ? 4 : 8);
@@ -274,6 +306,8 @@ void TopBar::applyInputs()
     logoutLook.weight = 700;
     m_logout->setLook(logoutLook);
     m_logout->setLabel(s.logout());
+    // Also where the button gives way to its icon alone.
+    m_logout->setToolTip(s.logout());
     m_logout->setVisible(!compact);
     if (m_menu && !compact)
         m_menu->close();
@@ -300,6 +334,64 @@ void TopBar::applyWidth()
     branch.offline = m_inputs.offline;
     branch.strings = m_inputs.strings;
     m_branchMenu->setInputs(std::move(branch));
+    applyGiveWay();
+}
+
+TopBarWidths TopBar::partWidths() const
+{
+    const bool compact = m_inputs.compact;
+    TopBarWidths widths;
+    const QMargins margins = m_row->contentsMargins();
+    widths.others = margins.left() + margins.right();
+    for (int i = 0; i < m_row->count(); ++i) {
+        QLayoutItem* item = m_row->itemAt(i);
+        if (QWidget* part = item->widget()) {
+            if (part->isHidden() || part == m_branchMenu || part == m_language || part == m_logout || part == m_pill
+                || part == m_pillGap)
+                continue;
+            widths.others += std::max(part->minimumWidth(), part->sizeHint().width());
+        } else {
+            widths.others += std::max(0, item->sizeHint().width());
+        }
+    }
+    if (!compact)
+        widths.pill = m_pill->sizeHint().width() + m_pillGap->minimumWidth();
+
+    const int branchLimit = m_branchMenu->inputs().showLabel ? 190 : 64;
+    const QString name = m_inputs.branchName;
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString shortest = words.size() > 1 ? words.first() + QChar(0x2026) : name;
+    widths.branchIcon = std::min(64, m_branchMenu->widthForLabel(QString()));
+    if (m_branchMenu->inputs().showLabel) {
+        widths.branchFull = std::min(branchLimit, m_branchMenu->widthForLabel(name));
+        widths.branchShortest = std::min(branchLimit, m_branchMenu->widthForLabel(shortest));
+    } else {
+        widths.branchFull = widths.branchShortest = widths.branchIcon;
+    }
+
+    widths.languageName = m_language->widthForLabel(compact ? QString() : pemu::ownName(m_inputs.language));
+    widths.languageCode = m_language->widthForLabel(compact ? QString() : languageCode(m_inputs.language));
+    if (!compact) {
+        widths.logoutLabel = m_logout->widthForLabel(m_inputs.strings.logout());
+        widths.logoutIcon = m_logout->widthForLabel(QString());
+    }
+    return widths;
+}
+
+void TopBar::applyGiveWay()
+{
+    const bool compact = m_inputs.compact;
+    m_giveWay = topBarGiveWay(partWidths(), width());
+    m_pill->setVisible(!compact && m_giveWay.pillShown);
+    m_pillGap->setVisible(!compact && m_giveWay.pillShown);
+    m_branchMenu->setLabelShown(m_branchMenu->inputs().showLabel && m_giveWay.branchLabelShown);
+    // A shortened name leaves no empty room in the chip.
+    m_branchMenu->setFixedWidth(m_branchMenu->snugWidth(m_giveWay.branchWidth));
+    const QString languageName = pemu::ownName(m_inputs.language);
+    m_language->setLabel(m_giveWay.languageCodeOnly ? languageCode(m_inputs.language) : languageName);
+    m_language->setAccessibleName(languageName);
+    m_language->setLabelShown(!compact);
+    m_logout->setLabelShown(!m_giveWay.logoutIconOnly);
 }
 
 void TopBar::resizeEvent(QResizeEvent* event)
@@ -308,6 +400,8 @@ void TopBar::resizeEvent(QResizeEvent* event)
     const TopBarLayout next = TopBarLayout::forWidth(m_inputs.compact, width());
     if (!(next == m_layout))
         applyWidth();
+    else
+        applyGiveWay();
 }
 
 void TopBar::paintEvent(QPaintEvent*)
@@ -317,9 +411,9 @@ void TopBar::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, height() - 1, width(), 1), colours::line());
 }
 
-void TopBar::popUnder(QMenu* menu, QWidget* anchor)
+void popUnder(QMenu* menu, QWidget* anchor)
 {
-    const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
+    const bool rtl = menu->layoutDirection() == Qt::RightToLeft;
     QPoint at = anchor->mapToGlobal(QPoint(rtl ? anchor->width() : 0, anchor->height() + 4));
     if (rtl)
         at.rx() -= menu->sizeHint().width();
@@ -347,7 +441,7 @@ void TopBar::showUserMenu()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("userMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setLayoutDirection(Qt::LeftToRight);
+    menu->setLayoutDirection(layoutDirection());
     QAction* signOut = menu->addAction(authicons::icon(workspaceicons::paintLogout, palette::error(), 18), m_inputs.strings.logout());
     connect(signOut, &QAction::triggered, this, [this] { startDetached(confirmLogout()); });
     m_menu = menu;
@@ -359,12 +453,12 @@ QCoro::Task<void> TopBar::confirmLogout()
     if (m_logoutDialog)
         co_return;
     const QPointer<TopBar> self(this);
-    QDialog* dialog = makeLogoutDialog(m_inputs.strings, this);
+    BottomSheet* dialog = makeLogoutConfirmation(m_inputs.strings, this);
     m_logoutDialog = dialog;
     dialog->open();
-    QCoro::Task<int> answer = dialogResult(dialog);
-    const int code = co_await answer;
-    if (!self || code != QDialog::Accepted)
+    QCoro::Task<std::optional<QVariant>> answer = dialog->result();
+    const std::optional<QVariant> confirmed = co_await answer;
+    if (!self || !confirmed)
         co_return;
     // Not awaited: the gate replaces the workspace at once, and this bar with it.
     const auto logout = self->m_inputs.onLogout;

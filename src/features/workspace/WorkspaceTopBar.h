@@ -3,11 +3,11 @@
 #include "core/localization/PemuLanguage.h"
 #include "core/localization/PemuStrings.h"
 #include "core/util/Json.h"
+#include "core/widgets/BottomSheet.h"
 #include "features/workspace/WorkspaceParts.h"
 #include "features/workspace/WorkspaceRules.h"
 
 #include <QCoroTask>
-#include <QDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
@@ -25,6 +25,10 @@ class ElidedTextLabel;
 namespace pemu::workspace {
 
 using SwitchBranch = std::function<QCoro::Task<std::optional<QString>>(long long branchId)>;
+
+// Opens a menu just below its anchor, lined up with the anchor's start edge in the menu's own
+// direction.
+void popUnder(QMenu* menu, QWidget* anchor);
 
 // The local-first status: a rounded pale teal pill with a dot and its text.
 class StatusPill : public QWidget {
@@ -106,6 +110,8 @@ public:
     void setInputs(TopBarInputs inputs);
     const TopBarInputs& inputs() const { return m_inputs; }
     TopBarLayout barLayout() const { return m_layout; }
+    // How far the bar gave way at its present width.
+    TopBarGiveWay giveWay() const { return m_giveWay; }
 
     // The parts, for the workspace's checks.
     PaintedButton* backButton() const { return m_back; }
@@ -121,7 +127,7 @@ public:
     // The language or user menu while it is open.
     QMenu* openMenu() const { return m_menu; }
     // The sign-out confirmation while it is open.
-    QDialog* logoutDialog() const { return m_logoutDialog; }
+    BottomSheet* logoutDialog() const { return m_logoutDialog; }
 
     // Asks whether to sign out; only a confirmed answer calls onLogout (not awaited).
     QCoro::Task<void> confirmLogout();
@@ -133,12 +139,14 @@ protected:
 private:
     void applyInputs();
     void applyWidth();
+    void applyGiveWay();
+    TopBarWidths partWidths() const;
     void showLanguageMenu();
     void showUserMenu();
-    void popUnder(QMenu* menu, QWidget* anchor);
 
     TopBarInputs m_inputs;
     TopBarLayout m_layout;
+    TopBarGiveWay m_giveWay;
 
     QHBoxLayout* m_row = nullptr;
     PaintedButton* m_back = nullptr;
@@ -158,7 +166,7 @@ private:
     PaintedButton* m_avatar = nullptr;
     PaintedButton* m_logout = nullptr;
     QPointer<QMenu> m_menu;
-    QPointer<QDialog> m_logoutDialog;
+    QPointer<BottomSheet> m_logoutDialog;
 };
 
 }  // namespace pemu::workspace

@@ -103,7 +103,6 @@ void BranchMenu::setInputs(Inputs inputs)
     setLabel(m_inputs.branchName);
     setLabelShown(m_inputs.showLabel);
     setTrailing(enabled ? workspaceicons::paintExpandMore : nullptr);
-    setMaximumWidth(m_inputs.showLabel ? 190 : 64);
     setEnabled(enabled);
     setToolTip(m_inputs.offline ? m_inputs.strings.branchSwitchOffline() : m_inputs.strings.switchBranch());
     if (!enabled && m_menu)
@@ -116,12 +115,11 @@ void BranchMenu::openMenu()
         return;
     if (m_menu)
         m_menu->deleteLater();
-    // A popup, not exec(): no nested event loop. Like every menu above the home it is laid out
-    // left to right.
+    // A popup, not exec(): no nested event loop. It reads in the interface's direction.
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("branchMenuList"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setLayoutDirection(Qt::LeftToRight);
+    menu->setLayoutDirection(layoutDirection());
     const QFontMetrics metrics(menu->font());
     int index = 0;
     for (const Json& branch : m_inputs.branches) {
@@ -138,11 +136,7 @@ void BranchMenu::openMenu()
         ++index;
     }
     m_menu = menu;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QPoint at = mapToGlobal(QPoint(rtl ? width() : 0, height() + 4));
-    if (rtl)
-        at.rx() -= menu->sizeHint().width();
-    menu->popup(at);
+    popUnder(menu, this);
 }
 
 QCoro::Task<void> BranchMenu::choose(int index)

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -40,41 +41,103 @@ struct PasswordDialogParts {
     QDialogButtonBox* buttons = nullptr;
 };
 
-PasswordDialogParts buildDialog(const QString& reason, const QString& user)
+// Texts for a caller that brings none (the application always does).
+VerificationPrompt englishPrompt(QString reason)
+{
+    VerificationPrompt prompt;
+    prompt.reason = std::move(reason);
+    prompt.title = QStringLiteral("Password required");
+    prompt.passwordFor = QStringLiteral("Password of the user %1 on this device");
+    prompt.wrongPassword = QStringLiteral("Wrong password. Try again.");
+    prompt.confirm = QStringLiteral("Unlock");
+    prompt.cancel = QStringLiteral("Cancel");
+    prompt.errorColour = QColor(0xB3, 0x48, 0x51);
+    return prompt;
+}
+
+QLabel* textLabel(const QString& text, int pixelSize, int weight, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    return label;
+}
+
+// Laid out like the application's other dialogs: a white card with a heavy title, the reason,
+// the field under its bold label and the actions at the end; the application's style sheet
+// gives the field and the buttons their look.
+PasswordDialogParts buildDialog(const VerificationPrompt& prompt, const QString& user)
 {
     PasswordDialogParts parts;
     auto* dialog = new PasswordDialog(QApplication::activeWindow());
     parts.dialog = dialog;
     dialog->setObjectName(QStringLiteral("passwordVerificationDialog"));
-    dialog->setWindowTitle(QStringLiteral("Password required"));
+    dialog->setWindowTitle(prompt.title);
+    dialog->setLayoutDirection(prompt.direction);
+    dialog->setMinimumWidth(380);
+    QPalette colours = dialog->palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    dialog->setPalette(colours);
+    dialog->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 22, 24, 18);
+    layout->setSpacing(10);
 
-    auto* reasonLabel = new QLabel(reason, dialog);
+    auto* title = textLabel(prompt.title, 19, 800, dialog);
+    title->setObjectName(QStringLiteral("title"));
+    layout->addWidget(title);
+
+    auto* reasonLabel = textLabel(prompt.reason, 13, 400, dialog);
     reasonLabel->setObjectName(QStringLiteral("reason"));
-    reasonLabel->setTextFormat(Qt::PlainText);
-    reasonLabel->setWordWrap(true);
     layout->addWidget(reasonLabel);
+    layout->addSpacing(4);
 
-    auto* userLabel = new QLabel(QStringLiteral("Password for %1:").arg(user), dialog);
-    userLabel->setTextFormat(Qt::PlainText);
+    auto* userLabel = textLabel(prompt.passwordFor.arg(user), 12, 800, dialog);
+    userLabel->setObjectName(QStringLiteral("user"));
     layout->addWidget(userLabel);
 
     parts.password = new QLineEdit(dialog);
     parts.password->setObjectName(QStringLiteral("password"));
     parts.password->setEchoMode(QLineEdit::Password);
+    parts.password->setAccessibleName(userLabel->text());
     layout->addWidget(parts.password);
     userLabel->setBuddy(parts.password);
 
-    parts.problem = new QLabel(QStringLiteral("Wrong password. Try again."), dialog);
+    parts.problem = textLabel(prompt.wrongPassword, 12, 600, dialog);
     parts.problem->setObjectName(QStringLiteral("problem"));
-    parts.problem->setTextFormat(Qt::PlainText);
+    QPalette problemColours = parts.problem->palette();
+    problemColours.setColor(QPalette::WindowText, prompt.errorColour.isValid() ? prompt.errorColour : QColor(Qt::red));
+    parts.problem->setPalette(problemColours);
     parts.problem->hide();
     layout->addWidget(parts.problem);
+    layout->addSpacing(6);
 
     parts.buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QPushButton* confirm = parts.buttons->button(QDialogButtonBox::Ok);
+    confirm->setText(prompt.confirm);
+    // The application's filled button; the box polished its buttons already.
+    confirm->setProperty("buttonStyle", QStringLiteral("filled"));
+    confirm->style()->unpolish(confirm);
+    confirm->style()->polish(confirm);
+    parts.buttons->button(QDialogButtonBox::Cancel)->setText(prompt.cancel);
     QObject::connect(parts.buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(parts.buttons);
     return parts;
+}
+
+// The field takes the theme's error border while the last password was wrong.
+void showWrongPassword(PasswordDialogParts& parts, bool wrong)
+{
+    parts.problem->setVisible(wrong);
+    if (parts.password->property("error").toBool() == wrong)
+        return;
+    parts.password->setProperty("error", wrong);
+    parts.password->style()->unpolish(parts.password);
+    parts.password->style()->polish(parts.password);
 }
 
 void setChecking(PasswordDialogParts& parts, bool checking)
@@ -123,11 +186,16 @@ QCoro::Task<bool> LinuxPasswordVerification::isSupported()
 
 QCoro::Task<VerificationOutcome> LinuxPasswordVerification::verify(QString reason)
 {
+    return verifyWithPrompt(englishPrompt(std::move(reason)));
+}
+
+QCoro::Task<VerificationOutcome> LinuxPasswordVerification::verifyWithPrompt(VerificationPrompt prompt)
+{
     const QString user = m_user.isEmpty() ? currentUserName() : m_user;
     if (!haveWidgets() || user.isEmpty())
         co_return VerificationOutcome::OtherError;
 
-    PasswordDialogParts parts = buildDialog(reason, user);
+    PasswordDialogParts parts = buildDialog(prompt, user);
     DialogWait wait(parts.dialog);
     wait.settleOn(parts.buttons, &QDialogButtonBox::accepted, kSubmitted);
     parts.dialog->open();
@@ -162,7 +230,7 @@ QCoro::Task<VerificationOutcome> LinuxPasswordVerification::verify(QString reaso
         }
         if (check == PasswordCheck::TooManyTries || attempt >= kMaxAttempts)
             break;
-        parts.problem->show();
+        showWrongPassword(parts, true);
         setChecking(parts, false);
     }
     if (parts.dialog) {

@@ -7,7 +7,8 @@ namespace pemu {
 
 // Verifies the present user by asking for their password in a small dialog and checking it with
 // PAM on a worker thread. Three tries; cancelling is a refusal; any error of the check or of the
-// dialog counts as a refusal too (OtherError or Failure, never Success).
+// dialog counts as a refusal too (OtherError or Failure, never Success). The dialog reads in the
+// prompt's language and direction and names the system user whose password it asks for.
 class LinuxPasswordVerification : public LocalUserVerification {
 public:
     // Runs on a worker thread.
@@ -20,7 +21,9 @@ public:
     LinuxPasswordVerification(Check check, std::function<bool()> usable, QString user);
 
     QCoro::Task<bool> isSupported() override;
+    // Without texts of the caller's the dialog is in English.
     QCoro::Task<VerificationOutcome> verify(QString reason) override;
+    QCoro::Task<VerificationOutcome> verifyWithPrompt(VerificationPrompt prompt) override;
 
 private:
     Check m_check;
