@@ -142,12 +142,12 @@ private Q_SLOTS:
         };
         QTest::newRow("small, twice") << std::string(R"({"a":1,"b":2,"a":3})");
         QTest::newRow("small, three times") << std::string(R"({"a":1,"a":{"x":1},"b":2,"a":[3]})");
-        QTest::newRow("at the search limit") << "{" + members(15) + R"(,"k0":"last","k15":1,"k3":"again"})";
-        QTest::newRow("large, first key again") << "{" + members(40) + R"(,"k0":"last"})";
-        QTest::newRow("large, every key twice") << "{" + members(40) + "," + members(40) + "}";
+        QTest::newRow("at the search limit") << "{" + members(63) + R"(,"k0":"last","k63":1,"k3":"again"})";
+        QTest::newRow("large, first key again") << "{" + members(150) + R"(,"k0":"last"})";
+        QTest::newRow("large, every key twice") << "{" + members(150) + "," + members(150) + "}";
         QTest::newRow("nested objects keep their own keys")
-            << R"({"a":{"a":1,"b":2,"a":3},"b":{)" + members(30) + R"(,"a":{"k1":1,"k1":2},"k29":"x"},"a":0})";
-        QTest::newRow("repeats with escapes") << "{" + members(20) + R"(,"k\u0031":"escaped","k1\u0000":"nul"})";
+            << R"({"a":{"a":1,"b":2,"a":3},"b":{)" + members(100) + R"(,"a":{"k1":1,"k1":2},"k99":"x"},"a":0})";
+        QTest::newRow("repeats with escapes") << "{" + members(80) + R"(,"k\u0031":"escaped","k1\u0000":"nul"})";
     }
 
     void repeatedKeysAsTheLibraryHasThem()

@@ -54,8 +54,9 @@ struct KeyEqual {
 };
 using KeyIndex = std::unordered_set<std::size_t, KeyHash, KeyEqual>;
 
-// Objects with fewer keys are searched member by member: cheaper than hashing.
-constexpr std::size_t kSearchedKeys = 16;
+// Objects with fewer keys (every record of a catalog) are searched member by member: cheaper
+// than an index, which costs an allocation per key.
+constexpr std::size_t kSearchedKeys = 64;
 
 class Parser {
 public:
@@ -207,6 +208,7 @@ private:
             }
             m_members.emplace_back(std::move(key), std::move(value));
             if (count + 1 == kSearchedKeys) {
+                keyIndex.reserve(4 * kSearchedKeys);
                 for (std::size_t i = base; i < m_members.size(); ++i)
                     keyIndex.insert(i);
             }
