@@ -1,6 +1,5 @@
 #include "features/catalog/RetailCatalogStore.h"
 
-#include "core/platform/FreedMemory.h"
 #include "core/platform/PlatformServices.h"
 #include "core/util/DeviceFiles.h"
 #include "core/util/FastJson.h"
@@ -24,9 +23,6 @@ namespace {
 using pemu::memberOf;
 using pemu::ProductList;
 using pemu::SharedProduct;
-
-// A list this long leaves enough freed memory behind a write to hand back to the system.
-constexpr std::size_t kLargeList = 2000;
 
 Json _maps(const Json* value)
 {
@@ -87,17 +83,13 @@ void _writeDocument(const QString& file, Json document, ProductList data)
     document["schema_version"] = 3;
     if (!document.contains("data"))
         document["data"] = nullptr;
-    const bool large = data.size() >= kLargeList;
-    {
-        const QByteArray bytes = pemu::encodeCatalogDocument(document, data);
-        pemu::DeviceFiles::replaceSync(file, bytes);
-        CatalogFileCache::remember(file, bytes,
-                                   CatalogSnapshot::fromDocument(pemu::shareJson(std::move(document)),
-                                                                 pemu::shareProducts(std::move(data))));
-    }
-    // The file's bytes and the pieces they were joined from are tens of megabytes.
-    if (large)
-        pemu::returnFreedMemory();
+    // The memory of the bytes goes back to the system with the next large list let go of
+    // (shareProducts), not here: the write's caller is waiting.
+    const QByteArray bytes = pemu::encodeCatalogDocument(document, data);
+    pemu::DeviceFiles::replaceSync(file, bytes);
+    CatalogFileCache::remember(file, bytes,
+                               CatalogSnapshot::fromDocument(pemu::shareJson(std::move(document)),
+                                                             pemu::shareProducts(std::move(data))));
 }
 
 // Insertion-ordered map from product id text to product: a key set again keeps its place.
