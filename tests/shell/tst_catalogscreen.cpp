@@ -2,7 +2,9 @@
 // empty states, editing offline and uploading, the timers, the details sheet.
 #include "core/api/RetailApi.h"
 #include "core/util/NumberText.h"
+#include "core/theme/PemuTheme.h"
 #include "core/widgets/BottomSheet.h"
+#include "core/widgets/CappedScrollArea.h"
 #include "core/widgets/ChipGroup.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/FilterChip.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -486,6 +489,57 @@ private Q_SLOTS:
         QCOMPARE(scene.screen->titleLabel()->font().pixelSize(), 28);
         scene.window.resize(2400, 600);
         QTRY_COMPARE(scene.screen->topBlock()->width(), ProductCatalogScreen::kMaximumContentWidth);
+    }
+
+    // A short window (800 wide; 600 or less once the workspace's bars take their share): the
+    // top block scrolls inside itself, so each drop-down and chip of the open panel can be
+    // brought into view, and the list keeps room below it.
+    void everyFilterControlIsReachableOnAShortWindow_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("600, Arabic") << 600 << PemuLanguage::arabic;
+        QTest::newRow("440, Kurdish") << 440 << PemuLanguage::kurdish;
+        QTest::newRow("440, English") << 440 << PemuLanguage::english;
+    }
+
+    void everyFilterControlIsReachableOnAShortWindow()
+    {
+        QFETCH(int, height);
+        QFETCH(PemuLanguage, language);
+        PemuTheme::light().applyToApplication();
+        ProductCatalogInputs in = inputs(true);
+        in.language = language;
+        Scene scene(in);
+        scene.window.resize(800, height);
+        scene.screen->toggleFilters();
+        QVERIFY(scene.screen->filterPanel()->isVisible());
+        CappedScrollArea* top = scene.screen->topScroll();
+        QTRY_VERIFY(top->verticalScrollBar()->maximum() > 0);  // the top block scrolls
+        QVERIFY(scene.screen->listView()->parentWidget()->height() >= 150);
+
+        QList<QWidget*> controls{scene.screen->categoryField()->box(), scene.screen->supplierField()->box(),
+                                 scene.screen->statusField()->box()};
+        controls += scene.screen->quickChips()->chips();
+        QCOMPARE(controls.size(), 10);
+        const QRect screenArea = scene.screen->rect();
+        for (QWidget* control : controls) {
+            top->ensureWidgetVisible(control, 0, 0);
+            const QRect shown(control->mapTo(top->viewport(), QPoint(0, 0)), control->size());
+            QVERIFY2(top->viewport()->rect().contains(shown),
+                     qPrintable(QStringLiteral("%1: %2,%3 %4x%5 in %6x%7 (area %8, content %9)")
+                                    .arg(controls.indexOf(control))
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())
+                                    .arg(top->viewport()->width())
+                                    .arg(top->viewport()->height())
+                                    .arg(top->height())
+                                    .arg(top->widget()->height())));
+            const QRect onScreen(control->mapTo(scene.screen, QPoint(0, 0)), control->size());
+            QVERIFY(screenArea.contains(onScreen));
+        }
     }
 
     void languageChangeKeepsTheState()

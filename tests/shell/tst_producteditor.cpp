@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -54,6 +56,13 @@ struct Scene {
     QPointer<ProductEditorDialog> editor;
     std::unique_ptr<QCoro::Task<std::optional<ProductEditorResult>>> waiting;
 };
+
+// Whether the whole of a part of the form is inside the visible part of its scroll area.
+bool inView(QScrollArea* scroll, QWidget* part)
+{
+    const QRect shown(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size());
+    return scroll->viewport()->rect().contains(shown);
+}
 
 void type(EditorField* field, const QString& text)
 {
@@ -312,6 +321,60 @@ private Q_SLOTS:
         case 3: delete scene->editor.data(); break;
         }
         QCOMPARE(scene->result(), std::optional<ProductEditorResult>());
+    }
+
+    // On a short window the form scrolls: a new selling unit comes into view, ready to type in.
+    void addingAUnitBringsItsCardIntoView()
+    {
+        Scene scene(threeUnitProduct());
+        scene.window.resize(900, 520);
+        QTRY_VERIFY(scene.editor->formScroll()->verticalScrollBar()->maximum() > 0);
+        scene.editor->formScroll()->verticalScrollBar()->setValue(0);
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseClick(scene.editor->addUnitButton(), Qt::LeftButton);
+        QTest::qWait(100);  // what the user sees once the form has settled
+        UnitCard* added = scene.editor->unitCards().constLast();
+        QCOMPARE(added->caption(), QStringLiteral("Selling unit 4"));
+        QScrollArea* scroll = scene.editor->formScroll();
+        QVERIFY2(inView(scroll, added->nameField()),
+                 qPrintable(QStringLiteral("value %1 of %2, field at %3, viewport %4, form %5")
+                                .arg(scroll->verticalScrollBar()->value())
+                                .arg(scroll->verticalScrollBar()->maximum())
+                                .arg(added->nameField()->mapTo(scroll->widget(), QPoint(0, 0)).y())
+                                .arg(scroll->viewport()->height())
+                                .arg(scroll->widget()->height())));
+        QCOMPARE(scene.window.focusWidget(), added->nameField()->edit());
+    }
+
+    void aFailedSaveShowsTheFirstFieldInError_data()
+    {
+        QTest::addColumn<bool>("emptyName");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a price in the last card") << false << "last card price";
+        QTest::newRow("the name above everything") << true << "name";
+    }
+
+    void aFailedSaveShowsTheFirstFieldInError()
+    {
+        QFETCH(bool, emptyName);
+        QFETCH(QString, expected);
+        Scene scene(threeUnitProduct());
+        scene.window.resize(900, 520);
+        QTRY_VERIFY(scene.editor->formScroll()->verticalScrollBar()->maximum() > 0);
+        type(scene.editor->unitCards().constLast()->priceField(), QStringLiteral("abc"));
+        if (emptyName)
+            type(scene.editor->nameField(), QString());
+        // Scrolled away from the wrong field before pressing Save.
+        QScrollBar* bar = scene.editor->formScroll()->verticalScrollBar();
+        bar->setValue(emptyName ? bar->maximum() : 0);
+        QTest::mouseClick(scene.editor->saveButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY(scene.editor);  // still open
+        EditorField* field = expected == QLatin1String("name") ? scene.editor->nameField()
+                                                               : scene.editor->unitCards().constLast()->priceField();
+        QVERIFY(!field->error().isEmpty());
+        QVERIFY(inView(scene.editor->formScroll(), field));
+        QCOMPARE(scene.window.focusWidget(), field->edit());
     }
 };
 

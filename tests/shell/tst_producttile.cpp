@@ -1,3 +1,4 @@
+#include "core/widgets/BidiText.h"
 #include "core/widgets/BottomSheet.h"
 #include "features/catalog/widgets/CatalogListView.h"
 #include "features/catalog/widgets/CatalogTexts.h"
@@ -18,6 +19,21 @@
 #include <limits>
 
 using namespace pemu;
+
+namespace {
+
+// A joined line as the user reads it, without its directional isolates.
+QString shown(const QString& line) { return bidi::withoutMarks(line); }
+
+std::vector<DetailRowTexts> shown(const std::vector<DetailRowTexts>& rows)
+{
+    std::vector<DetailRowTexts> plain;
+    for (const DetailRowTexts& row : rows)
+        plain.push_back({shown(row.caption), shown(row.value)});
+    return plain;
+}
+
+}  // namespace
 
 Q_DECLARE_METATYPE(Json)
 
@@ -133,18 +149,18 @@ private Q_SLOTS:
         QFETCH(QString, stockLine);
         QFETCH(QString, lookupLine);
         const ProductTileTexts texts = productTileTexts(product, PemuStrings(PemuLanguage::english));
-        QCOMPARE(texts.codeLine, codeLine);
-        QCOMPARE(texts.compactLine, compactLine);
-        QCOMPARE(texts.stockLine, stockLine);
-        QCOMPARE(texts.lookupLine, lookupLine);
+        QCOMPARE(shown(texts.codeLine), codeLine);
+        QCOMPARE(shown(texts.compactLine), compactLine);
+        QCOMPARE(shown(texts.stockLine), stockLine);
+        QCOMPARE(shown(texts.lookupLine), lookupLine);
     }
 
     void tileTextsFollowTheLanguage()
     {
         const Json product{{"stock_quantity", 3}, {"base_unit_name", "علبة"}};
         const ProductTileTexts kurdish = productTileTexts(product, PemuStrings(PemuLanguage::kurdish));
-        QCOMPARE(kurdish.compactLine, QStringLiteral("0 IQD  ·  بڕی بەردەست لەم لقەدا: 3 علبة"));
-        QCOMPARE(kurdish.lookupLine, QStringLiteral("بێ پۆل · بێ دابینکەر"));
+        QCOMPARE(shown(kurdish.compactLine), QStringLiteral("0 IQD  ·  بڕی بەردەست لەم لقەدا: 3 علبة"));
+        QCOMPARE(shown(kurdish.lookupLine), QStringLiteral("بێ پۆل · بێ دابینکەر"));
         QCOMPARE(productTileTexts(Json::object(), PemuStrings(PemuLanguage::arabic)).name, QStringLiteral("—"));
     }
 
@@ -165,23 +181,50 @@ private Q_SLOTS:
                                      Json{{"batch_no", ""}, {"quantity", 0}}})},
         };
         const ProductDetailsTexts texts = productDetailsTexts(product, PemuStrings(PemuLanguage::english));
-        QCOMPARE(texts.codeLine, QStringLiteral("AMX   •   —"));
-        QCOMPARE(texts.lookupLine, QStringLiteral("Antibiotics   •   No supplier"));
-        QCOMPARE(texts.stock, (DetailRowTexts{"Available in this branch", "40 Capsule"}));
+        QCOMPARE(shown(texts.codeLine), QStringLiteral("AMX   •   —"));
+        QCOMPARE(shown(texts.lookupLine), QStringLiteral("Antibiotics   •   No supplier"));
+        QCOMPARE(shown(texts.stock.value), QStringLiteral("40 Capsule"));
+        QCOMPARE(texts.stock.caption, QStringLiteral("Available in this branch"));
         QCOMPARE(texts.status, (DetailRowTexts{"Product status", "Inactive"}));
         const std::vector<DetailRowTexts> units{{"Capsule  •", "250 IQD  ·  ×1  ·  111"},
                                                 {"Box", "4500.50 IQD  ·  ×12.0"},
                                                 {"Strip", "0 IQD  ·  ×0.5"}};
-        QCOMPARE(texts.units, units);
+        QCOMPARE(shown(texts.units), units);
         const std::vector<DetailRowTexts> batches{{"B-1", "2026-01-31  ·  12.500"}, {"—", "—  ·  0"}};
-        QCOMPARE(texts.batches, batches);
+        QCOMPARE(shown(texts.batches), batches);
+    }
+
+    // An Arabic category beside a Latin supplier: each value sits in its own isolate, so the
+    // line keeps "<category> · <supplier>" from the start edge in either direction.
+    void joinedLinesIsolateEachValue()
+    {
+        const Json product{{"code", "AMX-500"}, {"barcode", "6291"}, {"category_name", "مضادات حيوية"},
+                           {"supplier_name", "Rafidain Pharma"}, {"stock_quantity", 3}, {"base_unit_name", "علبة"}};
+        // Each line also opens with a mark of the interface direction, so a label lays it out
+        // in the screen's direction although it has no strong letter outside its isolates.
+        const QChar open(0x2068);
+        const QChar close(0x2069);
+        const QString rightToLeft(QChar(0x200F));
+        const QString leftToRight(QChar(0x200E));
+        const ProductTileTexts tile = productTileTexts(product, PemuStrings(PemuLanguage::arabic));
+        QCOMPARE(tile.lookupLine, rightToLeft + open + QStringLiteral("مضادات حيوية") + close + QStringLiteral(" · ") + open
+                                      + QStringLiteral("Rafidain Pharma") + close);
+        QCOMPARE(tile.codeLine, rightToLeft + open + QStringLiteral("AMX-500") + close + QStringLiteral("  •  ") + open
+                                    + QStringLiteral("6291") + close);
+        QCOMPARE(tile.stockLine,
+                 rightToLeft + open + QStringLiteral("3") + close + QStringLiteral("  ") + open + QStringLiteral("علبة") + close);
+        QVERIFY(tile.lookupLine.isRightToLeft());
+        const ProductDetailsTexts details = productDetailsTexts(product, PemuStrings(PemuLanguage::english));
+        QCOMPARE(details.lookupLine, leftToRight + open + QStringLiteral("مضادات حيوية") + close + QStringLiteral("   •   ")
+                                         + open + QStringLiteral("Rafidain Pharma") + close);
+        QVERIFY(!details.lookupLine.isRightToLeft());
     }
 
     void detailsOfABareProduct()
     {
         const ProductDetailsTexts texts = productDetailsTexts(Json{{"is_active", "false"}}, PemuStrings(PemuLanguage::arabic));
         QCOMPARE(texts.name, QStringLiteral("—"));
-        QCOMPARE(texts.codeLine, QStringLiteral("—   •   —"));
+        QCOMPARE(shown(texts.codeLine), QStringLiteral("—   •   —"));
         QCOMPARE(texts.status.value, QStringLiteral("فعال"));
         QCOMPARE(texts.noUnits, QStringLiteral("—"));
         QVERIFY(texts.units.empty());

@@ -125,6 +125,7 @@ private Q_SLOTS:
         QTest::newRow("body medium") << PemuTextRole::bodyMedium << 13 << 400 << ink << 1.45;
         QTest::newRow("body small") << PemuTextRole::bodySmall << 11 << 400 << QColor::fromRgba(0xFF718096) << 1.45;
         QTest::newRow("label large") << PemuTextRole::labelLarge << 12 << 700 << QColor() << 0.0;
+        QTest::newRow("input label") << PemuTextRole::inputLabel << 12 << 400 << QColor::fromRgba(0xFF718096) << 0.0;
     }
 
     void textStyles()

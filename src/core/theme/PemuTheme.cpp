@@ -1,9 +1,12 @@
 #include "core/theme/PemuTheme.h"
 
 #include "core/theme/AppFonts.h"
+#include "core/theme/PemuStyle.h"
+#include "core/theme/ThemeWidgetPolish.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QStyle>
 #include <QWidget>
 
@@ -52,6 +55,7 @@ constexpr int labelSize = 12;
 constexpr int inputPaddingX = 13;
 constexpr int inputPaddingY = 12;
 constexpr int inputFocusBorder = 2;
+constexpr int kMenuRowHeight = 40;  // a menu's or a drop-down list's row
 
 }  // namespace
 
@@ -104,7 +108,8 @@ QPalette PemuTheme::palette() const
 
 QString PemuTheme::styleSheet() const
 {
-    // Combo and spin boxes keep the platform look: a style sheet border hides their arrows.
+    // Drop-downs share the look of the text fields, drawn by PemuStyle (a style sheet box on a
+    // combo box loses its arrow and misplaces its text in right to left).
     const QString inputs = QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit");
     auto each = [&](const QString& suffix) {
         QStringList selectors;
@@ -126,6 +131,28 @@ QString PemuTheme::styleSheet() const
     rules << QStringLiteral("%1 { border: %2 solid %3; %4 }")
                  .arg(each(QStringLiteral("[error=\"true\"]:focus")), px(inputFocusBorder), css(error), focusPadding);
     rules << QStringLiteral("%1 { color: %2; }").arg(each(QStringLiteral(":disabled")), css(mutedText));
+    // The drop-down's list, below the box, in the theme's colours and row height.
+    rules << QStringLiteral("QComboBox QAbstractItemView { background-color: %1; color: %2; border: 1px solid %3; "
+                            "padding: 4px; outline: 0; selection-background-color: %4; selection-color: %2; }")
+                 .arg(css(surface), css(text), css(outline), tint(primary, 0x1F));
+    rules << QStringLiteral("QComboBox QAbstractItemView::item { min-height: %1; padding: 0 %2; border-radius: 9px; }")
+                 .arg(px(kMenuRowHeight - 8), px(inputPaddingX - 4));
+    rules << QStringLiteral("QComboBox QAbstractItemView::item:hover { background-color: %1; }").arg(tint(primary, 0x14));
+    rules << QStringLiteral("QComboBox QAbstractItemView::item:selected { background-color: %1; color: %2; }")
+                 .arg(tint(primary, 0x1F), css(text));
+
+    // Menus: a rounded white card with rows of the theme's height.
+    rules << QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3; border-radius: %4; "
+                            "padding: 6px; }")
+                 .arg(css(surface), css(text), css(outline), px(controlRadius));
+    rules << QStringLiteral("QMenu::item { min-height: %1; padding: 0 16px; border-radius: 9px; "
+                            "background-color: transparent; }")
+                 .arg(px(kMenuRowHeight - 12));
+    rules << QStringLiteral("QMenu::item:selected { background-color: %1; color: %2; }")
+                 .arg(tint(primary, 0x14), css(text));
+    rules << QStringLiteral("QMenu::item:disabled { color: %1; }").arg(css(mutedText));
+    rules << QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 5px 8px; }").arg(css(outline));
+    rules << QStringLiteral("QMenu::indicator { width: 16px; height: 16px; padding-left: 8px; }");
 
     auto button = [](const ButtonLook& look) {
         return QStringLiteral("border-radius: %1; padding: %2 %3; font-size: %4; font-weight: %5; %6")
@@ -161,6 +188,7 @@ QString PemuTheme::styleSheet() const
 
 void PemuTheme::applyToApplication() const
 {
+    installBehaviour();
     const QFont newFont = font();
     const bool fontChanges = QApplication::font() != newFont;
     QApplication::setPalette(palette());
@@ -186,6 +214,17 @@ void PemuTheme::applyToApplication() const
     }
 }
 
+void PemuTheme::installBehaviour()
+{
+    // Set once: a new style polishes every widget again. The style sheet wraps it when set after.
+    static QPointer<QStyle> installed;
+    if (!installed) {
+        installed = new pemu::PemuStyle;
+        QApplication::setStyle(installed);
+    }
+    pemu::ThemeWidgetPolish::install();
+}
+
 PemuTextStyle PemuTheme::textStyle(PemuTextRole role)
 {
     struct Row {
@@ -203,6 +242,7 @@ PemuTextStyle PemuTheme::textStyle(PemuTextRole role)
         case PemuTextRole::bodyMedium: return {13, 400, text, 1.45};
         case PemuTextRole::bodySmall: return {11, 400, mutedText, 1.45};
         case PemuTextRole::labelLarge: return {12, 700, 0, 0};
+        case PemuTextRole::inputLabel: return {12, 400, mutedText, 0};
         }
         return {13, 400, text, 1.45};
     }();

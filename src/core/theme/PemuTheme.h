@@ -10,7 +10,8 @@
 class QWidget;
 
 // The text roles of the theme.
-enum class PemuTextRole { headlineMedium, titleLarge, titleMedium, bodyLarge, bodyMedium, bodySmall, labelLarge };
+// inputLabel: the caption of a text field or drop-down, at the size and colour of its hint.
+enum class PemuTextRole { headlineMedium, titleLarge, titleMedium, bodyLarge, bodyMedium, bodySmall, labelLarge, inputLabel };
 
 // One text role: size and weight (the family is left open so it follows the theme's font) and
 // colour. lineHeight is a multiple of the size for painted paragraphs (0: the font's own).
@@ -61,6 +62,10 @@ public:
 
     // Makes this the look of the whole application, also of windows already open.
     void applyToApplication() const;
+    // The part of the look that is behaviour rather than colour (PemuStyle: wheel over
+    // drop-downs, password bullets, round icon buttons; ThemeWidgetPolish: field alignment and
+    // hints, drop-down lists, menus). Done by applyToApplication(); for tests of one widget.
+    static void installBehaviour();
 
     static PemuTextStyle textStyle(PemuTextRole role);
     // Sets the role's size, weight and colour on a widget; its family keeps following the

@@ -1,5 +1,6 @@
 #include "features/auth/LoginScreenParts.h"
 
+#include "core/theme/ThemeWidgetPolish.h"
 #include "core/widgets/FlowLayout.h"
 #include "core/widgets/PaintedIcons.h"
 #include "core/widgets/WidgetPalette.h"
@@ -40,7 +41,7 @@ private:
         if (auto* label = qobject_cast<QLabel*>(m_widget))
             label->setAlignment(start | (label->alignment() & Qt::AlignVertical_Mask));
         else if (auto* edit = qobject_cast<QLineEdit*>(m_widget))
-            edit->setAlignment(start | Qt::AlignVCenter);
+            ThemeWidgetPolish::alignToStart(edit);  // the theme's one rule for every text field
     }
 
     QWidget* m_widget;

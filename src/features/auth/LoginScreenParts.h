@@ -18,7 +18,9 @@ QLabel* plainLabel(QWidget* parent, const QFont& font, const QString& colourCss)
 
 // Keeps a label's or line edit's text at the start edge of its layout direction (right in
 // right-to-left layouts), whatever the direction of the text itself: Qt aligns plain text by
-// its content otherwise, so a Latin name would stand at the left of an Arabic screen.
+// its content otherwise, so a Latin name would stand at the left of an Arabic screen. The
+// theme does the same for every line edit (ThemeWidgetPolish); this also covers a screen shown
+// before the theme is applied.
 void keepAlignedToStart(QWidget* widget);
 
 // A rounded check box in the theme's colours.

@@ -1,5 +1,6 @@
 #include "features/catalog/widgets/CatalogScreenParts.h"
 
+#include "core/theme/PemuTheme.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/widgets/CatalogIcons.h"
@@ -93,10 +94,7 @@ LabeledComboBox::LabeledComboBox(QWidget* parent) : QWidget(parent)
     layout->setSpacing(4);
     m_caption = new QLabel(this);
     m_caption->setTextFormat(Qt::PlainText);
-    m_caption->setFont(palette::sized(12, QFont::DemiBold));
-    QPalette grey = m_caption->palette();
-    grey.setColor(QPalette::WindowText, palette::mutedInk());
-    m_caption->setPalette(grey);
+    PemuTheme::applyTextStyle(m_caption, PemuTextRole::inputLabel);
     layout->addWidget(m_caption);
     m_box = new QComboBox(this);
     // Long names are cut in the closed box instead of widening the panel.

@@ -2,6 +2,7 @@
 
 #include "core/util/NumberText.h"
 #include "core/util/UtcTime.h"
+#include "core/widgets/BidiText.h"
 #include "features/catalog/CatalogValues.h"
 
 #include <cmath>
@@ -94,6 +95,16 @@ double tilePrice(const CatalogProduct& product)
     return 0;
 }
 
+namespace {
+
+// A joined line laid out in the interface's direction; an empty line stays empty.
+QString directed(const QString& line, const PemuStrings& strings)
+{
+    return line.isEmpty() ? line : bidi::inDirection(line, textDirection(strings.language()));
+}
+
+}  // namespace
+
 ProductTileTexts productTileTexts(const CatalogProduct& product, const PemuStrings& strings)
 {
     ProductTileTexts texts;
@@ -105,16 +116,20 @@ ProductTileTexts productTileTexts(const CatalogProduct& product, const PemuStrin
         if (!text.isEmpty())
             codes.append(text);
     }
-    texts.codeLine = codes.join(QStringLiteral("  •  "));
+    texts.codeLine = directed(bidi::joinIsolated(codes, QStringLiteral("  •  ")), strings);
 
     const QString stock = catalogQuantity(numberOr(memberOf(product, "stock_quantity"), 0));
     const QString unit = textOr(memberOf(product, "base_unit_name"), QString());
     texts.money = iqd(tilePrice(product));
-    texts.compactLine = texts.money + QStringLiteral("  ·  ") + strings.stockInBranch() + QStringLiteral(": ") + stock
-                        + QLatin1Char(' ') + unit;
-    texts.stockLine = stock + QStringLiteral("  ") + unit;
-    texts.lookupLine = textOr(memberOf(product, "category_name"), strings.noCategory()) + QStringLiteral(" · ")
-                       + textOr(memberOf(product, "supplier_name"), strings.noSupplier());
+    texts.compactLine =
+        directed(bidi::isolated(texts.money) + QStringLiteral("  ·  ") + bidi::isolated(strings.stockInBranch())
+                     + QStringLiteral(": ") + bidi::joinIsolated({stock, unit}, QStringLiteral(" ")),
+                 strings);
+    texts.stockLine = directed(bidi::joinIsolated({stock, unit}, QStringLiteral("  ")), strings);
+    texts.lookupLine = directed(bidi::joinIsolated({textOr(memberOf(product, "category_name"), strings.noCategory()),
+                                                    textOr(memberOf(product, "supplier_name"), strings.noSupplier())},
+                                                   QStringLiteral(" · ")),
+                                strings);
     texts.imageAddress = textOr(memberOf(product, "image_path"), QString());
     return texts;
 }
@@ -137,13 +152,19 @@ ProductDetailsTexts productDetailsTexts(const CatalogProduct& product, const Pem
     ProductDetailsTexts texts;
     const QString separator = QStringLiteral("   •   ");
     texts.name = textOr(memberOf(product, "name"), kDash);
-    texts.codeLine = textOr(memberOf(product, "code"), kDash) + separator + textOr(memberOf(product, "barcode"), kDash);
-    texts.lookupLine = textOr(memberOf(product, "category_name"), strings.noCategory()) + separator
-                       + textOr(memberOf(product, "supplier_name"), strings.noSupplier());
+    texts.codeLine = directed(
+        bidi::joinIsolated({textOr(memberOf(product, "code"), kDash), textOr(memberOf(product, "barcode"), kDash)}, separator),
+        strings);
+    texts.lookupLine = directed(bidi::joinIsolated({textOr(memberOf(product, "category_name"), strings.noCategory()),
+                                                    textOr(memberOf(product, "supplier_name"), strings.noSupplier())},
+                                                   separator),
+                                strings);
 
     const QString baseUnit = textOr(memberOf(product, "base_unit_name"), QString());
     texts.stock = {strings.stockInBranch(),
-                   catalogQuantity(numberOr(memberOf(product, "stock_quantity"), 0)) + QLatin1Char(' ') + baseUnit};
+                   directed(bidi::joinIsolated({catalogQuantity(numberOr(memberOf(product, "stock_quantity"), 0)), baseUnit},
+                                               QStringLiteral(" ")),
+                            strings)};
     const Json* isActive = memberOf(product, "is_active");
     const bool inactive = isActive != nullptr && isActive->is_boolean() && !isActive->get<bool>();
     texts.status = {strings.productStatus(), inactive ? strings.inactive() : strings.active()};
@@ -154,19 +175,21 @@ ProductDetailsTexts productDetailsTexts(const CatalogProduct& product, const Pem
         QString caption = textOr(memberOf(*unit, "name"), kDash);
         if (isDefault != nullptr && isDefault->is_boolean() && isDefault->get<bool>())
             caption += QStringLiteral("  •");
-        QString value = iqd(numberOr(memberOf(*unit, "sale_price"), 0)) + QStringLiteral("  ·  ×")
-                        + textOr(memberOf(*unit, "factor"), QStringLiteral("1"));
+        QStringList parts{iqd(numberOr(memberOf(*unit, "sale_price"), 0)),
+                          QStringLiteral("×") + textOr(memberOf(*unit, "factor"), QStringLiteral("1"))};
         // An empty barcode is no barcode: no separator left dangling at the end.
         const QString barcode = textOr(memberOf(*unit, "barcode"), QString());
         if (!barcode.isEmpty())
-            value += QStringLiteral("  ·  ") + barcode;
-        texts.units.push_back({caption, value});
+            parts.append(barcode);
+        texts.units.push_back({caption, directed(bidi::joinIsolated(parts, QStringLiteral("  ·  ")), strings)});
     }
 
     for (const Json* batch : objectsOf(memberOf(product, "batches"))) {
         texts.batches.push_back({nonEmptyTextOr(memberOf(*batch, "batch_no"), kDash),
-                                 textOr(memberOf(*batch, "expiry_date"), kDash) + QStringLiteral("  ·  ")
-                                     + catalogQuantity(numberOr(memberOf(*batch, "quantity"), 0))});
+                                 directed(bidi::joinIsolated({textOr(memberOf(*batch, "expiry_date"), kDash),
+                                                              catalogQuantity(numberOr(memberOf(*batch, "quantity"), 0))},
+                                                             QStringLiteral("  ·  ")),
+                                          strings)});
     }
     return texts;
 }

@@ -8,7 +8,9 @@
 #include <vector>
 
 // The texts the catalog screen, its product tiles and the details sheet show, worked out from a
-// product without any widget.
+// product without any widget. Lines joined from several values wrap each value in a directional
+// isolate (core/widgets/BidiText.h), so an Arabic and a Latin value keep their order in either
+// interface direction; the comments below show them without the marks.
 namespace pemu {
 
 // The catalog's money text: a whole amount in plain digits ("1500", "-3", never "-0"), else

@@ -4,6 +4,7 @@
 #include "core/localization/PemuStrings.h"
 #include "core/util/NumberText.h"
 #include "core/widgets/BottomSheet.h"
+#include "core/widgets/CappedScrollArea.h"
 #include "core/widgets/ChipGroup.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/PaintedIcons.h"
@@ -38,6 +39,7 @@ namespace {
 
 constexpr int kCompactMargin = 14;
 constexpr int kWideMargin = 26;
+constexpr int kListReserve = 160;  // what the top block leaves to the list on a short window
 
 template <typename T>
 void startDetached(QCoro::Task<T>&& task)
@@ -216,6 +218,10 @@ void ProductCatalogScreen::build()
     page->setSpacing(0);
 
     m_topHost = new QWidget(m_page);
+    // On a short window the top block (with the open filter panel) scrolls inside itself, so
+    // each of its controls can be reached and the list keeps a share of the screen.
+    m_topScroll = new CappedScrollArea(m_topHost, m_page);
+    m_topScroll->setReservedBelow(kListReserve);
     auto* topRow = new QHBoxLayout(m_topHost);
     topRow->setSpacing(0);
     m_top = new QWidget(m_topHost);
@@ -224,7 +230,7 @@ void ProductCatalogScreen::build()
     topRow->addStretch(1);
     topRow->addWidget(m_top, 100000);
     topRow->addStretch(1);
-    page->addWidget(m_topHost);
+    page->addWidget(m_topScroll);
 
     auto* top = new QVBoxLayout(m_top);
     top->setContentsMargins(0, 0, 0, 0);
@@ -248,6 +254,9 @@ void ProductCatalogScreen::build()
     top->addWidget(m_panel);
 
     m_listStack = new QStackedWidget(m_page);
+    // Its pages (the empty state's texts) would otherwise claim a minimum height that pushes
+    // the top block's scrolled end out of reach on a short window.
+    m_listStack->setMinimumSize(1, 1);
     auto* loading = new QWidget(m_listStack);
     auto* loadingLayout = new QVBoxLayout(loading);
     m_spinner = new CircularSpinner(32, loading);

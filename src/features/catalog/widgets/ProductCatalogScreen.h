@@ -20,6 +20,7 @@ class QPushButton;
 class QStackedWidget;
 
 namespace pemu {
+class CappedScrollArea;
 class CatalogListView;
 class CatalogProductModel;
 class CatalogStatusLine;
@@ -101,6 +102,8 @@ public:
     pemu::ProductTileDelegate* tileDelegate() const { return m_delegate; }
     pemu::EmptyCatalogView* emptyView() const { return m_empty; }
     QWidget* topBlock() const { return m_top; }
+    // Holds the top block; scrolls it on a short window.
+    pemu::CappedScrollArea* topScroll() const { return m_topScroll; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -148,6 +151,7 @@ private:
     QLabel* m_denied = nullptr;
     QWidget* m_page = nullptr;
     QWidget* m_topHost = nullptr;
+    pemu::CappedScrollArea* m_topScroll = nullptr;
     QWidget* m_top = nullptr;
     QLabel* m_title = nullptr;
     pemu::TitleIconButton* m_add = nullptr;

@@ -1,6 +1,7 @@
 #include "features/catalog/widgets/ProductEditorDialog.h"
 
 #include "core/auth/AuthIcons.h"
+#include "core/theme/PemuTheme.h"
 #include "core/util/NumberText.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/CatalogValues.h"
@@ -34,10 +35,7 @@ QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(palette::sized(12, QFont::DemiBold));
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, palette::mutedInk());
-    label->setPalette(colours);
+    PemuTheme::applyTextStyle(label, PemuTextRole::inputLabel);
     return label;
 }
 
@@ -135,7 +133,13 @@ void ProductEditorDialog::build(const ProductEditorValues& values)
 
     m_addUnit = new QPushButton(authicons::icon(catalogicons::paintAdd, palette::primary(), 18), m_strings.addSellingUnit(), form);
     m_addUnit->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
-    connect(m_addUnit, &QPushButton::clicked, this, [this] { addUnitCard(EditorUnitTexts{}); });
+    connect(m_addUnit, &QPushButton::clicked, this, [this] {
+        addUnitCard(EditorUnitTexts{});
+        // The new card may lie below the visible part of the form: bring it in and start typing.
+        UnitCard* card = m_cards.constLast();
+        bringIntoView(card);
+        card->nameField()->edit()->setFocus(Qt::OtherFocusReason);
+    });
     layout->addWidget(m_addUnit, 0, Qt::AlignLeading);
 
     m_units = new QVBoxLayout;
@@ -200,6 +204,8 @@ void ProductEditorDialog::addUnitCard(const EditorUnitTexts& unit)
     auto* card = new UnitCard(unit, m_strings, m_scroll->widget());
     connect(card, &UnitCard::deleteRequested, this, &ProductEditorDialog::removeUnitCard);
     m_units->addWidget(card);
+    // Shown now rather than on the layout's later turn, so the form places it at once.
+    card->show();
     m_cards.append(card);
     renumber();
     relayout();
@@ -258,12 +264,39 @@ void ProductEditorDialog::save()
     for (const QPointer<UnitCard>& card : m_cards)
         ok = card->check(m_strings) && ok;
     relayout();
-    if (!ok)
+    if (!ok) {
+        // The user sees why Save did nothing: the first field in error, in view and focused.
+        if (EditorField* first = firstFieldInError()) {
+            bringIntoView(first);
+            first->edit()->setFocus(Qt::OtherFocusReason);
+        }
         return;
+    }
     finish(productEditorResult(values()));
 }
 
 void ProductEditorDialog::cancel() { finish(std::nullopt); }
+
+EditorField* ProductEditorDialog::firstFieldInError() const
+{
+    QList<EditorField*> fields{m_name, m_code, m_barcode, m_baseUnit, m_cost, m_price};
+    for (const QPointer<UnitCard>& card : m_cards)
+        fields << card->nameField() << card->factorField() << card->priceField() << card->barcodeField();
+    for (EditorField* field : fields) {
+        if (!field->error().isEmpty())
+            return field;
+    }
+    return nullptr;
+}
+
+void ProductEditorDialog::bringIntoView(QWidget* part)
+{
+    // Layouts settle through posted requests (a new card, then the form, then the scroll
+    // range, each posting the next): run them now, so the part's place and the range are final.
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scroll->ensureWidgetVisible(part, 0, 12);
+}
 
 void ProductEditorDialog::open()
 {

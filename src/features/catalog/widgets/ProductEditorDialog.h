@@ -64,6 +64,7 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QList<UnitCard*> unitCards() const;
     QWidget* card() const { return m_card; }
+    QScrollArea* formScroll() const { return m_scroll; }
 
 Q_SIGNALS:
     void finished(const std::optional<ProductEditorResult>& result);
@@ -84,6 +85,9 @@ private:
     void renumber();
     void finish(std::optional<ProductEditorResult> result);
     void relayout();
+    EditorField* firstFieldInError() const;
+    // Scrolls the form so the part (a field or a card) is in view.
+    void bringIntoView(QWidget* part);
 
     PemuStrings m_strings;
     Json m_categories;

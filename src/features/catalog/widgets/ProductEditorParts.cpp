@@ -35,8 +35,7 @@ EditorField::EditorField(const QString& label, const QString& text, bool numeric
     layout->setSpacing(4);
     m_label = new QLabel(label, this);
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setFont(palette::sized(12, QFont::DemiBold));
-    colourText(m_label, palette::mutedInk());
+    PemuTheme::applyTextStyle(m_label, PemuTextRole::inputLabel);
     layout->addWidget(m_label);
     m_edit = new QLineEdit(text, this);
     // Typed text is not restricted; the check on Save decides.

@@ -1,0 +1,192 @@
+#include "core/theme/ThemeWidgetPolish.h"
+
+#include "core/theme/PemuTheme.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace pemu {
+
+namespace {
+
+constexpr int kHintPixelSize = 12;
+constexpr char kStartAligned[] = "pemuStartAligned";
+const QString kHintName = QStringLiteral("pemuHint");
+
+QWidget* hintOf(const QWidget* edit) { return edit->findChild<QWidget*>(kHintName, Qt::FindDirectChildrenOnly); }
+
+// Paints a field's hint over the field while it is empty: at the hint size, in the hint colour,
+// at the start edge. The field's own hint is painted transparent.
+class HintOverlay : public QWidget {
+public:
+    explicit HintOverlay(QLineEdit* edit) : QWidget(edit), m_edit(edit)
+    {
+        setObjectName(kHintName);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(edit->rect());
+        QObject::connect(edit, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QString hint = m_edit->placeholderText();
+        if (hint.isEmpty() || !m_edit->text().isEmpty())
+            return;
+        const QRect area = textArea();
+        if (area.width() <= 0)
+            return;
+        QPainter painter(this);
+        QFont font = m_edit->font();
+        font.setPixelSize(kHintPixelSize);
+        font.setWeight(QFont::Normal);
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgba(PemuTheme::mutedText));
+        const QString shown = QFontMetrics(font).elidedText(hint, Qt::ElideRight, area.width());
+        QTextOption option(QStyle::visualAlignment(m_edit->layoutDirection(), m_edit->alignment() & Qt::AlignHorizontal_Mask)
+                           | Qt::AlignVCenter);
+        option.setTextDirection(m_edit->layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        painter.drawText(QRectF(area), shown, option);
+    }
+
+private:
+    // The room the field gives its text: inside its padding and between its icons; its start is
+    // where the caret of the empty field stands, so the hint starts where typing would.
+    QRect textArea() const
+    {
+        QStyleOptionFrame frame;
+        frame.initFrom(m_edit);
+        frame.rect = m_edit->rect();
+        frame.lineWidth = m_edit->hasFrame() ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, m_edit) : 0;
+        QRect area = m_edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, m_edit);
+        area = area.marginsRemoved(m_edit->textMargins());
+        for (const QObject* child : m_edit->children()) {
+            const auto* icon = qobject_cast<const QToolButton*>(child);
+            if (icon == nullptr || !icon->isVisible())
+                continue;
+            const QRect box = icon->geometry();
+            if (box.center().x() < area.center().x())
+                area.setLeft(std::max(area.left(), box.right() + 1));
+            else
+                area.setRight(std::min(area.right(), box.left() - 1));
+        }
+        const Qt::Alignment horizontal =
+            QStyle::visualAlignment(m_edit->layoutDirection(), m_edit->alignment()) & Qt::AlignHorizontal_Mask;
+        const QRect caret = m_edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        if (caret.height() > 0 && (horizontal & Qt::AlignLeft))
+            area.setLeft(std::max(area.left(), caret.left()));
+        else if (caret.height() > 0 && (horizontal & Qt::AlignRight))
+            area.setRight(std::min(area.right(), caret.right()));
+        return area;
+    }
+
+    QLineEdit* m_edit;
+};
+
+}  // namespace
+
+ThemeWidgetPolish* ThemeWidgetPolish::install()
+{
+    static QPointer<ThemeWidgetPolish> filter;
+    if (!filter) {
+        filter = new ThemeWidgetPolish(qApp);
+        qApp->installEventFilter(filter);
+    }
+    return filter;
+}
+
+void ThemeWidgetPolish::alignToStart(QLineEdit* edit)
+{
+    const Qt::Alignment horizontal = edit->alignment() & Qt::AlignHorizontal_Mask;
+    const bool ours = edit->property(kStartAligned).toBool();
+    // Qt's AlignLeft without AlignAbsolute means "leading": the code asked for the start.
+    if (!ours && horizontal != Qt::AlignLeft && horizontal != Qt::AlignLeading)
+        return;
+    if (ours && horizontal != (Qt::AlignAbsolute | Qt::AlignRight) && horizontal != (Qt::AlignAbsolute | Qt::AlignLeft))
+        return;  // changed by its code since
+    edit->setProperty(kStartAligned, true);
+    const Qt::Alignment start = Qt::AlignAbsolute | (edit->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    edit->setAlignment(start | (edit->alignment() & Qt::AlignVertical_Mask));
+}
+
+void ThemeWidgetPolish::hideOwnHint(QLineEdit* edit)
+{
+    // The style sheet sets the palette again at every polish: clear Qt's hint each time.
+    if (edit->palette().color(QPalette::PlaceholderText).alpha() == 0)
+        return;
+    QPalette colours = edit->palette();
+    colours.setColor(QPalette::PlaceholderText, Qt::transparent);
+    edit->setPalette(colours);
+}
+
+void ThemeWidgetPolish::polishLineEdit(QLineEdit* edit)
+{
+    alignToStart(edit);
+    hideOwnHint(edit);
+    if (hintOf(edit) == nullptr)
+        new HintOverlay(edit);
+}
+
+bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::Polish:
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            polishLineEdit(edit);
+        else if (auto* box = qobject_cast<QComboBox*>(widget)) {
+            // The list's rows take the style sheet's row height and padding only through a
+            // styled delegate.
+            if (qobject_cast<QStyledItemDelegate*>(box->itemDelegate()) == nullptr)
+                box->setItemDelegate(new QStyledItemDelegate(box));
+        } else if (auto* menu = qobject_cast<QMenu*>(widget); menu != nullptr && !menu->testAttribute(Qt::WA_WState_Created))
+            menu->setAttribute(Qt::WA_TranslucentBackground);
+        break;
+    case QEvent::PaletteChange:
+        if (auto* edit = qobject_cast<QLineEdit*>(widget); edit != nullptr && hintOf(edit) != nullptr)
+            hideOwnHint(edit);
+        break;
+    case QEvent::LayoutDirectionChange:
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            alignToStart(edit);
+        break;
+    case QEvent::Resize:
+        if (qobject_cast<QLineEdit*>(widget) != nullptr) {
+            if (QWidget* hint = hintOf(widget))
+                hint->setGeometry(widget->rect());
+        }
+        break;
+    case QEvent::Show:
+        // The list of a drop-down is a window of its own: give it the drop-down's direction.
+        if (widget->isWindow()) {
+            if (auto* box = qobject_cast<QComboBox*>(widget->parentWidget())) {
+                widget->setLayoutDirection(box->layoutDirection());
+                box->view()->setLayoutDirection(box->layoutDirection());
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+}  // namespace pemu

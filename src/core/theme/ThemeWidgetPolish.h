@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+
+class QLineEdit;
+class QWidget;
+
+namespace pemu {
+
+// The theme's work on every widget of the application, done once where each kind of widget is
+// polished, so no screen has to remember it:
+//   - a text field starts at the start edge of its interface direction (right in Arabic and
+//     Kurdish), whatever the script of its content; Qt would align a Latin number or name by
+//     the text itself;
+//   - a text field's hint is drawn at the theme's hint size and colour (12 px, #718096),
+//     smaller than the typed text, which Qt cannot style;
+//   - a drop-down's list opens in the drop-down's own direction (Qt gives popups the
+//     application's direction, left to right);
+//   - menus get a see-through window, so their rounded corners stay round.
+// Installed on the application by PemuTheme::applyToApplication().
+class ThemeWidgetPolish : public QObject {
+    Q_OBJECT
+public:
+    // The one filter of the application; made on first use.
+    static ThemeWidgetPolish* install();
+
+    // A text field's start alignment (absolute, by its layout direction), unless its code chose
+    // a centred or trailing alignment.
+    static void alignToStart(QLineEdit* edit);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+    void polishLineEdit(QLineEdit* edit);
+    static void hideOwnHint(QLineEdit* edit);
+};
+
+}  // namespace pemu

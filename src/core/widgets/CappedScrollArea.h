@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QScrollArea>
+
+namespace pemu {
+
+// A scroll area exactly as tall as its content while that fits, and never taller than its
+// parent allows: all of the parent's height less `reservedBelow` (but at least half of it).
+// A screen's top block (title, search, an open filter panel) sits in one, so on a short window
+// it scrolls inside itself and every control stays reachable, while the list below keeps room.
+// Transparent and frameless; the content follows its width.
+class CappedScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit CappedScrollArea(QWidget* content, QWidget* parent = nullptr);
+
+    void setReservedBelow(int pixels);
+    int reservedBelow() const { return m_reservedBelow; }
+    // The height the content asks for at the present width.
+    int contentHeight() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateHeight();
+
+    int m_reservedBelow = 0;
+    bool m_updating = false;
+};
+
+}  // namespace pemu

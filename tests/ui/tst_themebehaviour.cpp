@@ -1,0 +1,265 @@
+// What the theme does for every widget beyond colours: drop-downs and the mouse wheel, text
+// fields in right-to-left screens, hints, password bullets, round icon buttons, menus, and the
+// capped scroll area of a screen's top block.
+#include "core/theme/PemuTheme.h"
+#include "core/widgets/BidiText.h"
+#include "core/widgets/CappedScrollArea.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest>
+
+using namespace pemu;
+
+namespace {
+
+// Turns the mouse wheel one notch down over the middle of a widget; true when the widget took
+// the turn for itself (an ignored turn goes on to the page that holds it).
+bool wheelDown(QWidget* widget)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    wheel.setAccepted(false);
+    QApplication::sendEvent(widget, &wheel);
+    return wheel.isAccepted();
+}
+
+// How many pixels of the image are close to the colour.
+int pixelsNear(const QImage& image, const QColor& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) < 24 && std::abs(pixel.green() - colour.green()) < 24
+                && std::abs(pixel.blue() - colour.blue()) < 24)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Where the field's text stands: the x of its caret before the first and after the last letter.
+std::pair<int, int> textSpan(QLineEdit& edit)
+{
+    auto caretAt = [&](int position) {
+        edit.setCursorPosition(position);
+        return edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    const int first = caretAt(0);
+    const int last = caretAt(int(edit.text().size()));
+    return {std::min(first, last), std::max(first, last)};
+}
+
+}  // namespace
+
+class ThemeBehaviourTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { PemuTheme::light().applyToApplication(); }
+
+    void wheelOverAnUnfocusedDropDownLeavesItsValue()
+    {
+        QScrollArea page;
+        auto* form = new QWidget;
+        auto* layout = new QVBoxLayout(form);
+        auto* other = new QLineEdit(form);
+        auto* supplier = new QComboBox(form);
+        supplier->addItems({QStringLiteral("Not set"), QStringLiteral("Rafidain"), QStringLiteral("Babil")});
+        supplier->setCurrentIndex(1);
+        layout->addWidget(other);
+        layout->addWidget(supplier);
+        layout->addSpacing(2000);
+        page.setWidget(form);
+        page.setWidgetResizable(true);
+        page.resize(320, 240);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+
+        QVERIFY(!wheelDown(supplier));  // left to the page, which scrolls
+        QCOMPARE(supplier->currentIndex(), 1);
+
+        // Once the user has chosen to work in it, the wheel steps through its items.
+        supplier->setFocus();
+        QTRY_VERIFY(supplier->hasFocus());
+        QVERIFY(wheelDown(supplier));
+        QCOMPARE(supplier->currentIndex(), 2);
+    }
+
+    void dropDownListOpensInTheBoxDirection()
+    {
+        QWidget screen;
+        screen.setLayoutDirection(Qt::RightToLeft);
+        auto* box = new QComboBox(&screen);
+        box->addItems({QStringLiteral("الكل"), QStringLiteral("Rafidain")});
+        screen.resize(300, 200);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        QCOMPARE(box->view()->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(box->view()->window()->layoutDirection(), Qt::RightToLeft);
+        box->hidePopup();
+    }
+
+    void textFieldsStartAtTheInterfaceStart_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("right to left, Latin number") << Qt::RightToLeft << QStringLiteral("1500.0");
+        QTest::newRow("right to left, Latin name") << Qt::RightToLeft << QStringLiteral("Paracetamol");
+        QTest::newRow("left to right, Arabic name") << Qt::LeftToRight << QStringLiteral("باراسيتامول");
+    }
+
+    void textFieldsStartAtTheInterfaceStart()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QString, text);
+        QWidget screen;
+        screen.setLayoutDirection(direction);
+        auto* edit = new QLineEdit(text, &screen);
+        edit->setGeometry(0, 0, 300, 44);
+        screen.resize(300, 44);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        // The text stands at the start edge of the field, whatever its own script.
+        const auto [left, right] = textSpan(*edit);
+        if (direction == Qt::RightToLeft)
+            QVERIFY2(right > 250, qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
+        else
+            QVERIFY2(left < 50, qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
+        const Qt::Alignment start = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        QCOMPARE(edit->alignment() & (Qt::AlignHorizontal_Mask), Qt::AlignAbsolute | start);
+
+        // The field follows a change of language.
+        screen.setLayoutDirection(direction == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
+        const Qt::Alignment other = direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight;
+        QCOMPARE(edit->alignment() & (Qt::AlignHorizontal_Mask), Qt::AlignAbsolute | other);
+    }
+
+    void aFieldItsCodeCentredStaysCentred()
+    {
+        QWidget screen;
+        screen.setLayoutDirection(Qt::RightToLeft);
+        auto* edit = new QLineEdit(&screen);
+        edit->setAlignment(Qt::AlignCenter);
+        screen.show();
+        QCOMPARE(edit->alignment(), Qt::AlignCenter);
+    }
+
+    void hintsAreSmallAndGrey()
+    {
+        QWidget screen;
+        auto* edit = new QLineEdit(&screen);
+        edit->setPlaceholderText(QStringLiteral("Search by product name or barcode"));
+        edit->setGeometry(0, 0, 320, 44);
+        screen.resize(320, 44);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const QColor hint = QColor::fromRgba(0xFF718096);
+        const int hintPixels = pixelsNear(screen.grab().toImage(), hint);
+        QVERIFY(hintPixels > 40);
+        QCOMPARE(edit->palette().color(QPalette::PlaceholderText).alpha(), 0);  // Qt's own is not drawn
+        edit->setText(QStringLiteral("para"));
+        // Only the dark text's soft edges come near the hint colour now.
+        QVERIFY(pixelsNear(screen.grab().toImage(), hint) < hintPixels / 4);
+    }
+
+    void passwordBulletsAreTheHintsBullets()
+    {
+        QLineEdit password;
+        password.setEchoMode(QLineEdit::Password);
+        password.setText(QStringLiteral("secret"));
+        password.ensurePolished();
+        QCOMPARE(password.displayText(), QString(6, QChar(0x2022)));
+    }
+
+    void roundIconButtonsHoverRound()
+    {
+        QWidget screen;
+        screen.setAutoFillBackground(true);
+        auto* button = new QToolButton(&screen);
+        button->setAutoRaise(true);
+        button->setGeometry(0, 0, 42, 42);
+        screen.resize(42, 42);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const QColor page = button->grab().toImage().pixelColor(1, 1);
+        button->setAttribute(Qt::WA_UnderMouse);
+        const QImage image = button->grab().toImage();
+        QCOMPARE(image.pixelColor(1, 1), page);       // no square corner
+        QVERIFY(image.pixelColor(21, 21) != page);    // a round tint inside
+    }
+
+    void menusAreSeeThroughForTheirRoundCorners()
+    {
+        QMenu menu;
+        menu.addAction(QStringLiteral("English"));
+        menu.ensurePolished();
+        QVERIFY(menu.testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(PemuTheme::light().styleSheet().contains(QStringLiteral("QMenu { background-color: #FFFFFF")));
+    }
+
+    void joinedPartsAreEachIsolated()
+    {
+        const QString line = bidi::joinIsolated({QStringLiteral("مسكنات"), QStringLiteral("Rafidain")}, QStringLiteral(" · "));
+        QCOMPARE(line, QStringLiteral("\u2068مسكنات\u2069 · \u2068Rafidain\u2069"));
+        QCOMPARE(bidi::withoutMarks(line), QStringLiteral("مسكنات · Rafidain"));
+        // Only isolates: no strong letter, so without a mark a label would take it as left to right.
+        QVERIFY(!line.isRightToLeft());
+        QVERIFY(bidi::inDirection(line, Qt::RightToLeft).isRightToLeft());
+        QVERIFY(!bidi::inDirection(line, Qt::LeftToRight).isRightToLeft());
+        QCOMPARE(bidi::isolated(QString()), QString());
+    }
+
+    void cappedScrollAreaTakesItsContentUpToTheCap_data()
+    {
+        QTest::addColumn<int>("content");
+        QTest::addColumn<int>("holder");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("fits") << 100 << 600 << 100;
+        QTest::newRow("capped by the reserve") << 1000 << 600 << 440;
+        QTest::newRow("at least half the holder") << 1000 << 260 << 130;
+    }
+
+    void cappedScrollAreaTakesItsContentUpToTheCap()
+    {
+        QFETCH(int, content);
+        QFETCH(int, holder);
+        QFETCH(int, expected);
+        QWidget page;
+        page.setMinimumSize(1, 1);  // as a screen's page: the window keeps the workspace's size
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* block = new QWidget;
+        auto* blockLayout = new QVBoxLayout(block);
+        blockLayout->setContentsMargins(0, 0, 0, 0);
+        auto* tall = new QWidget(block);
+        tall->setFixedHeight(content);
+        blockLayout->addWidget(tall);
+        auto* area = new CappedScrollArea(block, &page);
+        area->setReservedBelow(160);
+        layout->addWidget(area);
+        layout->addStretch(1);
+        page.resize(300, holder);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(area->height(), expected);
+    }
+};
+
+QTEST_MAIN(ThemeBehaviourTest)
+#include "tst_themebehaviour.moc"
