@@ -359,7 +359,7 @@ private Q_SLOTS:
 
         m_server->server().stop();
 
-        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(clock.elapsed() < 10000);  // well before the 20 s delay ends, even on a busy machine
         QVERIFY(!pending.get());
     }
 

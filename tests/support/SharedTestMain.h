@@ -5,6 +5,8 @@
 // program. SharedTestMain.cpp's main() runs the one class named by the first argument, each in
 // its own process with its own application object, as the QtTest main would.
 
+#include "GenerousWaits.h"
+
 #include <QtTest/qtest.h>
 
 namespace pemu::test {
