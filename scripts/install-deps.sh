@@ -3,7 +3,7 @@
 # are present. Run as root or with sudo available.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-pdf-dev libqt6pdf6 qt6-qpa-plugins qcoro-qt6-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev libsecret-1-dev libpam0g-dev
   libgl-dev libglx-dev libxkbcommon-dev libbenchmark-dev

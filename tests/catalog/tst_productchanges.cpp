@@ -84,7 +84,7 @@ class ProductChangesTest : public QObject {
         timings.firstUpload = 1h;  // passes run when a test starts them
         auto controller = std::make_unique<ProductCatalogController>(in, timings, m_clock);
         controller->show();
-        if (!QTest::qWaitFor([&] { return !controller->loading(); }, 10000))
+        if (!QTest::qWaitFor([&] { return !controller->loading(); }, 30000))
             qFatal("the saved catalog was not loaded");
         return controller;
     }

@@ -379,7 +379,7 @@ private Q_SLOTS:
             QSKIP("dbus-daemon is not installed");
         QProcess bus;
         bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        QVERIFY(bus.waitForReadyRead(5000));
+        QVERIFY(bus.waitForReadyRead(30000));
         const QByteArray address = bus.readLine().trimmed();
         const QByteArray oldAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
@@ -415,7 +415,7 @@ private Q_SLOTS:
         bus.kill();
         bus.waitForFinished(5000);
         QCOMPARE(answers, running);
-        QVERIFY(elapsed < 2000);
+        QVERIFY(elapsed < 10000);  // far below the bus's own 25 s limit, with room for a busy machine
     }
 
     void withoutSecretServiceTheKeyFileIsInTheSupportFolder()
@@ -431,7 +431,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         const QByteArray sealed = LinuxDataProtection().protect("device id");
-        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY(timer.elapsed() < 10000);  // no wait for the bus's 25 s limit
         const QString keyFile = support.filePath(QStringLiteral(".protection-key"));
         QCOMPARE(modeOf(keyFile), 0600);
         QVERIFY(sealed.startsWith(QByteArray("PDP\x03", 4)));

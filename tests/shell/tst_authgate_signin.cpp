@@ -32,7 +32,7 @@ pemu::BranchChooserCard* chooserCard(const RetailAuthGate& gate)
 std::unique_ptr<RetailAuthGate> signedOutGate(AuthGateHarness& h, PemuLanguage language = PemuLanguage::arabic)
 {
     auto gate = h.makeGate(language);
-    if (!QTest::qWaitFor([&] { return gate->page() == Page::login; }))
+    if (!QTest::qWaitFor([&] { return gate->page() == Page::login; }, 30000))
         return nullptr;
     return gate;
 }

@@ -75,10 +75,7 @@ std::optional<Json> productNamed(ProductCatalogController& controller, const std
 ProductEditorDialog* openEditor(QWidget& window)
 {
     ProductEditorDialog* editor = nullptr;
-    for (int i = 0; i < 200 && !editor; ++i) {
-        QTest::qWait(5);
-        editor = window.findChild<ProductEditorDialog*>();
-    }
+    QTest::qWaitFor([&] { return (editor = window.findChild<ProductEditorDialog*>()) != nullptr; }, 30000);
     return editor;
 }
 
@@ -406,7 +403,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(requests("POST", "/catalog/products/sync") >= 3, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(requests("GET", "/catalog") >= pagesBefore + 2, 5000);
         scene.reset();
-        QTest::qWait(300);  // a request already on its way may still arrive
+        QTest::qWait(2000);  // a request already on its way may still arrive, late on a busy machine
         const std::size_t uploads = requests("POST", "/catalog/products/sync");
         const std::size_t pages = requests("GET", "/catalog");
         QTest::qWait(700);

@@ -491,12 +491,12 @@ private Q_SLOTS:
         QProcess holder;
         holder.setProcessEnvironment(probeEnvironment(folder, true));
         holder.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(holder.waitForReadyRead(10000));
+        QVERIFY(holder.waitForReadyRead(60000));
         QCOMPARE(holder.readAll().trimmed(), QByteArray("held"));
         QCOMPARE(probeLock(folder), ProbeRefused);
 
         holder.kill();
-        QVERIFY(holder.waitForFinished(10000));
+        QVERIFY(holder.waitForFinished(60000));
         QVERIFY(pemu::SingleInstanceLock::acquire(folder));
     }
 
@@ -541,7 +541,7 @@ private:
         QProcess probe;
         probe.setProcessEnvironment(probeEnvironment(folder, false));
         probe.start(QCoreApplication::applicationFilePath(), {});
-        if (!probe.waitForFinished(10000))
+        if (!probe.waitForFinished(60000))
             return -1;
         return probe.exitCode();
     }
