@@ -75,7 +75,8 @@ std::optional<Json> productNamed(ProductCatalogController& controller, const std
 ProductEditorDialog* openEditor(QWidget& window)
 {
     ProductEditorDialog* editor = nullptr;
-    QTest::qWaitFor([&] { return (editor = window.findChild<ProductEditorDialog*>()) != nullptr; }, 30000);
+    // A null editor fails the caller's own check.
+    (void)QTest::qWaitFor([&] { return (editor = window.findChild<ProductEditorDialog*>()) != nullptr; }, 30000);
     return editor;
 }
 

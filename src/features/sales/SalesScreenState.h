@@ -39,7 +39,7 @@ struct SalesScreenState {
 
     std::optional<QString> errorText;  // the red notice
 
-    const Json& products() const { return catalog.data(); }
+    const ProductList& products() const { return catalog.data(); }
 
     // A change of user, company or branch: the lists and the history filters start empty.
     void resetForNewScope();
