@@ -139,25 +139,6 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests("GET", "/settings").size(), size_t(1));
     }
 
-    void theTimeLimitCoversAnAnswerStillStreaming()
-    {
-        // Slow enough to stay far below the size limit for the whole call.
-        m_server->faults().addEvery("GET", "/settings", Fault::endlessBody(200, 200'000));
-        auto limited = options();
-        limited.timeLimit = 500ms;
-        RetailApi api(limited);
-        QElapsedTimer clock;
-        clock.start();
-
-        const auto failure = failureOf(api.retailSettings(m_token));
-
-        QVERIFY(failure);
-        QCOMPARE(failure->message, QStringLiteral(u"انتهت مهلة الاتصال. تحقق من الإنترنت وحاول مجدداً."));
-        QVERIFY(!failure->status);
-        QVERIFY(clock.elapsed() >= 500);
-        QVERIFY2(clock.elapsed() < 30'000, "the endless answer must not hold the call");
-    }
-
     void anObjectOfAHundredThousandKeysIsReadWhole()
     {
         std::string body = "{";

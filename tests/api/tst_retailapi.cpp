@@ -6,8 +6,13 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTemporaryFile>
 #include <QtTest>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 using pemu::devserver::Fault;
@@ -44,6 +49,24 @@ std::optional<Failure> failureOf(QCoro::Task<T> task)
         return Failure{error.message(), error.statusCode(), error.retryAfter()};
     }
     return std::nullopt;
+}
+
+// What `run` writes on standard error.
+QByteArray standardErrorOf(const std::function<void()>& run)
+{
+    QTemporaryFile capture;
+    if (!capture.open()) {
+        return "(no capture file)";
+    }
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(capture.handle(), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    capture.seek(0);
+    return capture.readAll();
 }
 
 Fault okWith(const char* json)
@@ -246,9 +269,18 @@ private Q_SLOTS:
         QCOMPARE(settingsRequests().size(), size_t(1));
     }
 
+    void noAnswerWithinTheLimitIsOneAttemptAndTheTimeOutText_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("nothing arrives") << Fault::delayed(60s);
+        // Slow enough to stay far below the size limit: the limit covers the whole body.
+        QTest::newRow("the body is still streaming") << Fault::endlessBody(200, 200'000);
+    }
+
     void noAnswerWithinTheLimitIsOneAttemptAndTheTimeOutText()
     {
-        m_server->faults().addEvery("GET", "/settings", Fault::delayed(60s));
+        QFETCH(Fault, fault);
+        m_server->faults().addEvery("GET", "/settings", fault);
         auto limited = options();
         limited.timeLimit = 300ms;
         RetailApi api(limited);
@@ -482,7 +514,11 @@ private Q_SLOTS:
     {
         QCOMPARE(RetailApi().apiBase(), m_server->apiBase());
         qputenv("PEMU_SERVER_URL", "http://example.test:8080/");
-        QCOMPARE(RetailApi().apiBase(), QStringLiteral(PEMU_SERVER_URL "/api/v1/retail"));
+        const QByteArray said = standardErrorOf([] {
+            QCOMPARE(RetailApi().apiBase(), QStringLiteral(PEMU_SERVER_URL "/api/v1/retail"));
+            QCOMPARE(RetailApi().apiBase(), QStringLiteral(PEMU_SERVER_URL "/api/v1/retail"));
+        });
+        QVERIFY2(said.startsWith("PEMU_SERVER_URL ") && said.count('\n') == 1 && said.endsWith('\n'), said.constData());
         qputenv("PEMU_SERVER_URL", "https://example.test:8443/");
         QCOMPARE(RetailApi().apiBase(), QStringLiteral("https://example.test:8443/api/v1/retail"));
     }
