@@ -4,6 +4,7 @@
 #include "CatalogTestSupport.h"
 
 #include "core/api/RetailApi.h"
+#include "core/util/DeviceFiles.h"
 #include "features/catalog/CatalogDownload.h"
 #include "features/catalog/CatalogFileCache.h"
 #include "features/catalog/ForegroundReturn.h"
@@ -17,6 +18,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <mutex>
 
 using pemu::devserver::CatalogRoutes;
@@ -295,10 +298,21 @@ private Q_SLOTS:
         seedCatalog(10 * 60, 3 * 3600);  // nothing due at the first show
         const Json fullBefore = saved().fullSyncedAt();
         pemu::CatalogFileCache::clear();  // as after a restart
+        // The file's queue is held busy, so the first load is surely still running when the
+        // window is activated (a fast worker would otherwise finish it within show()).
+        std::atomic<bool> release{false};
+        std::function<int()> hold = [&release] {
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 0;
+        };
+        QCoro::Task<int> holding = pemu::DeviceFiles::run<int>(file(), hold);
         auto screen = controller(inputs());
         screen->show();
         QVERIFY(screen->loading());
         screen->returnedToForeground();  // the window is activated during the first load
+        release = true;
+        awaitTask(std::move(holding));
         QTRY_VERIFY(!screen->loading());
         waitIdle(*screen);
         const auto requests = pageRequests();

@@ -110,45 +110,14 @@ bool declaresUtf8(const ContentType& type)
     return charset == "utf-8" || charset == "utf8";
 }
 
-// The fast reader's nesting limit.
-constexpr int kReaderDepthLimit = 512;
-
-// Whether brackets outside texts nest deeper than the reader goes. Only asked once the reader
-// has refused the text, to tell a hostile answer from a malformed one.
-bool nestsTooDeep(std::string_view text)
-{
-    int depth = 0;
-    bool inText = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inText) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inText = false;
-            }
-        } else if (c == '"') {
-            inText = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > kReaderDepthLimit) {
-                return true;
-            }
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 Json mapOf(std::string_view json)
 {
     Json value;
     try {
         value = parseJsonFast(json);
+    } catch (const JsonTooDeepError& error) {
+        throw AnswerTooDeepError(error.what());
     } catch (const JsonSyntaxError& error) {
-        if (nestsTooDeep(json)) {
-            throw AnswerTooDeepError(error.what());
-        }
         throw AnswerFormatError(error.what());
     }
     if (!value.is_object()) {

@@ -7,7 +7,7 @@
 #include <QFuture>
 #include <QHttpMultiPart>
 #include <QNetworkRequest>
-#include <QtConcurrent/QtConcurrentRun>
+#include "core/util/WorkerPool.h"
 
 namespace {
 
@@ -120,27 +120,15 @@ Json RetailApi::decodeApiResponse(const pemu::ApiAnswer& response)
 
 QCoro::Task<Json> RetailApi::decodeOffThread(pemu::ApiAnswer response)
 {
-    // The map travels back in a shared pointer: the future hands out copies of its result,
-    // and a copy of a large answer is the very work kept off the UI thread.
-    struct Decoded {
-        std::shared_ptr<Json> map;
-        std::exception_ptr failure;
+    // The map is moved back, never copied: a copy of a large answer is the very work kept off
+    // the UI thread. The raw bytes are freed on the worker too.
+    std::function<Json()> decode = [answer = std::move(response)]() mutable {
+        Json map = decodeApiResponse(answer);
+        answer.body = QByteArray();
+        return map;
     };
-    QFuture<Decoded> decoding = QtConcurrent::run([answer = std::move(response)]() mutable {
-        Decoded decoded;
-        try {
-            decoded.map = std::make_shared<Json>(decodeApiResponse(answer));
-        } catch (...) {
-            decoded.failure = std::current_exception();
-        }
-        answer.body = QByteArray();  // the raw bytes are freed here, not on the UI thread
-        return decoded;
-    });
-    Decoded decoded = co_await decoding;
-    if (decoded.failure) {
-        std::rethrow_exception(decoded.failure);
-    }
-    co_return std::move(*decoded.map);
+    QCoro::Task<Json> decoding = pemu::WorkerPool::run<Json>(std::move(decode));
+    co_return co_await decoding;
 }
 
 QCoro::Task<Json> RetailApi::importPurchaseImage(long long branchId, QString imagePath, QString token)

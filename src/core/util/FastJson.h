@@ -20,6 +20,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Nesting deeper than kMaxJsonDepth: a hostile text rather than a malformed one.
+class JsonTooDeepError : public JsonSyntaxError {
+public:
+    using JsonSyntaxError::JsonSyntaxError;
+};
+
 // The JSON reader and writer of every device file (DeviceFiles uses them; the catalog store
 // calls them directly to skip copies). The catalog file of a large branch is tens of megabytes
 // and nlohmann's own reader and writer take seconds for it; these give the same values and the

@@ -96,6 +96,11 @@ public:
     }
 
 private:
+    [[noreturn]] void failTooDeep() const
+    {
+        throw JsonTooDeepError(std::string("Invalid JSON at byte ") + std::to_string(m_p - m_origin) + ": nesting too deep");
+    }
+
     [[noreturn]] void fail(const char* what) const
     {
         throw JsonSyntaxError(std::string("Invalid JSON at byte ") + std::to_string(m_p - m_origin) + ": " + what);
@@ -156,7 +161,7 @@ private:
     void parseObject(Json& out, int depth)
     {
         if (depth > kMaxJsonDepth)
-            fail("nesting too deep");
+            failTooDeep();
         ++m_p;
         skipBlanks();
         const std::size_t base = m_members.size();
@@ -225,7 +230,7 @@ private:
     void parseArray(Json& out, int depth)
     {
         if (depth > kMaxJsonDepth)
-            fail("nesting too deep");
+            failTooDeep();
         ++m_p;
         if (depth <= 2 && std::size_t(m_end - m_p) >= kParallelBytes && parseLargeArray(out, depth))
             return;

@@ -186,7 +186,7 @@ private:
     static void checkDepth(int depth)
     {
         if (depth > kMaxJsonDepth)
-            throw JsonSyntaxError("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+            throw JsonTooDeepError("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     }
 
     void array(const Json::array_t& elements, int depth)

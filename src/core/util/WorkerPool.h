@@ -99,6 +99,25 @@ public:
         co_return outcome->take();
     }
 
+    // Runs `body` on a worker (or here, see start) and hands its result or exception to the
+    // future, for callers that continue with QFuture::then rather than a coroutine.
+    template <typename T>
+    static QFuture<T> submit(std::function<T()> body)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        promise->start();
+        QFuture<T> future = promise->future();
+        shared().start([promise, body = std::move(body)] {
+            try {
+                promise->addResult(body());
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+        return future;
+    }
+
     // Blocks until no job is queued or running (the end of the program waits for writes).
     void waitForIdle();
 

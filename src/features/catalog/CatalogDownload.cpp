@@ -9,7 +9,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
+#include "core/util/WorkerPool.h"
 
 #include <stdexcept>
 #include <unordered_map>
@@ -189,9 +189,8 @@ QCoro::Task<CatalogSyncResult> performCatalogSync(CatalogDownloadRequest request
             categories = objectMaps(memberOf(*lookups, "categories"));
             suppliers = objectMaps(memberOf(*lookups, "suppliers"));
             page = Json();
-            QFuture<std::vector<SharedProduct>> merging = QtConcurrent::run([pageProducts, known] {
-                return known->merge(std::move(*pageProducts));
-            });
+            QFuture<std::vector<SharedProduct>> merging = WorkerPool::submit<std::vector<SharedProduct>>(
+                [pageProducts, known] { return known->merge(std::move(*pageProducts)); });
             const std::vector<SharedProduct> merged = co_await merging;
             products.insert(products.end(), merged.begin(), merged.end());
             if (!more)

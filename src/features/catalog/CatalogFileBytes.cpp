@@ -2,10 +2,9 @@
 
 #include "core/util/FastJson.h"
 
-#include <QtConcurrent/QtConcurrentMap>
+#include "core/util/FastJsonWork.h"
 
 #include <algorithm>
-#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -23,8 +22,6 @@ void appendProducts(QByteArray& out, const ProductList& products)
     const std::size_t pieces = std::max<std::size_t>(1, std::min<std::size_t>(count / kPieceProducts,
                                                                               std::max(1u, std::thread::hardware_concurrency())));
     std::vector<QByteArray> written(pieces);
-    std::vector<std::size_t> numbers(pieces);
-    std::iota(numbers.begin(), numbers.end(), std::size_t(0));
     const auto writePiece = [&](std::size_t n) {
         QByteArray& out = written[n];
         for (std::size_t i = count * n / pieces; i < count * (n + 1) / pieces; ++i) {
@@ -33,10 +30,7 @@ void appendProducts(QByteArray& out, const ProductList& products)
             out.append(encodeJsonFast(products[i]));
         }
     };
-    if (pieces == 1)
-        writePiece(0);
-    else
-        QtConcurrent::blockingMap(numbers, writePiece);
+    fastjson::runParts(unsigned(pieces), [&](unsigned n) { writePiece(n); });
 
     std::size_t total = 2;
     for (const QByteArray& piece : written)

@@ -5,7 +5,7 @@
 #include "features/catalog/CatalogValues.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
+#include "core/util/WorkerPool.h"
 
 #include <algorithm>
 
@@ -33,12 +33,11 @@ std::size_t listSize(const Json& value)
 template <typename T>
 void release(const T* value, bool large)
 {
-    QThreadPool* pool = large && QCoreApplication::instance() != nullptr ? QThreadPool::globalInstance() : nullptr;
-    if (pool == nullptr) {
+    if (!large || QCoreApplication::instance() == nullptr) {
         delete value;
         return;
     }
-    pool->start([value] {
+    WorkerPool::shared().start([value] {
         delete value;
         returnFreedMemory();
     });

@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QtConcurrent>
+#include "core/util/WorkerPool.h"
 
 namespace pemu::workspace {
 
@@ -167,7 +167,7 @@ QCoro::Task<void> Dashboard::loadSnapshot()
             const Json purchases = co_await readingPurchases;
             if (stillCurrent()) {
                 // Counted on a worker: the catalog may hold tens of thousands of products.
-                QFuture<DashboardFigures> counting = QtConcurrent::run([snapshot, purchases] {
+                QFuture<DashboardFigures> counting = WorkerPool::submit<DashboardFigures>([snapshot, purchases] {
                     return computeDashboardFigures(snapshot.data(), waitingProductChanges(snapshot.pendingOperations()),
                                                    syncedAtOf(snapshot), purchases);
                 });

@@ -31,7 +31,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
-#include <QtConcurrent/QtConcurrentRun>
+#include "core/util/WorkerPool.h"
 
 using namespace pemu;
 
@@ -476,7 +476,7 @@ bool ProductCatalogScreen::refreshIndex()
     }
     m_indexing = products;
     const QPointer<ProductCatalogScreen> self(this);
-    QFuture<std::shared_ptr<const CatalogSearchIndex>> building = QtConcurrent::run(
+    QFuture<std::shared_ptr<const CatalogSearchIndex>> building = WorkerPool::submit<std::shared_ptr<const CatalogSearchIndex>>(
         [products] { return std::make_shared<const CatalogSearchIndex>(*products); });
     building.then(this, [self, products](std::shared_ptr<const CatalogSearchIndex> index) {
         if (!self || self->m_indexing != products)
