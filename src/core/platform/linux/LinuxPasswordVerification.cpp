@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QIcon>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -124,6 +125,9 @@ PasswordDialogParts buildDialog(const VerificationPrompt& prompt, const QString&
     confirm->style()->unpolish(confirm);
     confirm->style()->polish(confirm);
     parts.buttons->button(QDialogButtonBox::Cancel)->setText(prompt.cancel);
+    // The platform theme's stock icons sit on top of the text in the app's round buttons.
+    for (QAbstractButton* button : parts.buttons->buttons())
+        button->setIcon(QIcon());
     QObject::connect(parts.buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(parts.buttons);
     return parts;
