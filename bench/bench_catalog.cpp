@@ -2,6 +2,7 @@
 // not), saving downloads, queuing and settling a change, and a whole 250-page download from
 // the in-process stand-in server. Every case also reports the longest gap of a 10 ms heartbeat
 // timer on the UI thread while it ran ("ui_gap_ms"): the window must not stall.
+#include "UiHeartbeat.h"
 #include "core/api/RetailApi.h"
 #include "core/platform/PlatformServices.h"
 #include "core/util/DeviceFiles.h"
@@ -32,35 +33,6 @@ using pemu::test::awaitTask;
 namespace {
 
 constexpr long long kNow = 1'772'359'200'000'000;  // 2026-03-01T10:00:00Z
-
-// The longest time between two ticks of a 10 ms timer on this (the UI) thread.
-class Heartbeat {
-public:
-    Heartbeat()
-    {
-        m_timer.setInterval(10);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_timer.start();
-    }
-    void stop()
-    {
-        m_longest = std::max(m_longest, m_clock.elapsed());
-        m_timer.stop();
-    }
-    qint64 longest() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 // The products of the demo catalog as the server sends them.
 const Json& products(int count)
@@ -101,7 +73,7 @@ void ensureFile(int count)
 template <typename Body>
 void measure(benchmark::State& state, Body body)
 {
-    Heartbeat heartbeat;
+    UiHeartbeat heartbeat;
     auto timed = [&](auto&& operation) {
         state.ResumeTiming();
         heartbeat.start();

@@ -2,6 +2,7 @@
 // 30 recent sales and full options, and the first show of the sales screen over a 50,000-product
 // catalog (sales file read, catalog read and the first layout). Each case also reports the
 // longest gap of a 10 ms heartbeat timer on the UI thread while it ran ("ui_gap_ms").
+#include "UiHeartbeat.h"
 #include "devserver/CatalogData.h"
 #include "features/catalog/CatalogFileCache.h"
 #include "features/catalog/RetailCatalogStore.h"
@@ -25,33 +26,6 @@ namespace {
 
 constexpr long long kNow = 1'772'359'200'000'000;  // 2026-03-01T10:00:00Z
 constexpr qint64 kBranch = 50'000;
-
-// The longest time between two ticks of a 10 ms timer on this (the UI) thread.
-class Heartbeat {
-public:
-    Heartbeat()
-    {
-        m_timer.setInterval(10);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_timer.start();
-    }
-    void stop()
-    {
-        m_longest = std::max(m_longest, m_clock.elapsed());
-        m_timer.stop();
-    }
-    qint64 longest() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 // A busy evening: 200 sales waiting to be sent, 10 lines each, 30 recent sales, full options.
 pemu::SalesDocumentParts busyPointOfSale()
@@ -102,7 +76,7 @@ void persistBusyDocument(benchmark::State& state)
     controller.show();
     while (controller.state().loading)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    Heartbeat heartbeat;
+    UiHeartbeat heartbeat;
     for (auto _ : state) {
         heartbeat.start();
         awaitTask(controller.persist());
@@ -123,7 +97,7 @@ void firstShowOnLargeCatalog(benchmark::State& state)
                                                 Json::array(), Json::array()));
     }
     awaitTask(pemu::RetailSalesStore().write(1, 1, kBranch, busyPointOfSale()));
-    Heartbeat heartbeat;
+    UiHeartbeat heartbeat;
     for (auto _ : state) {
         state.PauseTiming();
         // A cold start: nothing of the catalog is held in memory.

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <limits>
 #include <algorithm>
 #include <chrono>
 
@@ -95,24 +96,16 @@ void CatalogRoutes::catalogPage(RouteContext& context)
         context.error(403, "لا تملك صلاحية الوصول إلى هذا الفرع.");
         return;
     }
-    long long afterId = 0;
-    if (const std::optional<std::string> text = context.query("after_id")) {
-        const std::optional<long long> value = parseIdText(*text);
-        if (!value || *value < 0) {
-            context.validationError("after_id", "قيمة after_id غير صالحة.");
-            return;
-        }
-        afterId = *value;
-    }
-    long long perPage = 200;
-    if (const std::optional<std::string> text = context.query("per_page")) {
-        const std::optional<long long> value = parseIdText(*text);
-        if (!value || *value < 1 || *value > kMaxPerPage) {
-            context.validationError("per_page", "عدد العناصر في الصفحة غير صالح.");
-            return;
-        }
-        perPage = *value;
-    }
+    const std::optional<long long> afterIdAsked =
+        context.wholeNumberQuery("after_id", 0, 0, std::numeric_limits<long long>::max(), "قيمة after_id غير صالحة.");
+    if (!afterIdAsked)
+        return;
+    const std::optional<long long> perPageAsked =
+        context.wholeNumberQuery("per_page", 200, 1, kMaxPerPage, "عدد العناصر في الصفحة غير صالح.");
+    if (!perPageAsked)
+        return;
+    const long long afterId = *afterIdAsked;
+    const long long perPage = *perPageAsked;
     std::optional<long long> updatedSince;
     if (const std::optional<std::string> text = context.query("updated_since"); text && !text->empty()) {
         updatedSince = parseIsoMicros(*text);

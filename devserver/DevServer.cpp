@@ -88,6 +88,20 @@ std::optional<std::string> RouteContext::query(const std::string& key) const
     return request.get_param_value(key.c_str());
 }
 
+std::optional<long long> RouteContext::wholeNumberQuery(const std::string& key, long long fallback, long long least,
+                                                      long long most, const std::string& message)
+{
+    const std::optional<std::string> text = query(key);
+    if (!text)
+        return fallback;
+    const std::optional<long long> value = parseIdText(*text);
+    if (!value || *value < least || *value > most) {
+        validationError(key, message);
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<Json> RouteContext::jsonBody() const
 {
     const Json::parser_callback_t depthGuard = [](int depth, Json::parse_event_t, Json&) {

@@ -49,6 +49,10 @@ struct RouteContext {
     void validationError(const std::string& field, const std::string& message);
     // The decoded query value, or nothing when the key is absent.
     std::optional<std::string> query(const std::string& key) const;
+    // The whole number under `key` within [least, most], `fallback` when the key is absent;
+    // nothing, with the 422 answer already set, when it is not such a number.
+    std::optional<long long> wholeNumberQuery(const std::string& key, long long fallback, long long least, long long most,
+                                              const std::string& message);
     // The body parsed as JSON; nothing when it is not JSON.
     std::optional<Json> jsonBody() const;
 };

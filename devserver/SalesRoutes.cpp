@@ -2,6 +2,7 @@
 
 #include "devserver/AuthRoutes.h"
 
+#include <limits>
 #include <algorithm>
 #include <cmath>
 
@@ -111,24 +112,16 @@ void SalesRoutes::salesPage(RouteContext& context)
     const std::optional<long long> branchId = sellingBranch(context, Json(context.query("branch_id").value_or("")));
     if (!branchId)
         return;
-    long long page = 1;
-    if (const std::optional<std::string> text = context.query("page")) {
-        const std::optional<long long> value = parseIdText(*text);
-        if (!value || *value < 1) {
-            context.validationError("page", "رقم الصفحة غير صالح.");
-            return;
-        }
-        page = *value;
-    }
-    long long perPage = 30;
-    if (const std::optional<std::string> text = context.query("per_page")) {
-        const std::optional<long long> value = parseIdText(*text);
-        if (!value || *value < 1 || *value > kMaxPerPage) {
-            context.validationError("per_page", "عدد العناصر في الصفحة غير صالح.");
-            return;
-        }
-        perPage = *value;
-    }
+    const std::optional<long long> pageAsked =
+        context.wholeNumberQuery("page", 1, 1, std::numeric_limits<long long>::max(), "رقم الصفحة غير صالح.");
+    if (!pageAsked)
+        return;
+    const std::optional<long long> perPageAsked =
+        context.wholeNumberQuery("per_page", 30, 1, kMaxPerPage, "عدد العناصر في الصفحة غير صالح.");
+    if (!perPageAsked)
+        return;
+    const long long page = *pageAsked;
+    const long long perPage = *perPageAsked;
     const std::vector<Json>& rows = m_sales.sales(*branchId);
     const long long total = static_cast<long long>(rows.size());
     const long long lastPage = std::max(1LL, (total + perPage - 1) / perPage);
