@@ -117,7 +117,10 @@ private Q_SLOTS:
     {
         QFETCH(Json, product);
         QFETCH(QString, money);
-        QCOMPARE(productTileTexts(product, PemuStrings(PemuLanguage::english)).money, money);
+        const QString text = productTileTexts(product, PemuStrings(PemuLanguage::english)).money;
+        QCOMPARE(shown(text), money);
+        // One isolate around amount and code: an Arabic tile reads "2500 IQD", not "IQD 2500".
+        QCOMPARE(text, bidi::isolated(money));
     }
 
     void tileLines_data()

@@ -64,7 +64,8 @@ std::vector<const Json*> objectsOf(const Json* list)
     return objects;
 }
 
-QString iqd(double amount) { return catalogMoney(amount) + QStringLiteral(" IQD"); }
+// Isolated, so an Arabic line shows "15000 IQD" and not "IQD 15000".
+QString iqd(double amount) { return bidi::isolated(catalogMoney(amount) + QStringLiteral(" IQD")); }
 
 }  // namespace
 
