@@ -244,6 +244,33 @@ private Q_SLOTS:
         QCOMPARE(namesOf(products, index.visible(zero, QStringLiteral("alpha"), middayWindow())), QStringList{"Alpha"});
         QCOMPARE(namesOf(products, index.visible(zero, QString(), middayWindow())), (QStringList{"Alpha", "Beta"}));
     }
+
+    // A list long enough to be indexed in stretches on several threads answers as the plain
+    // pass over the same list does.
+    void aLongListIndexedInStretchesAnswersAsThePlainPass()
+    {
+        Json products = Json::array();
+        for (int i = 0; i < 9000; ++i) {
+            const std::string name = (i % 3 == 0 ? "Alpha " : "Beta ") + std::to_string(i);
+            Json fields{{"category_id", i % 7}, {"stock_quantity", i % 5}, {"is_active", i % 11 != 0}};
+            if (i % 4 == 0)
+                fields["batches"] = Json::array({batch(i % 8 == 0 ? "2024-06-14" : "2024-07-01", 1)});
+            products.push_back(product(name.c_str(), std::move(fields)));
+        }
+        const CatalogSearchIndex index(products);
+        CatalogFilters expired;
+        expired.quick = "expired";
+        CatalogFilters category;
+        category.category = "3";
+        category.status = "active";
+        for (const CatalogFilters& filters : {CatalogFilters{}, expired, category}) {
+            for (const QString& search : {QString(), QStringLiteral("ALPHA 1")}) {
+                const std::vector<int> shown = index.visible(filters, search, middayWindow());
+                QCOMPARE(shown, visibleProducts(products, filters, search, middayWindow()));
+                QVERIFY(!shown.empty());
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(CatalogFilterTest)

@@ -6,8 +6,10 @@
 #include "support/AwaitTask.h"
 
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -105,6 +107,37 @@ private Q_SLOTS:
         WorkerPool::shared().start([&ran] { ran = true; });
         WorkerPool::shared().waitForIdle();
         QVERIFY(ran);
+    }
+
+    // Every index once, also when called from a worker, and never on Qt's global pool, whose
+    // threads Qt's painting waits for. The first failure comes back once all calls have ended.
+    void forEachIndexCallsEveryIndexOnce()
+    {
+        m_startsAllowed = 1000;
+        std::vector<std::atomic<int>> calls(200);
+        std::atomic<bool> onQtPool{false};
+        const std::function<void(std::size_t)> count = [&](std::size_t index) {
+            if (QThreadPool::globalInstance()->activeThreadCount() > 0)
+                onQtPool = true;
+            ++calls[index];
+        };
+        std::function<bool()> onWorker = [&count, &calls] {
+            WorkerPool::forEachIndex(calls.size(), count);
+            return true;
+        };
+        QVERIFY(awaitTask(WorkerPool::run<bool>(onWorker)));
+        WorkerPool::forEachIndex(0, count);
+        QVERIFY(!onQtPool);
+        QVERIFY(std::all_of(calls.begin(), calls.end(), [](const std::atomic<int>& n) { return n == 1; }));
+
+        std::atomic<int> ran{0};
+        const std::function<void(std::size_t)> failing = [&ran](std::size_t index) {
+            ++ran;
+            if (index == 7)
+                throw std::runtime_error("no");
+        };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, WorkerPool::forEachIndex(50, failing));
+        QCOMPARE(ran.load(), 50);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -58,6 +59,58 @@ std::function<void()> WorkerPool::offer(std::function<void()> job)
     lock.unlock();
     m_wake.notify_one();
     return {};
+}
+
+namespace {
+
+// One forEachIndex call, shared with the helpers it queued: a helper that starts after the
+// call has returned finds no index left and leaves without calling the body.
+struct IndexRun {
+    std::function<void(std::size_t)> body;
+    std::size_t count = 0;
+    std::atomic<std::size_t> next = 0;
+    std::mutex mutex;
+    std::condition_variable allDone;
+    std::size_t finished = 0;
+    std::exception_ptr error;
+
+    void work()
+    {
+        for (std::size_t index = next++; index < count; index = next++) {
+            std::exception_ptr failure;
+            try {
+                body(index);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const std::lock_guard lock(mutex);
+            if (failure && !error)
+                error = failure;
+            if (++finished == count)
+                allDone.notify_all();
+        }
+    }
+};
+
+}  // namespace
+
+void WorkerPool::forEachIndex(std::size_t count, const std::function<void(std::size_t)>& body)
+{
+    if (count == 0)
+        return;
+    auto run = std::make_shared<IndexRun>();
+    run->body = body;
+    run->count = count;
+    const std::size_t helpers = std::min<std::size_t>(count, shared().maxThreadCount()) - 1;
+    for (std::size_t i = 0; i < helpers; ++i) {
+        if (!shared().tryStart([run] { run->work(); }))
+            break;
+    }
+    run->work();
+    std::unique_lock lock(run->mutex);
+    run->allDone.wait(lock, [&] { return run->finished == count; });
+    if (run->error)
+        std::rethrow_exception(run->error);
 }
 
 bool WorkerPool::tryStart(std::function<void()> job)

@@ -118,6 +118,12 @@ public:
         return future;
     }
 
+    // Calls body(0) to body(count - 1) spread over the workers, the calling thread taking part,
+    // and returns when every call has ended; the first exception is then rethrown. Safe to call
+    // from a worker: a part no worker picks up is done by the caller. It takes no thread of
+    // Qt's global pool, which Qt's own painting waits for.
+    static void forEachIndex(std::size_t count, const std::function<void(std::size_t)>& body);
+
     // Blocks until no job is queued or running (the end of the program waits for writes).
     void waitForIdle();
 

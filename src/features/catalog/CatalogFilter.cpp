@@ -1,14 +1,13 @@
 #include "features/catalog/CatalogFilter.h"
 
 #include "core/util/NumberText.h"
+#include "core/util/WorkerPool.h"
 
 #include <QDateTime>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <numeric>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -333,15 +332,13 @@ void CatalogSearchIndex::build(const List& products)
     const std::size_t stretches = std::clamp<std::size_t>(count / kStretch, 1, 64);
     std::vector<Part> parts(stretches);
     ExpiryDates dates;
-    std::vector<std::size_t> numbers(stretches);
-    std::iota(numbers.begin(), numbers.end(), std::size_t(0));
     const auto indexStretch = [&](std::size_t n) {
         parts[n] = indexPart(products, count * n / stretches, count * (n + 1) / stretches, dates);
     };
     if (stretches == 1)
         indexStretch(0);
     else
-        QtConcurrent::blockingMap(numbers, indexStretch);
+        WorkerPool::forEachIndex(stretches, indexStretch);
 
     std::unordered_map<std::string, std::int32_t> idNumbers;
     m_entries.reserve(count);

@@ -9,7 +9,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
-#include <QtConcurrent>
+#include "core/util/WorkerPool.h"
 
 #include <algorithm>
 
@@ -104,7 +104,9 @@ QCoro::Task<> ProductImageCache::fetch(QString address)
         const QByteArray bytes = ok ? reply->readAll() : QByteArray();
         reply->deleteLater();
         if (!bytes.isEmpty()) {
-            QFuture<QImage> decoding = QtConcurrent::run(decodeSquare, bytes);
+            // On the app's own pool: Qt's painting waits for threads of its global pool.
+            std::function<QImage()> decode = [bytes] { return decodeSquare(bytes); };
+            QFuture<QImage> decoding = WorkerPool::submit<QImage>(std::move(decode));
             image = co_await decoding;
             if (!self)
                 co_return;
