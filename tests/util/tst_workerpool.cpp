@@ -84,7 +84,9 @@ private Q_SLOTS:
         QCOMPARE(WorkerPool::shared().threadCount(), 1u);
     }
 
-    // Threads, once started, stay: later work does not start new ones while they suffice.
+    // Threads, once started, stay: later work does not start new ones while threads wait.
+    // (A job handed in while the only worker is still leaving its last one may start a second
+    // thread, so each later job waits until the pool is idle.)
     void threadsLiveOn()
     {
         m_startsAllowed = 1000;
@@ -93,8 +95,10 @@ private Q_SLOTS:
             QCOMPARE(awaitTask(WorkerPool::run<int>(job)), 1);
         const unsigned threads = WorkerPool::shared().threadCount();
         QVERIFY(threads >= 1 && threads <= WorkerPool::shared().maxThreadCount());
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < 50; ++i) {
+            WorkerPool::shared().waitForIdle();
             QCOMPARE(awaitTask(WorkerPool::run<int>(job)), 1);
+        }
         QCOMPARE(WorkerPool::shared().threadCount(), threads);
     }
 
