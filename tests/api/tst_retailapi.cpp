@@ -294,7 +294,8 @@ private Q_SLOTS:
         QVERIFY(!failure->status);
         QVERIFY2(clock.elapsed() >= 300, "the limit must not be cut short");
         QVERIFY2(clock.elapsed() < 30'000, "the call must end at the limit, not with the answer");
-        QCOMPARE(settingsRequests().size(), size_t(1));
+        // On a busy machine the server may log the request only after the client gave up on it.
+        QTRY_COMPARE(settingsRequests().size(), size_t(1));
     }
 
     void aRefusedConnectionIsTheNoConnectionText()

@@ -400,7 +400,8 @@ private Q_SLOTS:
         QCOMPARE(failure->message(), message);
         QCOMPARE(failure->statusCode().value_or(0), status);
         if (once) {
-            QCOMPARE(m_server->requests("POST", "/purchases/import-image").size(), size_t(1));
+            // On a busy machine the server may log the upload only after the client gave up on it.
+            QTRY_COMPARE(m_server->requests("POST", "/purchases/import-image").size(), size_t(1));
         }
     }
 

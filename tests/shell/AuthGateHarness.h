@@ -83,7 +83,11 @@ public:
     {
         const UtcTime now = clock.time;
         clock.time = now.plusMicroseconds(-daysAgo * kDayMicros);
-        RetailApi api;
+        // Set-up, not the case under test: a generous limit whatever the harness's own.
+        RetailApi api(RetailApiOptions{.apiBase = server.apiBase(),
+                                       .timeLimit = std::chrono::seconds(60),
+                                       .retrySecond = std::chrono::milliseconds(1),
+                                       .clock = &clock});
         RetailSession session = awaitTask(api.login(QString::fromLatin1(account.login),
                                                     QString::fromLatin1(account.password)));
         awaitTask(api.setQuickUnlock(quickUnlock));

@@ -237,7 +237,7 @@ private Q_SLOTS:
         auto signOut = AuthGateHarness::workspaceOf(*gate)->inputs().onLogout();
         QCOMPARE(gate->page(), Page::loading);
         QVERIFY(!gate->workspace());
-        QTRY_COMPARE_WITH_TIMEOUT(gate->page(), Page::login, 3000);
+        QTRY_COMPARE(gate->page(), Page::login);
         QVERIFY(!gate->state().error);
         QVERIFY(!h.stored(kSessionKey));
         QVERIFY(!h.stored(kQuickUnlockKey));

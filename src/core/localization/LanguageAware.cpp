@@ -1,5 +1,7 @@
 #include "core/localization/LanguageAware.h"
 
+#include "core/widgets/AccessibleNames.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -17,6 +19,8 @@ void applyLanguageToTree(QWidget* root, PemuLanguage language)
         if (auto* aware = dynamic_cast<LanguageAware*>(widget.data()))
             aware->applyLanguage(language);
     }
+    // Controls named after their tooltip or hint take the new texts.
+    syncAccessibleNames(root);
 }
 
 }  // namespace pemu

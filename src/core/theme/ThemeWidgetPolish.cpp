@@ -1,6 +1,7 @@
 #include "core/theme/ThemeWidgetPolish.h"
 
 #include "core/theme/PemuTheme.h"
+#include "core/widgets/AccessibleNames.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -150,6 +151,7 @@ bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::Polish:
+        syncAccessibleName(widget);
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
             polishLineEdit(edit);
         else if (auto* box = qobject_cast<QComboBox*>(widget)) {
@@ -159,6 +161,9 @@ bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
                 box->setItemDelegate(new QStyledItemDelegate(box));
         } else if (auto* menu = qobject_cast<QMenu*>(widget); menu != nullptr && !menu->testAttribute(Qt::WA_WState_Created))
             menu->setAttribute(Qt::WA_TranslucentBackground);
+        break;
+    case QEvent::ToolTipChange:
+        syncAccessibleName(widget);
         break;
     case QEvent::PaletteChange:
         if (auto* edit = qobject_cast<QLineEdit*>(widget); edit != nullptr && hintOf(edit) != nullptr)
@@ -175,6 +180,8 @@ bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::Show:
+        // Texts set after the polish (a hint, a tooltip set before the first show) are in by now.
+        syncAccessibleName(widget);
         // The list of a drop-down is a window of its own: give it the drop-down's direction.
         if (widget->isWindow()) {
             if (auto* box = qobject_cast<QComboBox*>(widget->parentWidget())) {

@@ -16,7 +16,9 @@ namespace pemu {
 //     smaller than the typed text, which Qt cannot style;
 //   - a drop-down's list opens in the drop-down's own direction (Qt gives popups the
 //     application's direction, left to right);
-//   - menus get a see-through window, so their rounded corners stay round.
+//   - menus get a see-through window, so their rounded corners stay round;
+//   - an icon-only button or a field without a label is named for screen readers by its
+//     tooltip or hint (AccessibleNames).
 // Installed on the application by PemuTheme::applyToApplication().
 class ThemeWidgetPolish : public QObject {
     Q_OBJECT

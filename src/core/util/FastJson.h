@@ -44,6 +44,8 @@ Json parseJsonFast(std::string_view text);
 // Json::type_error (316) on a text that is not UTF-8, JsonSyntaxError on nesting deeper than
 // kMaxJsonDepth and on discarded or binary values. Every JSON body and device file is written here.
 QByteArray encodeJsonFast(const Json& value);
+// The same, written after the bytes `out` already holds.
+void appendJsonFast(QByteArray& out, const Json& value);
 
 // Writes `document` with the value of `key` taken from `replacement` instead of the document's
 // own (which may be a placeholder), so a large list shared elsewhere need not be copied in.

@@ -20,7 +20,13 @@ using namespace fastjson;
 // otherwise be written twice).
 class Sink {
 public:
-    explicit Sink(QByteArray& bytes) : m_bytes(bytes), m_size(std::size_t(bytes.size())), m_capacity(m_size) {}
+    // Writes after the bytes already there, into the room the array already has.
+    explicit Sink(QByteArray& bytes)
+        : m_bytes(bytes), m_size(std::size_t(bytes.size())), m_capacity(std::max(m_size, std::size_t(bytes.capacity())))
+    {
+        m_bytes.resize(qsizetype(m_capacity));
+        m_data = m_bytes.data();
+    }
     ~Sink() { m_bytes.resize(qsizetype(m_size)); }
     Sink(const Sink&) = delete;
     Sink& operator=(const Sink&) = delete;
@@ -56,7 +62,7 @@ private:
     QByteArray& m_bytes;
     std::size_t m_size;
     std::size_t m_capacity;
-    char* m_data = m_bytes.data();
+    char* m_data = nullptr;
 };
 
 class Encoder {
@@ -270,6 +276,12 @@ QByteArray encodeJsonFast(const Json& value)
         Encoder(sink).value(value, 0);
     }
     return out;
+}
+
+void appendJsonFast(QByteArray& out, const Json& value)
+{
+    Sink sink(out);
+    Encoder(sink).value(value, 0);
 }
 
 QByteArray encodeJsonFastWith(const Json& document, std::string_view key, const Json& replacement)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPainter>
+#include <QPainterPath>
+
 #include "core/theme/PemuTheme.h"
 
 #include <QColor>
@@ -39,6 +42,16 @@ inline QFont font(const QFont& base, int pixelSize, int weight)
     f.setPixelSize(pixelSize);
     f.setWeight(QFont::Weight(weight));
     return f;
+}
+
+// The ring a painted control draws while it has the keyboard focus.
+inline void paintFocusRing(QPainter& painter, const QPainterPath& shape, QColor colour = primary())
+{
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(withAlpha(colour, 0x80), 1.5));
+    painter.drawPath(shape);
+    painter.restore();
 }
 
 }  // namespace pemu::palette

@@ -326,6 +326,7 @@ QuickUnlockChoice::QuickUnlockChoice(QWidget* parent) : QWidget(parent)
     texts->setSpacing(2);
     m_title = plainLabel(this, palette::sized(13, 700), palette::ink().name());
     m_subtitle = plainLabel(this, palette::sized(11, 400), palette::mutedInk().name());
+    m_title->setBuddy(m_box);  // names the box for screen readers
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     layout->addLayout(texts, 1);

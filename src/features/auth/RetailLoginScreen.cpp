@@ -4,6 +4,7 @@
 #include "core/widgets/WidgetPalette.h"
 #include "features/auth/LoginScreenParts.h"
 
+#include <QToolButton>
 #include <QEvent>
 #include <QMenu>
 #include <QHBoxLayout>
@@ -107,6 +108,14 @@ qreal RetailLoginScreen::topGlowDiameter() const
 qreal RetailLoginScreen::bottomGlowDiameter() const
 {
     return m_bottomGlow->diameter();
+}
+
+void RetailLoginScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Typing starts in the login field, not on the language button before it.
+    if (focusWidget() == nullptr || !isAncestorOf(focusWidget()) || focusWidget() == static_cast<QWidget*>(m_languageButton))
+        m_state.loginController->setFocus(Qt::OtherFocusReason);
 }
 
 void RetailLoginScreen::resizeEvent(QResizeEvent* event)

@@ -82,7 +82,9 @@ QWidget* RetailLoginScreen::formCard()
     m_passwordLabel = label(card);
     layout->addWidget(m_passwordLabel);
     layout->addSpacing(7);
+    m_loginLabel->setBuddy(m_state.loginController);
     m_state.passwordController = field(card, "passwordField", authicons::paintLock);
+    m_passwordLabel->setBuddy(m_state.passwordController);
     m_state.passwordController->setPlaceholderText(QStringLiteral("••••••••"));
     m_eyeAction = m_state.passwordController->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_eyeAction->setObjectName(QStringLiteral("passwordEye"));
@@ -247,6 +249,8 @@ void RetailLoginScreen::applyTexts()
     m_loginLabel->setText(t("رقم الهاتف أو البريد الإلكتروني", "Phone number or email", "ژمارەی تەلەفۆن یان ئیمەیڵ"));
     m_state.loginController->setPlaceholderText(t("اكتب رقمك أو بريدك", "Phone or email", "ژمارە یان ئیمەیڵ"));
     m_passwordLabel->setText(t("كلمة المرور", "Password", "وشەی نهێنی"));
+    // The icon-only language button is read by the language it shows, as in the top bar.
+    m_languageButton->setToolTip(pemu::ownName(m_inputs.language));
     m_quickUnlockChoice->setTexts(t("تفعيل الدخول السريع بالبصمة أو قفل الجهاز",
                                     "Enable fingerprint or device-lock sign-in",
                                     "چوونەژوورەوە بە پەنجەمۆر یان قوفڵی ئامێر چالاک بکە"),

@@ -27,7 +27,7 @@ void appendProducts(QByteArray& out, const ProductList& products)
         for (std::size_t i = count * n / pieces; i < count * (n + 1) / pieces; ++i) {
             if (i > 0)
                 out.append(',');
-            out.append(encodeJsonFast(products[i]));
+            appendJsonFast(out, products[i]);
         }
     };
     fastjson::runParts(unsigned(pieces), [&](unsigned n) { writePiece(n); });

@@ -76,6 +76,7 @@ workspaceicons::Painter sectionGlyph(WorkspaceSection section)
 
 NavItem::NavItem(workspaceicons::Painter glyph, QWidget* parent) : QAbstractButton(parent), m_glyph(glyph)
 {
+    setFocusPolicy(Qt::TabFocus);  // a click leaves no focus ring behind
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_tint.setDuration(200);
@@ -131,6 +132,11 @@ void NavItem::paintEvent(QPaintEvent*)
     const QRectF label = fromStart(area, 19 + 12, room, rtl);
     const QString shown = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room);
     painter.drawText(label, int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)), shown);
+    if (hasFocus()) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
+        palette::paintFocusRing(painter, ring);
+    }
 }
 
 Sidebar::Sidebar(QWidget* parent) : QWidget(parent)
@@ -219,6 +225,7 @@ void Sidebar::paintEvent(QPaintEvent*)
 
 NavTab::NavTab(workspaceicons::Painter glyph, QWidget* parent) : QAbstractButton(parent), m_glyph(glyph)
 {
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
 }
@@ -238,11 +245,17 @@ void NavTab::paintEvent(QPaintEvent*)
     const QColor colour = m_current ? palette::primary() : colours::grey();
     m_glyph(painter, QRectF((width() - kTabIconSize) / 2.0, kTabIconTop, kTabIconSize, kTabIconSize), colour);
     paintTabLabel(painter, *this, text(), m_current);
+    if (hasFocus()) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
+        palette::paintFocusRing(painter, ring);
+    }
 }
 
 SalesTab::SalesTab(QWidget* parent) : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("salesTab"));
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
 }
@@ -273,6 +286,11 @@ void SalesTab::paintEvent(QPaintEvent*)
     workspaceicons::paintPointOfSale(painter, QRectF(circle.center().x() - 12, circle.center().y() - 12, 24, 24),
                                      palette::surface());
     paintTabLabel(painter, *this, text(), m_current);
+    if (hasFocus()) {
+        QPainterPath ring;
+        ring.addEllipse(circle.adjusted(-2, -2, 2, 2));
+        palette::paintFocusRing(painter, ring);
+    }
 }
 
 MoreRow::MoreRow(workspaceicons::Painter glyph, const QString& label, QWidget* parent)
@@ -280,6 +298,7 @@ MoreRow::MoreRow(workspaceicons::Painter glyph, const QString& label, QWidget* p
 {
     setText(label);
     setAccessibleName(label);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -311,6 +330,11 @@ void MoreRow::paintEvent(QPaintEvent*)
     const qreal room = area.width() - 22 - 16 - 20 - 8;
     painter.drawText(fromStart(area, 22 + 16, room, rtl), int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
                      QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room));
+    if (hasFocus()) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
+        palette::paintFocusRing(painter, ring);
+    }
 }
 
 BottomNavigation::BottomNavigation(QWidget* parent) : QWidget(parent)

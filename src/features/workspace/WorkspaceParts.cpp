@@ -181,10 +181,8 @@ void PaintedButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(m_look.border, 1));
         painter.drawPath(shape);
     }
-    if (hasFocus() && m_keyboardFocus) {
-        painter.setPen(QPen(palette::withAlpha(foreground, 0x80), 1.5));
-        painter.drawPath(shape);
-    }
+    if (hasFocus() && m_keyboardFocus)
+        palette::paintFocusRing(painter, shape, foreground);
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int icon = m_look.iconSize;
