@@ -3,9 +3,8 @@
 // creates nothing), and takes the sold stock off the branch catalog.
 #include "devserver/DevServer.h"
 #include "devserver/Faults.h"
-#include "support/DevServerFixture.h"
-
-#include <httplib.h>
+#include "support/DevServerClient.h"
+#include "support/SaleFixtures.h"
 
 #include <QtTest>
 
@@ -14,24 +13,10 @@ using pemu::devserver::Json;
 
 namespace {
 
-class Client {
+// The stand-in server's API, with the branch catalog at hand.
+class Client : public pemu::test::DevServerClient {
 public:
-    Client(pemu::test::DevServerFixture& server, long long userId)
-        : m_http("127.0.0.1", server.server().port()), m_token(server.tokenFor(userId).toStdString())
-    {
-    }
-
-    // Status 0 when the connection closed without an answer.
-    std::pair<int, Json> get(const std::string& path)
-    {
-        const auto result = m_http.Get("/api/v1/retail" + path, headers());
-        return result ? std::pair(result->status, Json::parse(result->body, nullptr, false)) : std::pair(0, Json());
-    }
-    std::pair<int, Json> post(const std::string& path, const Json& body)
-    {
-        const auto result = m_http.Post("/api/v1/retail" + path, headers(), body.dump(), "application/json");
-        return result ? std::pair(result->status, Json::parse(result->body, nullptr, false)) : std::pair(0, Json());
-    }
+    using DevServerClient::DevServerClient;
 
     Json product(long long id, long long branchId = 1)
     {
@@ -54,40 +39,14 @@ public:
         }
         return Json();
     }
-
-private:
-    httplib::Headers headers() const { return {{"Authorization", "Bearer " + m_token}, {"Accept", "application/json"}}; }
-
-    httplib::Client m_http;
-    std::string m_token;
 };
 
-// A cash sale of `quantity` units of factor `factor` at `price`, paid in full, on branch 1.
+// The body checkout stores for a cash sale, on this register.
 Json saleBody(const std::string& uuid, long long registerId, const Json& product, double quantity, double factor,
               double price)
 {
-    Json item = Json::object();
-    item["product_id"] = product["id"];
-    item["product_unit_id"] = nullptr;
-    item["stock_batch_id"] = nullptr;
-    item["quantity"] = quantity;
-    item["price"] = price;
-    item["factor"] = factor;
-    item["barcode"] = "";
-    item["product_name"] = product["name"];
-    item["unit_name"] = "Piece";
-    Json body = Json::object();
-    body["branch_id"] = 1;
+    Json body = pemu::test::salePayload(uuid, product, quantity, factor, price);
     body["register_session_id"] = registerId;
-    body["offline_sale"] = true;
-    body["client_sale_uuid"] = uuid;
-    body["offline_device_id"] = "pemu-retail-mobile-1";
-    body["offline_created_at"] = "2026-12-16T10:00:00.000Z";
-    body["payment_type"] = "cash";
-    body["paid_currency"] = "IQD";
-    body["paid_amount"] = quantity * price;
-    body["paid_amount_foreign"] = 0;
-    body["items"] = Json::array({item});
     return body;
 }
 

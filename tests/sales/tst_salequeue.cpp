@@ -2,11 +2,15 @@
 // their stored bodies, the failure table, the resend after a lost answer, a crash between the
 // server's answer and the save, overlapping pass requests and a failed save.
 #include "SalesTestScene.h"
-#include "SaleQueueFixtures.h"
+#include "support/SaleFixtures.h"
 
 #include "devserver/Faults.h"
 #include "features/catalog/RetailCatalogStore.h"
+#include "features/sales/widgets/RetailSalesScreen.h"
+#include "features/sales/widgets/SaleQueueDialog.h"
+#include "features/sales/widgets/SalesNotice.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 
 using pemu::RetailSalesController;
@@ -343,6 +347,58 @@ private Q_SLOTS:
         QCOMPARE(serverSales("uuid-s1"), std::size_t(1));
         QCOMPARE(serverSales("uuid-s2"), std::size_t(1));
         QVERIFY(m_scene->salesFileJson()["queue"].empty());
+    }
+
+    void theCatalogDownloadRefusesPagesOfTheWrongShape_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("another company") << int(pemu::devserver::CatalogRoutes::PageFault::WrongCompany);
+        QTest::newRow("another branch") << int(pemu::devserver::CatalogRoutes::PageFault::WrongBranch);
+        QTest::newRow("stuck cursor") << int(pemu::devserver::CatalogRoutes::PageFault::StuckCursor);
+        QTest::newRow("data not a list") << int(pemu::devserver::CatalogRoutes::PageFault::DataNotList);
+    }
+
+    void theCatalogDownloadRefusesPagesOfTheWrongShape()
+    {
+        QFETCH(int, fault);
+        auto controller = shown();
+        QVERIFY(controller);
+        const CatalogSnapshot before = controller->state().catalog;
+        const Json syncedAt = pemu::test::awaitTask(RetailCatalogStore().readSyncedAt(1, 1, 1));
+        auto* catalogRoutes = m_scene->server->server().module<pemu::devserver::CatalogRoutes>();
+        catalogRoutes->addPageFault(catalogRoutes->pageRequests() + 1, pemu::devserver::CatalogRoutes::PageFault(fault));
+        pemu::test::awaitTask(controller->synchronizeCatalog());
+        // Nothing saved, the screen's list unchanged, and no message.
+        QCOMPARE(pemu::test::awaitTask(RetailCatalogStore().readSyncedAt(1, 1, 1)), syncedAt);
+        QVERIFY(controller->state().catalog.isSameAs(before));
+        QVERIFY(!controller->state().errorText);
+        QVERIFY(m_scene->toasts.isEmpty());
+    }
+
+    void theQueueNoticeOpensTheQueueDialog()
+    {
+        Json refused = queuedSale(salePayload("uuid-r", m_product, 1, 1, 1000));
+        refused["state"] = "needs_review";
+        refused["error"] = "المنتج غير موجود.";
+        putQueue(Json::array({queuedSale(salePayload("uuid-q", m_product, 1, 1, 1000)), refused}));
+        RetailSalesInputs inputs = m_scene->inputs();
+        inputs.offline = true;
+        pemu::RetailSalesScreen screen(inputs, pemu::RetailSalesTimings{std::chrono::hours(1)}, pemu::Clock::system());
+        screen.resize(1000, 700);
+        screen.show();
+        QTRY_VERIFY(!screen.controller()->state().loading);
+        QVERIFY(screen.queueNotice()->isVisible());
+        QCOMPARE(screen.queueNotice()->text(), QStringLiteral("Sales waiting to sync: 1  •  Needs review: 1"));
+        QVERIFY(screen.queueNotice()->isTappable());
+
+        QTest::mouseClick(screen.queueNotice(), Qt::LeftButton);
+        pemu::SaleQueueDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = screen.findChild<pemu::SaleQueueDialog*>()) != nullptr);
+        QCOMPARE(dialog->rowSubtitles(),
+                 (QStringList{QStringLiteral("Sale saved locally and waiting to sync"), QStringLiteral("المنتج غير موجود.")}));
+        QCOMPARE(dialog->rowsRefused(), (QList<bool>{false, true}));
+        dialog->closeButton()->click();
+        QTRY_VERIFY(screen.findChild<pemu::SaleQueueDialog*>() == nullptr);
     }
 };
 
