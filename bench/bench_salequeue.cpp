@@ -38,7 +38,7 @@ struct Scene {
         server = std::make_unique<pemu::test::DevServerFixture>(options);
         server->server().module<pemu::devserver::SalesRoutes>()->withSales(
             [](pemu::devserver::SalesData& sales) { sales.setOpenRegister(1, kRegister); });
-        RetailApiOptions api;
+        pemu::RetailApiOptions api;
         api.apiBase = server->apiBase();
         api.retrySecond = 1ms;
         RetailApi::setDefaultOptionsForTesting(api);
@@ -126,22 +126,27 @@ void queuePass(benchmark::State& state)
         parts.session = kRegister;
         parts.queue = scene.queue("pass-");
         awaitTask(pemu::RetailSalesStore().write(1, 1, 1, parts));
-        // The first show refreshes and downloads the catalog; its pass is refused at once, so
-        // the timed pass finds all 200 sales still queued.
-        scene.server->faults().addNext("POST", "/sales", {pemu::devserver::Fault::droppedBeforeEffect()});
+        // The first show refreshes and downloads the catalog; its pass meets a server error (and
+        // the client's retries), so the timed pass finds all 200 sales still queued.
+        const pemu::devserver::Fault busy = pemu::devserver::Fault::failure(503);
+        scene.server->faults().addNext("POST", "/sales", {busy, busy, busy});
         pemu::RetailSalesController controller(onlineInputs(scene.token), pemu::RetailSalesTimings{1h});
         controller.show();
         while (controller.state().loading || controller.state().busy || controller.queuePass().isRunning()
                || scene.server->requests("POST", "/sales").empty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (controller.state().queue.size() != std::size_t(kSales))
+        if (controller.state().queue.size() != std::size_t(kSales)) {
             state.SkipWithError("the queue was not left whole by the first show");
+            break;
+        }
         state.ResumeTiming();
         heartbeat.start();
         awaitTask(controller.syncQueue());
         heartbeat.stop();
-        if (!controller.state().queue.empty())
+        if (!controller.state().queue.empty()) {
             state.SkipWithError("the pass left sales in the queue");
+            break;
+        }
     }
     state.counters["ms_per_sale"] = benchmark::Counter(double(kSales) * state.iterations() / 1000.0,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
