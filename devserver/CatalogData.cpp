@@ -119,9 +119,31 @@ CatalogData::Page CatalogData::page(long long branchId, long long afterId, int p
     return page;
 }
 
+BranchStock CatalogData::stockOf(const CatalogItem& item, long long branchId) const
+{
+    const auto taken = m_stockTaken.find({item.id, branchId});
+    return taken != m_stockTaken.end() ? taken->second : CatalogSeed::stockFor(item, branchId, m_seedMicros);
+}
+
+void CatalogData::takeStock(long long productId, long long branchId, std::optional<long long> batchId,
+                            double baseQuantity, long long nowMicros)
+{
+    const auto it = m_items.find(productId);
+    if (it == m_items.end())
+        return;
+    BranchStock stock = stockOf(it->second, branchId);
+    stock.quantity = std::max(0.0, stock.quantity - baseQuantity);
+    for (BatchStock& batch : stock.batches) {
+        if (batchId && batch.id == *batchId)
+            batch.quantity = std::max(0.0, batch.quantity - baseQuantity);
+    }
+    m_stockTaken[{productId, branchId}] = std::move(stock);
+    it->second.updatedAtMicros = nowMicros;
+}
+
 Json CatalogData::productJson(const CatalogItem& item, long long branchId) const
 {
-    const BranchStock stock = CatalogSeed::stockFor(item, branchId, m_seedMicros);
+    const BranchStock stock = stockOf(item, branchId);
     Json units = Json::array();
     for (const CatalogUnit& unit : item.units) {
         units.push_back(Json{{"id", unit.id},

@@ -48,6 +48,13 @@ public:
     // Another device changes a product: its name gets a mark and "updated_at" moves to `nowMicros`.
     void touch(long long id, long long nowMicros);
 
+    // The branch stock of a product now: the seeded stock less what sales have taken.
+    BranchStock stockOf(const CatalogItem& item, long long branchId) const;
+    // A sale takes `baseQuantity` off the product's branch stock and, when given, off that
+    // batch (never below 0); the product counts as changed at `nowMicros`.
+    void takeStock(long long productId, long long branchId, std::optional<long long> batchId, double baseQuantity,
+                   long long nowMicros);
+
     // When set, inactive products are left out of the catalog, and an applied deactivation
     // answers without a product and with "is_active" false.
     void setHideInactive(bool hide) { m_hideInactive = hide; }
@@ -65,6 +72,7 @@ private:
     std::vector<CatalogLookupItem> m_categories;
     std::vector<CatalogLookupItem> m_suppliers;
     std::map<std::string, Json> m_results;
+    std::map<std::pair<long long, long long>, BranchStock> m_stockTaken;  // (product, branch) -> stock after sales
     long long m_nextId = 1;
     long long m_nextUnitId = 1;
     bool m_hideInactive = false;

@@ -122,4 +122,50 @@ void SalesData::addSale(long long branchId, Json row)
     list.insert(list.begin(), std::move(row));
 }
 
+const Json* SalesData::acceptedAnswer(const std::string& clientSaleUuid) const
+{
+    const auto it = m_accepted.find(clientSaleUuid);
+    return it == m_accepted.end() ? nullptr : &it->second;
+}
+
+Json SalesData::recordSale(long long branchId, Json detail)
+{
+    const long long id = m_nextSaleId++;
+    Json sale = Json::object();
+    sale["id"] = id;
+    sale["invoice_no"] = "S-" + std::to_string(branchId) + "-" + std::to_string(id);
+    for (auto& [key, value] : detail.items())
+        sale[key] = value;
+    m_details[{branchId, id}] = sale;
+
+    Json row = Json::object();
+    for (const char* key : {"id", "invoice_no", "date", "customer_name", "payment_type", "payment_status", "total",
+                            "paid_total", "due_amount", "currency", "session_id", "client_sale_uuid"})
+        row[key] = sale.value(key, Json());
+    row["item_count"] = sale.value("items", Json::array()).size();
+    addSale(branchId, std::move(row));
+
+    Json answer = Json::object();
+    answer["message"] = "تم حفظ البيع.";
+    answer["data"] = Json{{"sale_id", id}, {"id", id}, {"invoice_no", sale["invoice_no"]},
+                          {"client_sale_uuid", sale.value("client_sale_uuid", Json())}, {"total", sale["total"]}};
+    if (sale.contains("client_sale_uuid") && sale["client_sale_uuid"].is_string())
+        m_accepted[sale["client_sale_uuid"].get<std::string>()] = answer;
+    return answer;
+}
+
+std::optional<Json> SalesData::saleDetail(long long branchId, long long saleId) const
+{
+    if (const auto it = m_details.find({branchId, saleId}); it != m_details.end())
+        return it->second;
+    for (const Json& row : sales(branchId)) {
+        if (row.value("id", Json()) == Json(saleId)) {
+            Json detail = row;
+            detail["items"] = Json::array();
+            return detail;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace pemu::devserver

@@ -32,10 +32,22 @@ public:
     const std::vector<Json>& sales(long long branchId) const;
     void addSale(long long branchId, Json row);
 
+    // The answer a sale got when it was committed, by its client_sale_uuid: a resend is
+    // answered with it and creates nothing.
+    const Json* acceptedAnswer(const std::string& clientSaleUuid) const;
+    // Records a committed sale: `detail` (without id and invoice number, which are given here)
+    // is what GET /sales/{id} sends; its row joins the branch's list. The answer of POST /sales.
+    Json recordSale(long long branchId, Json detail);
+    // A sale of the branch as stored; recorded demo rows have no items.
+    std::optional<Json> saleDetail(long long branchId, long long saleId) const;
+
 private:
     std::map<long long, Json> m_open;  // branch -> open session
     std::map<long long, std::vector<Json>> m_sales;
     long long m_nextSessionId = 1;
+    long long m_nextSaleId = 5001;  // above the demo rows' ids
+    std::map<std::string, Json> m_accepted;                  // client_sale_uuid -> answer
+    std::map<std::pair<long long, long long>, Json> m_details;  // (branch, sale id) -> detail
 };
 
 }  // namespace pemu::devserver

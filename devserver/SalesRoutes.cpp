@@ -1,6 +1,8 @@
 #include "devserver/SalesRoutes.h"
 
 #include "devserver/AuthRoutes.h"
+#include "devserver/CatalogRoutes.h"
+#include "devserver/SaleValidation.h"
 
 #include <limits>
 #include <algorithm>
@@ -53,6 +55,8 @@ SalesRoutes::SalesRoutes(DevServer& server)
     server.handle("GET", "/sales", [this](RouteContext& context) { salesPage(context); });
     server.handle("POST", "/sales/session/open", [this](RouteContext& context) { openSession(context); });
     server.handle("POST", "/sales/session/close", [this](RouteContext& context) { closeSession(context); });
+    server.handle("POST", "/sales", [this](RouteContext& context) { createSale(context); });
+    server.handle("GET", "/sales/(\\d+)", [this](RouteContext& context) { saleDetail(context); });
 }
 
 std::optional<long long> SalesRoutes::sellingBranch(RouteContext& context, const Json& branchValue)
@@ -180,6 +184,81 @@ void SalesRoutes::closeSession(RouteContext& context)
     }
     const Json summary = m_sales.closeRegister(request->branchId, request->amount, m_server.serverTime());
     context.json(200, Json{{"message", "تم إغلاق الجلسة."}, {"summary", summary}});
+}
+
+void SalesRoutes::createSale(RouteContext& context)
+{
+    const Json body = context.jsonBody().value_or(Json());
+    if (!body.is_object()) {
+        context.validationError("branch_id", "حقل الفرع مطلوب.");
+        return;
+    }
+    const std::optional<long long> branchId = sellingBranch(context, body.value("branch_id", Json()));
+    if (!branchId)
+        return;
+    // A sale sent again (its first answer was lost on the way) gets that answer; nothing new.
+    const Json uuid = body.value("client_sale_uuid", Json());
+    if (uuid.is_string()) {
+        if (const Json* answer = m_sales.acceptedAnswer(uuid.get<std::string>())) {
+            context.json(201, *answer);
+            return;
+        }
+    }
+    CatalogRoutes* catalogRoutes = m_server.module<CatalogRoutes>();
+    const auto checked = catalogRoutes->withCatalog([&](CatalogData& catalog) {
+        return checkSale(body, *branchId, m_sales.openRegister(*branchId), catalog, context.data.currencies);
+    });
+    if (const auto* refused = std::get_if<SaleRejection>(&checked)) {
+        context.validationError(refused->field, refused->message);
+        return;
+    }
+    const CheckedSale& sale = std::get<CheckedSale>(checked);
+    const std::string now = m_server.serverTime();
+    const long long nowMicros = parseIsoMicros(now).value_or(0);
+    catalogRoutes->withCatalog([&](CatalogData& catalog) {
+        for (const SaleLine& line : sale.lines)
+            catalog.takeStock(line.productId, *branchId, line.batchId, line.quantity * line.factor, nowMicros);
+        return 0;
+    });
+
+    Json items = Json::array();
+    for (const SaleLine& line : sale.lines) {
+        items.push_back(Json{{"product_id", line.productId}, {"stock_batch_id", line.batchId ? Json(*line.batchId) : Json()},
+                             {"name", line.name}, {"unit", line.unit}, {"quantity", line.quantity},
+                             {"price", line.price}, {"line_total", line.quantity * line.price}});
+    }
+    const double paid = std::min(sale.paidBase, sale.total);
+    Json detail = Json::object();
+    detail["client_sale_uuid"] = sale.uuid;
+    detail["date"] = now;
+    detail["customer_name"] = body.value("customer_name", Json(""));
+    detail["payment_type"] = sale.paymentType;
+    detail["payment_status"] = paid + 0.0001 >= sale.total ? "paid" : paid > 0 ? "partial" : "unpaid";
+    detail["items"] = std::move(items);
+    detail["total"] = sale.total;
+    detail["paid_amount"] = paid;
+    detail["paid_total"] = paid;
+    detail["due_amount"] = sale.total - paid;
+    detail["paid_amount_foreign"] = body.value("paid_amount_foreign", Json(0));
+    detail["paid_currency"] = sale.paidCurrency;
+    detail["currency"] = sale.baseCurrency;
+    detail["session_id"] = body.value("register_session_id", Json());
+    detail["offline_sale"] = body.value("offline_sale", Json(false));
+    context.json(201, m_sales.recordSale(*branchId, std::move(detail)));
+}
+
+void SalesRoutes::saleDetail(RouteContext& context)
+{
+    const std::optional<long long> branchId = sellingBranch(context, Json(context.query("branch_id").value_or("")));
+    if (!branchId)
+        return;
+    const std::optional<long long> saleId = parseIdText(context.match[1].str());
+    const std::optional<Json> detail = saleId ? m_sales.saleDetail(*branchId, *saleId) : std::nullopt;
+    if (!detail) {
+        context.error(404, "الفاتورة غير موجودة.");
+        return;
+    }
+    context.json(200, Json{{"data", *detail}});
 }
 
 }  // namespace pemu::devserver

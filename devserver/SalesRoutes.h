@@ -25,6 +25,8 @@ private:
     void salesPage(RouteContext& context);
     void openSession(RouteContext& context);
     void closeSession(RouteContext& context);
+    void createSale(RouteContext& context);
+    void saleDetail(RouteContext& context);
     struct RegisterRequest {
         long long branchId = 0;
         double amount = 0;

@@ -1,42 +1,13 @@
 // The stand-in server's point-of-sale routes: sales options, the page of recent sales and one
 // register per branch that opening and closing really keep.
 #include "devserver/DevServer.h"
-#include "support/DevServerFixture.h"
-
-#include <httplib.h>
+#include "support/DevServerClient.h"
 
 #include <QtTest>
 
 using pemu::devserver::Json;
 
-namespace {
-
-class Client {
-public:
-    Client(pemu::test::DevServerFixture& server, long long userId)
-        : m_http("127.0.0.1", server.server().port()), m_token(server.tokenFor(userId).toStdString())
-    {
-    }
-
-    std::pair<int, Json> get(const std::string& path)
-    {
-        const auto result = m_http.Get("/api/v1/retail" + path, headers());
-        return {result->status, Json::parse(result->body, nullptr, false)};
-    }
-    std::pair<int, Json> post(const std::string& path, const std::string& body)
-    {
-        const auto result = m_http.Post("/api/v1/retail" + path, headers(), body, "application/json");
-        return {result->status, Json::parse(result->body, nullptr, false)};
-    }
-
-private:
-    httplib::Headers headers() const { return {{"Authorization", "Bearer " + m_token}, {"Accept", "application/json"}}; }
-
-    httplib::Client m_http;
-    std::string m_token;
-};
-
-}  // namespace
+using Client = pemu::test::DevServerClient;
 
 class TestDevServerSales : public QObject {
     Q_OBJECT

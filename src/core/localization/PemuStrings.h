@@ -150,6 +150,12 @@ public:
     QString saleSessionDifference() const;
     QString saleConfirm() const;
 
+    // ---- Point of sale: the sale queue (PemuStringsSaleQueue.cpp) ----
+    QString saleQueued() const;
+    QString saleReviewMessage() const;
+    QString saleInvoice() const;
+    QString saleProducts() const;
+
 private:
     QString text(const char* ar, const char* en, const char* ku) const
     {

@@ -25,6 +25,7 @@ RetailSalesController::RetailSalesController(Inputs inputs, Timings timings, con
     : QObject(parent), m_inputs(std::move(inputs)), m_timings(timings), m_clock(&clock),
       m_api(std::make_shared<RetailApi>()), m_salesStore(clock)
 {
+    m_queuePass = std::make_unique<SaleQueuePass>(this, m_state, m_api, m_catalogStore, queueHooks(), clock);
     m_timer.setInterval(m_timings.tick);
     connect(&m_timer, &QTimer::timeout, this, &RetailSalesController::tick);
 }
@@ -159,6 +160,9 @@ QCoro::Task<> RetailSalesController::persist()
             Q_EMIT toast(strings().saleSaveFailed());
         if (wasUnsaved != failed)
             Q_EMIT changed();
+        // Accepted sales whose own save failed are in the file now: their stock comes off.
+        if (!failed && m_queuePass->hasSalesAwaitingSave())
+            sales::startDetached(m_queuePass->settleSavedSales(), "lowering the stock of saved sales");
     }
     if (failed)
         throw DeviceFileError("the sales file was not saved");
@@ -276,41 +280,61 @@ QCoro::Task<> RetailSalesController::refreshRemote()
 
 QCoro::Task<> RetailSalesController::syncQueue()
 {
-    if (m_inputs.offline || !m_state.online || m_state.busy || m_queuePassRunning || !isShown())
-        co_return;
-    m_queuePassRunning = true;
-    Q_EMIT queuePassStarted();
-    // Sending the queued sales joins this pass with the sale queue; until then a pass has
-    // nothing to send.
-    m_queuePassRunning = false;
-    co_return;
+    co_await m_queuePass->run();
 }
 
-QCoro::Task<> RetailSalesController::synchronizeCatalog()
+SaleQueueHooks RetailSalesController::queueHooks()
+{
+    SaleQueueHooks hooks;
+    hooks.mayStart = [this] { return !m_inputs.offline && m_state.online && !m_state.busy && isShown(); };
+    hooks.generation = [this] { return m_generation; };
+    hooks.serves = [this](quint64 generation) { return serves(generation); };
+    hooks.scope = [this] {
+        const Scope scope = currentScope();
+        return SaleQueueHooks::Scope{scope.userId, scope.companyId, scope.branchId, scope.token};
+    };
+    hooks.persist = [this] { return persist(); };
+    hooks.synchronizeCatalog = [this](std::optional<UtcTime> soldSince) { return synchronizeCatalog(soldSince); };
+    hooks.hasUnsavedChanges = [this] { return m_unsaved; };
+    hooks.started = [this] { Q_EMIT queuePassStarted(); };
+    hooks.changed = [this] { Q_EMIT changed(); };
+    return hooks;
+}
+
+QCoro::Task<> RetailSalesController::synchronizeCatalog(std::optional<UtcTime> soldSince)
 {
     if (m_inputs.offline || !m_state.online || !isShown())
         co_return;
     QPointer<RetailSalesController> self(this);
     const Scope scope = currentScope();
     const quint64 generation = m_generation;
-    const CatalogSnapshot& held = m_state.catalog;
-
-    CatalogDownloadRequest request;
-    request.api = m_api;
-    request.store = m_catalogStore;
-    request.userId = scope.userId;
-    request.companyId = scope.companyId;
-    request.branchId = scope.branchId;
-    request.token = scope.token;
-    request.full = catalogFullSyncIsDue(!held.data().empty(), held.fullSyncedAt(), m_clock->now());
-    if (!request.full && held.syncedAt().is_string())
-        request.updatedSince = QString::fromStdString(held.syncedAt().get<std::string>());
-    request.clock = m_clock;
-    const QString key = catalogSyncKey(scope.userId, scope.companyId, scope.branchId);
-    // Named, not a temporary of the awaited call: GCC 12 mishandles lambda temporaries there.
-    std::function<QCoro::Task<CatalogSyncResult>()> start = [request] { return performCatalogSync(request); };
-
     try {
+        // The file's own times decide between a full and an incremental download, not the copy
+        // this screen holds (another screen may have downloaded since).
+        const CatalogSnapshot held = co_await readSalesCatalog(m_catalogStore, scope.userId, scope.companyId, scope.branchId);
+        if (!self || !self->serves(generation))
+            co_return;
+        CatalogDownloadRequest request;
+        request.api = m_api;
+        request.store = m_catalogStore;
+        request.userId = scope.userId;
+        request.companyId = scope.companyId;
+        request.branchId = scope.branchId;
+        request.token = scope.token;
+        request.full = catalogFullSyncIsDue(!held.data().empty(), held.fullSyncedAt(), m_clock->now());
+        if (!request.full && held.syncedAt().is_string())
+            request.updatedSince = QString::fromStdString(held.syncedAt().get<std::string>());
+        // A sale the server took before the last download but answered only now (the first
+        // answer was lost) is in that download already and was lowered again here: ask for
+        // everything changed since it was made, so the server's stock replaces both.
+        const std::optional<UtcTime> syncedAt =
+            held.syncedAt().is_string() ? UtcTime::parse(held.syncedAt().get<std::string>()) : std::nullopt;
+        if (!request.full && soldSince && (!syncedAt || *soldSince < *syncedAt))
+            request.updatedSince = QString::fromStdString(soldSince->toIsoString());
+        request.clock = m_clock;
+        const QString key = catalogSyncKey(scope.userId, scope.companyId, scope.branchId);
+        // Named, not a temporary of the awaited call: GCC 12 mishandles lambda temporaries there.
+        std::function<QCoro::Task<CatalogSyncResult>()> start = [request] { return performCatalogSync(request); };
         QCoro::Task<CatalogSyncResult> download = CatalogDownloads::join(key, std::move(start));
         const CatalogSyncResult result = co_await download;
         if (!result.succeeded() || !self || !self->serves(generation))

@@ -5,6 +5,7 @@
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/sales/RetailSalesInputs.h"
 #include "features/sales/RetailSalesStore.h"
+#include "features/sales/SaleQueuePass.h"
 #include "features/sales/SalesScreenState.h"
 
 #include <QCoroTask>
@@ -88,9 +89,12 @@ public:
     // Writes the saved lists as they are now. A failure is shown (snack bar) and raised; the
     // lists stay in memory and the next change or tick writes them again.
     QCoro::Task<> persist();
-    // One pass over the queued sales; at most one runs at a time.
+    // One pass over the queued sales (SaleQueuePass); at most one runs at a time, and a start
+    // while one runs waits for the pass after it.
     QCoro::Task<> syncQueue();
-    QCoro::Task<> synchronizeCatalog();
+    // The sales screen's catalog download. After accepted sales, `soldSince` (when the oldest
+    // of them was queued) widens an incremental download to every product changed since then.
+    QCoro::Task<> synchronizeCatalog(std::optional<UtcTime> soldSince = std::nullopt);
     QCoro::Task<> openSession();
     QCoro::Task<> closeSession();
     void toggleHistory();
@@ -132,7 +136,13 @@ private:
     bool m_shown = false;
     bool m_closed = false;
     bool m_unsaved = false;
-    bool m_queuePassRunning = false;
+    // ---- The sale queue ----
+public:
+    SaleQueuePass& queuePass() { return *m_queuePass; }
+
+private:
+    SaleQueueHooks queueHooks();
+    std::unique_ptr<SaleQueuePass> m_queuePass;
 
     QTimer m_timer;
     QMetaObject::Connection m_foreground;

@@ -8,6 +8,7 @@
 #include "features/catalog/widgets/CatalogIcons.h"
 #include "features/sales/DetachedTask.h"
 #include "features/sales/SalesValues.h"
+#include "features/sales/widgets/SaleQueueDialog.h"
 #include "features/sales/widgets/SalesDialogs.h"
 #include "features/sales/widgets/SalesIcons.h"
 #include "features/sales/widgets/SalesNotice.h"
@@ -153,6 +154,7 @@ void RetailSalesScreen::build()
     m_errorNotice = new SalesNotice(true, m_main);
     column->addWidget(m_errorNotice);
     m_queueNotice = new SalesNotice(false, m_main);
+    m_queueNotice->setTapAction([this] { sales::startDetached(_showQueueState(), "the queue dialog"); });
     column->addWidget(m_queueNotice);
 
     m_body = new QWidget(m_main);
@@ -300,10 +302,7 @@ void RetailSalesScreen::redraw()
         m_errorNotice->setText(*state.errorText);
     m_queueNotice->setVisible(!state.queue.empty());
     if (!state.queue.empty()) {
-        m_queueNotice->setText(s.salePending() + QStringLiteral(": ")
-                               + QString::number(sales::queueCount(state.queue, "queued")) + QStringLiteral("  •  ")
-                               + s.saleNeedsReview() + QStringLiteral(": ")
-                               + QString::number(sales::queueCount(state.queue, "needs_review")));
+        m_queueNotice->setText(saleQueueNoticeText(s, state.queue));
     }
 
     m_historyPane->setVisible(state.historyMode);
@@ -323,6 +322,13 @@ QCoro::Task<std::optional<double>> RetailSalesScreen::_numberDialog(QString titl
 QCoro::Task<> RetailSalesScreen::_showSessionCloseSummary(Json summary)
 {
     auto* dialog = new SessionSummaryDialog(this, m_controller->inputs().language, summary, m_controller->state().options);
+    dialog->open();
+    co_await dialog->closed();
+}
+
+QCoro::Task<> RetailSalesScreen::_showQueueState()
+{
+    auto* dialog = new SaleQueueDialog(this, m_controller->inputs().language, m_controller->state().queue);
     dialog->open();
     co_await dialog->closed();
 }

@@ -46,6 +46,8 @@ public:
     // ---- The two register dialogs (the controller awaits them) ----
     QCoro::Task<std::optional<double>> _numberDialog(QString title);
     QCoro::Task<> _showSessionCloseSummary(Json summary);
+    // The queue dialog, opened by tapping the queue notice; ends when it is closed.
+    QCoro::Task<> _showQueueState();
 
     // ---- Parts, for checks ----
     QLabel* deniedLabel() const { return m_denied; }

@@ -1,0 +1,223 @@
+// POST /sales and GET /sales/{id} of the stand-in server: a sale is checked like the retail
+// server checks it, answered once per client_sale_uuid (a resend gets the first answer and
+// creates nothing), and takes the sold stock off the branch catalog.
+#include "devserver/DevServer.h"
+#include "devserver/Faults.h"
+#include "support/DevServerClient.h"
+#include "support/SaleFixtures.h"
+
+#include <QtTest>
+
+using pemu::devserver::Fault;
+using pemu::devserver::Json;
+
+namespace {
+
+// The stand-in server's API, with the branch catalog at hand.
+class Client : public pemu::test::DevServerClient {
+public:
+    using DevServerClient::DevServerClient;
+
+    Json product(long long id, long long branchId = 1)
+    {
+        const Json page = get("/catalog?branch_id=" + std::to_string(branchId) + "&after_id=0&per_page=500").second;
+        for (const Json& product : page["data"]) {
+            if (product["id"] == id)
+                return product;
+        }
+        return Json();
+    }
+    // A sellable product: active, in stock, without batches; or one with a batch in stock.
+    Json productWith(bool batches)
+    {
+        const Json page = get("/catalog?branch_id=1&after_id=0&per_page=500").second;
+        for (const Json& product : page["data"]) {
+            const bool hasBatch = !product["batches"].empty() && product["batches"][0]["quantity"].get<double>() >= 2;
+            if (product["is_active"] == true && product["stock_quantity"].get<double>() >= 10
+                && (batches ? hasBatch : product["batches"].empty()))
+                return product;
+        }
+        return Json();
+    }
+};
+
+// The body checkout stores for a cash sale, on this register.
+Json saleBody(const std::string& uuid, long long registerId, const Json& product, double quantity, double factor,
+              double price)
+{
+    Json body = pemu::test::salePayload(uuid, product, quantity, factor, price);
+    body["register_session_id"] = registerId;
+    return body;
+}
+
+}  // namespace
+
+class TestDevServerSaleQueue : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<pemu::test::DevServerFixture> m_server;
+    std::unique_ptr<Client> m_owner;
+    long long m_register = 0;
+
+private Q_SLOTS:
+    void init()
+    {
+        pemu::devserver::DevServerOptions options;
+        options.products = 40;
+        m_server = std::make_unique<pemu::test::DevServerFixture>(options);
+        m_owner = std::make_unique<Client>(*m_server, 1);
+        m_register = m_owner->post("/sales/session/open", Json{{"branch_id", 1}, {"opening_cash", 0.0}})
+                         .second["data"]["id"]
+                         .get<long long>();
+    }
+    void cleanup()
+    {
+        m_owner.reset();
+        m_server.reset();
+    }
+
+    void anAcceptedSaleIsStoredAndTakesItsStock()
+    {
+        const Json product = m_owner->productWith(false);
+        QVERIFY(!product.is_null());
+        const double stock = product["stock_quantity"].get<double>();
+        auto [status, answer] = m_owner->post("/sales", saleBody("uuid-1", m_register, product, 2, 3, 1000));
+        QCOMPARE(status, 201);
+        const Json& data = answer["data"];
+        QVERIFY(data["sale_id"].is_number_integer());
+        QCOMPARE(data["id"], data["sale_id"]);
+        QCOMPARE(data["invoice_no"], Json("S-1-" + std::to_string(data["sale_id"].get<long long>())));
+        QCOMPARE(m_owner->product(product["id"])["stock_quantity"], Json(stock - 6));
+
+        auto [found, detail] = m_owner->get("/sales/" + std::to_string(data["sale_id"].get<long long>()) + "?branch_id=1");
+        QCOMPARE(found, 200);
+        QCOMPARE(detail["data"]["client_sale_uuid"], Json("uuid-1"));
+        QCOMPARE(detail["data"]["total"], Json(2000.0));
+        QCOMPARE(detail["data"]["items"][0]["line_total"], Json(2000.0));
+        QCOMPARE(detail["data"]["payment_type"], Json("cash"));
+        QCOMPARE(m_owner->get("/sales?branch_id=1").second["data"][0]["id"], data["sale_id"]);
+        QCOMPARE(m_owner->get("/sales/999999?branch_id=1").first, 404);
+        QCOMPARE(m_owner->get("/sales/" + std::to_string(data["sale_id"].get<long long>()) + "?branch_id=2").first, 404);
+
+        // The register's close counts the cash sale.
+        auto [closed, summary] = m_owner->post("/sales/session/close", Json{{"branch_id", 1}, {"closing_cash_counted", 0.0}});
+        QCOMPARE(closed, 200);
+        QCOMPARE(summary["summary"]["cash_sales_total"], Json(2000.0));
+    }
+
+    void aResendGetsTheFirstAnswerAndCreatesNothing()
+    {
+        const Json product = m_owner->productWith(false);
+        const double stock = product["stock_quantity"].get<double>();
+        const Json body = saleBody("uuid-again", m_register, product, 1, 1, 500);
+        // The server commits the sale, then the connection drops before the answer.
+        m_server->faults().addNext("POST", "/sales", {Fault::droppedAfterEffect()});
+        QCOMPARE(m_owner->post("/sales", body).first, 0);
+        const std::size_t rows = m_owner->get("/sales?branch_id=1&per_page=100").second["data"].size();
+
+        auto [first, answer] = m_owner->post("/sales", body);
+        auto [second, again] = m_owner->post("/sales", body);
+        QCOMPARE(first, 201);
+        QCOMPARE(second, 201);
+        QCOMPARE(again, answer);
+        QCOMPARE(m_owner->get("/sales?branch_id=1&per_page=100").second["data"].size(), rows);
+        QCOMPARE(m_owner->product(product["id"])["stock_quantity"], Json(stock - 1));
+    }
+
+    void aSaleIsChecked_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("register not open") << "register" << "register_session_id";
+        QTest::newRow("unknown product") << "product" << "items";
+        QTest::newRow("no items") << "no items" << "items";
+        QTest::newRow("more than the stock") << "stock" << "items";
+        QTest::newRow("zero quantity") << "zero quantity" << "items";
+        QTest::newRow("unknown batch") << "batch" << "items";
+        QTest::newRow("cash below the total") << "underpaid" << "paid_amount";
+        QTest::newRow("partial without customer") << "partial" << "customer_name";
+        QTest::newRow("credit without customer") << "credit" << "customer_name";
+        QTest::newRow("card of another amount") << "card" << "paid_card_amount";
+        QTest::newRow("unknown currency") << "currency" << "paid_currency";
+        QTest::newRow("unknown payment type") << "type" << "payment_type";
+        QTest::newRow("no uuid") << "uuid" << "client_sale_uuid";
+    }
+
+    void aSaleIsChecked()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, field);
+        const Json product = m_owner->productWith(false);
+        const double stock = product["stock_quantity"].get<double>();
+        Json body = saleBody("uuid-checked", m_register, product, 2, 1, 1000);
+        if (change == "register")
+            body["register_session_id"] = m_register + 1;
+        else if (change == "product")
+            body["items"][0]["product_id"] = 987654;
+        else if (change == "no items")
+            body["items"] = Json::array();
+        else if (change == "stock")
+            body["items"][0]["quantity"] = stock + 1;
+        else if (change == "zero quantity")
+            body["items"][0]["quantity"] = 0;
+        else if (change == "batch")
+            body["items"][0]["stock_batch_id"] = 424242;
+        else if (change == "underpaid")
+            body["paid_amount"] = 1999.0;
+        else if (change == "partial")
+            body["payment_type"] = "partial", body["paid_amount"] = 1000.0;
+        else if (change == "credit")
+            body["payment_type"] = "credit", body["paid_amount"] = 0;
+        else if (change == "card")
+            body["payment_type"] = "card", body["paid_amount"] = 0, body["paid_card_amount"] = 1500.0;
+        else if (change == "currency")
+            body["paid_currency"] = "EUR";
+        else if (change == "type")
+            body["payment_type"] = "voucher";
+        else if (change == "uuid")
+            body.erase("client_sale_uuid");
+        auto [status, answer] = m_owner->post("/sales", body);
+        QCOMPARE(status, 422);
+        QVERIFY(answer["errors"].contains(field.toStdString()));
+        QVERIFY(answer["message"].is_string());
+        QCOMPARE(m_owner->product(product["id"])["stock_quantity"], Json(stock));
+    }
+
+    void paymentsThatFitAreAccepted()
+    {
+        const Json product = m_owner->productWith(false);
+        Json partial = saleBody("uuid-partial", m_register, product, 2, 1, 1000);
+        partial["payment_type"] = "partial";
+        partial["paid_amount"] = 500.0;
+        partial["customer_name"] = "سارة";
+        QCOMPARE(m_owner->post("/sales", partial).first, 201);
+        Json foreign = saleBody("uuid-usd", m_register, product, 1, 1, 3000);
+        foreign["paid_currency"] = "USD";
+        foreign["paid_amount"] = 0;
+        foreign["paid_amount_foreign"] = 2.0;
+        QCOMPARE(m_owner->post("/sales", foreign).first, 201);
+        Json card = saleBody("uuid-card", m_register, product, 1, 1, 750);
+        card["payment_type"] = "card";
+        card["paid_amount"] = 0;
+        card["paid_card_amount"] = 750.0;
+        QCOMPARE(m_owner->post("/sales", card).first, 201);
+    }
+
+    void aBatchSaleTakesTheBatchStock()
+    {
+        const Json product = m_owner->productWith(true);
+        if (product.is_null())
+            QSKIP("the seeded catalog has no batch product in stock");
+        const Json batch = product["batches"][0];
+        Json body = saleBody("uuid-batch", m_register, product, 2, 1, 100);
+        body["items"][0]["stock_batch_id"] = batch["id"];
+        QCOMPARE(m_owner->post("/sales", body).first, 201);
+        const Json after = m_owner->product(product["id"]);
+        QCOMPARE(after["batches"][0]["quantity"], Json(batch["quantity"].get<double>() - 2));
+        QCOMPARE(after["stock_quantity"], Json(product["stock_quantity"].get<double>() - 2));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDevServerSaleQueue)
+#include "tst_devserver_salequeue.moc"
