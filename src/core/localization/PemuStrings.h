@@ -150,6 +150,73 @@ public:
     QString saleSessionDifference() const;
     QString saleConfirm() const;
 
+    // ---- Purchase composer: lines, totals, header, checks (PemuStringsPurchaseComposer.cpp) ----
+    QString purchaseInvoiceItems() const;
+    QString purchaseItemsWord() const;
+    QString purchaseAddManualItem() const;
+    QString purchaseNoItems() const;
+    QString purchaseItemsSubtotal() const;
+    QString purchaseQuickEntry() const;
+    QString purchasePhotoCamera() const;
+    QString purchaseSearchItem() const;
+    QString purchaseSearchHint() const;
+    QString purchaseQty() const;
+    QString purchaseCost() const;
+    QString purchaseAddItem() const;
+    QString purchaseNoMatch() const;
+    QString purchaseItemName() const;
+    QString purchaseQuantity() const;
+    QString purchaseAdd() const;
+    QString purchaseSave() const;
+    QString purchaseBonusQuantity() const;
+    QString purchaseOptionalSalePrice() const;
+    QString purchaseBatchRequired() const;
+    QString purchaseExpiry() const;
+    QString purchaseLineDiscount() const;
+    QString purchaseDiscountNone() const;
+    QString purchaseDiscountPercent() const;
+    QString purchaseDiscountFixed() const;
+    QString purchaseLineDiscountValue() const;
+    QString purchaseNewInvoice() const;
+    QString purchaseEditInvoice() const;
+    QString purchaseScanInvoice() const;
+    QString purchaseInvoiceInformation() const;
+    QString purchaseInvoiceInformationHint() const;
+    QString purchaseSupplier() const;
+    QString purchaseChooseSupplier() const;
+    QString purchaseInvoiceDate() const;
+    QString purchaseInvoiceCurrency() const;
+    QString purchasePaymentType() const;
+    QString purchaseCash() const;
+    QString purchaseCredit() const;
+    QString purchasePartial() const;
+    QString purchaseAmountPaid() const;
+    QString purchaseEnterValidAmount() const;
+    QString purchaseNotes() const;
+    QString purchaseCompanyRate() const;
+    QString purchaseEditReason() const;
+    QString purchaseEnterShortReason() const;
+    QString purchaseDiscountsAndExpenses() const;
+    QString purchaseExpensesHint() const;
+    QString purchaseInvoiceDiscountType() const;
+    QString purchaseDiscountValue() const;
+    QString purchaseShipping() const;
+    QString purchaseCustoms() const;
+    QString purchaseTransport() const;
+    QString purchaseLabor() const;
+    QString purchaseOtherExpenses() const;
+    QString purchaseEstimatedTotal() const;
+    QString purchaseDraft() const;
+    QString purchaseConfirmInvoice() const;
+    QString purchaseChooseSupplierFirst() const;
+    QString purchaseAddOneItem() const;
+    QString purchaseAddShortReason() const;
+    QString purchaseSetCurrencyRate() const;
+    QString purchaseEnterPartialAmount() const;
+    QString purchaseSaveDraftUntilOnline() const;
+    QString purchaseDraftSaved() const;
+    QString purchaseDraftNotSaved() const;
+
 private:
     QString text(const char* ar, const char* en, const char* ku) const
     {
