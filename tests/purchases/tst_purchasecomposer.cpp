@@ -1,6 +1,7 @@
 #include "core/api/RetailApi.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/PemuTheme.h"
+#include "core/widgets/BidiText.h"
 #include "core/widgets/SnackBar.h"
 #include "devserver/Faults.h"
 #include "features/purchases/widgets/ComposerParts.h"
@@ -371,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(page.scanButton() == nullptr);
         QVERIFY(page.draftButton() == nullptr);
         QVERIFY(page.rateLine()->isVisible());
-        QCOMPARE(page.rateLine()->text(), QStringLiteral("سعر الصرف المعتمد من الشركة: 1320.0 IQD"));
+        QCOMPARE(pemu::bidi::withoutMarks(page.rateLine()->text()), QStringLiteral("سعر الصرف المعتمد من الشركة: 1320.0 IQD"));
         QVERIFY(page.paidAmountField()->isVisible());
         QCOMPARE(page.totalText(), QStringLiteral("25.00 USD"));
         page.editReasonField()->edit()->setText(QStringLiteral("ab"));

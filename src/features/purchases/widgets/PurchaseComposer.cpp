@@ -5,6 +5,7 @@
 #include "core/localization/PemuStrings.h"
 #include "core/theme/PemuTheme.h"
 #include "core/util/NumberText.h"
+#include "core/widgets/BidiText.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/DatePickerDialog.h"
 #include "core/widgets/FieldGridLayout.h"
@@ -164,7 +165,11 @@ QWidget* PurchaseComposer::buildHeaderCard(QWidget* parent)
     auto* dateBox = new QWidget(card);
     auto* dateLayout = new QVBoxLayout(dateBox);
     dateLayout->setContentsMargins(0, 0, 0, 0);
-    dateLayout->addStretch(1);
+    dateLayout->setSpacing(4);
+    // A blank line where the fields beside it have their label, so the button stands level.
+    auto* labelRoom = plainLabel(QStringLiteral(" "), dateBox);
+    labelRoom->setFont(palette::sized(12, QFont::DemiBold));
+    dateLayout->addWidget(labelRoom);
     m_date = new QPushButton(icons::icon(composer::paintCalendar, palette::primary(), 18), QString(), dateBox);
     m_date->setAutoDefault(false);
     m_date->setMinimumHeight(38);
@@ -341,7 +346,8 @@ void PurchaseComposer::fillCurrencies()
 void PurchaseComposer::refreshHeader()
 {
     const PemuStrings strings(m_state.inputs.language);
-    m_date->setText(strings.purchaseInvoiceDate() + QStringLiteral(" • ") + dayText(m_state.invoiceDate));
+    // The day is isolated so an Arabic line keeps its digits in year-month-day order.
+    m_date->setText(strings.purchaseInvoiceDate() + QStringLiteral(" • ") + bidi::isolated(dayText(m_state.invoiceDate)));
     m_date->setAccessibleName(m_date->text());
     m_currency->setVisible(m_state.currencies().size() > 1);
     m_currency->select(m_state.currency);
@@ -349,8 +355,8 @@ void PurchaseComposer::refreshHeader()
     m_discountValue->setVisible(m_state.discountType != QLatin1String("none"));
     m_rateLine->setVisible(m_state.showsRateLine());
     m_rateLine->setText(strings.purchaseCompanyRate() + QStringLiteral(": ")
-                        + QString::fromStdString(shortestRealText(m_state.rate)) + QLatin1Char(' ')
-                        + m_state.baseCurrencyText());
+                        + bidi::isolated(QString::fromStdString(shortestRealText(m_state.rate)) + QLatin1Char(' ')
+                                         + m_state.baseCurrencyText()));
 }
 
 void PurchaseComposer::refreshTotals()

@@ -1,6 +1,7 @@
 #include "features/purchases/widgets/PurchaseItemsSection.h"
 
 #include "core/localization/PemuStrings.h"
+#include "core/widgets/BidiText.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/PaintedIcons.h"
 #include "core/widgets/WidgetPalette.h"
@@ -67,6 +68,41 @@ std::string utf8(const QString& text)
     return text.toStdString();
 }
 
+// One match of the quick entry: an add glyph, the record's name and below it its details.
+QPushButton* matchButton(const Json& record, Qt::LayoutDirection direction, QWidget* parent)
+{
+    const QString name = purchases::recordName(record);
+    const QString details = purchases::recordDetails(record);
+    auto* button = new QPushButton(parent);
+    button->setAccessibleName(name);
+    button->setAutoDefault(false);
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-bottom: 1px solid #E2EAF0; border-radius: 0; "
+                                         "text-align: left; } QPushButton:focus { background-color: rgba(0, 74, 173, 20); }"));
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(8, 7, 8, 7);
+    row->setSpacing(10);
+    auto* glyph = new QLabel(button);
+    glyph->setPixmap(icons::icon(catalogicons::paintAdd, palette::primary(), 18).pixmap(18, 18));
+    row->addWidget(glyph);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* title = plainLabel(bidi::inDirection(bidi::isolated(name), direction), button);
+    title->setFont(palette::sized(13, QFont::DemiBold));
+    texts->addWidget(title);
+    if (!details.isEmpty()) {
+        auto* more = plainLabel(bidi::inDirection(bidi::isolated(details), direction), button);
+        more->setFont(palette::sized(11, QFont::Medium));
+        setMuted(more);
+        texts->addWidget(more);
+    }
+    row->addLayout(texts, 1);
+    for (QLabel* label : button->findChildren<QLabel*>())
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    button->setMinimumHeight(row->sizeHint().height());
+    return button;
+}
+
 }  // namespace
 
 PurchaseLineRow::PurchaseLineRow(PemuLanguage language, QWidget* parent) : QWidget(parent)
@@ -93,6 +129,8 @@ PurchaseLineRow::PurchaseLineRow(PemuLanguage language, QWidget* parent) : QWidg
     m_cost->setMaximumWidth(170);
     m_currency = plainLabel(QString(), this);
     setMuted(m_currency);
+    // Level with the middle of the fields, whose labels stand above them.
+    m_currency->setContentsMargins(0, 0, 0, 11);
     amounts->addWidget(m_quantity);
     amounts->addWidget(m_cost);
     amounts->addWidget(m_currency, 0, Qt::AlignBottom);
@@ -113,7 +151,9 @@ PurchaseLineRow::PurchaseLineRow(PemuLanguage language, QWidget* parent) : QWidg
 
 void PurchaseLineRow::showLine(const QString& title, const QString& quantity, const QString& cost, const QString& currency)
 {
-    m_title->setText(title);
+    m_titleText = title;
+    // A Latin name in an Arabic row (and the other way round) keeps to the row's start edge.
+    m_title->setText(bidi::inDirection(bidi::isolated(title), layoutDirection()));
     // Only texts that differ are set, so typing keeps its cursor.
     if (m_quantity->text() != quantity)
         m_quantity->edit()->setText(quantity);
@@ -126,7 +166,7 @@ void PurchaseLineRow::showLine(const QString& title, const QString& quantity, co
 
 QString PurchaseLineRow::title() const
 {
-    return m_title->text();
+    return m_titleText;
 }
 
 PurchaseItemsSection::PurchaseItemsSection(PurchaseComposerState& state, PemuLanguage language, QWidget* parent)
@@ -177,6 +217,7 @@ PurchaseItemsSection::PurchaseItemsSection(PurchaseComposerState& state, PemuLan
 
     connect(m_manual, &QToolButton::clicked, this, &PurchaseItemsSection::manualRequested);
     reloadRows();
+    refreshMatches();
 }
 
 void PurchaseItemsSection::buildEntry(QVBoxLayout* layout)
@@ -232,7 +273,7 @@ void PurchaseItemsSection::buildEntry(QVBoxLayout* layout)
 
     connect(m_search->edit(), &QLineEdit::textChanged, this, [this](const QString& text) {
         m_state.search = text;
-        refresh();
+        refreshMatches();
     });
     // Enter (also the one a barcode scanner types after a code) adds the first match.
     connect(m_search->edit(), &QLineEdit::returnPressed, this, [this] {
@@ -307,6 +348,7 @@ void PurchaseItemsSection::appendMatch(int match)
     }
     m_entryQuantity->edit()->setText(m_state.entryQuantity);
     m_entryCost->edit()->clear();
+    refreshMatches();
     refresh();
     Q_EMIT itemsChanged();
     // Back to the search field once the new row is laid out, so the next code can be scanned.
@@ -417,6 +459,16 @@ void PurchaseItemsSection::refresh()
     m_heading->setTexts(strings.purchaseInvoiceItems(),
                         QString::number(m_state.items.size()) + QLatin1Char(' ') + strings.purchaseItemsWord());
     m_entryCost->setLabel(strings.purchaseCost() + QStringLiteral(" (") + m_state.currency + QStringLiteral(")"));
+    for (PurchaseLineRow* row : m_rows) {
+        // The currency of the row follows the invoice's.
+        row->showLine(row->title(), row->quantityField()->text(), row->costField()->text(), m_state.currency);
+    }
+    m_placeholder->setVisible(m_state.items.empty());
+    m_subtotal->setText(purchases::moneyText(m_state.subtotal(), m_state.currency));
+}
+
+void PurchaseItemsSection::refreshMatches()
+{
     const std::vector<const Json*> found = m_state.matches();
     m_addItem->setEnabled(!found.empty());
     m_noMatch->setVisible(found.empty() && m_state.search.trimmed().size() >= 2);
@@ -428,17 +480,7 @@ void PurchaseItemsSection::refresh()
     }
     m_matchButtons.clear();
     for (std::size_t i = 0; i < found.size(); ++i) {
-        const Json& record = *found[i];
-        const QString details = purchases::recordDetails(record);
-        const QString name = purchases::recordName(record);
-        auto* button = new QPushButton(icons::icon(catalogicons::paintAdd, palette::primary(), 18),
-                                       details.isEmpty() ? name : name + QLatin1Char('\n') + details);
-        button->setAccessibleName(name);
-        button->setFlat(true);
-        button->setAutoDefault(false);
-        button->setStyleSheet(QStringLiteral("QPushButton { text-align: %1; border: none; border-bottom: 1px solid #E2EAF0; "
-                                             "border-radius: 0; padding: 8px 6px; color: #14283F; font-weight: 500; }")
-                                  .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left")));
+        auto* button = matchButton(*found[i], layoutDirection(), m_matchScroll->widget());
         connect(button, &QPushButton::clicked, this, [this, i] { appendMatch(int(i)); });
         m_matchList->addWidget(button);
         button->setVisible(true);
@@ -448,13 +490,6 @@ void PurchaseItemsSection::refresh()
     m_matchScroll->setVisible(!found.empty());
     if (!found.empty())
         m_matchScroll->setFixedHeight(std::min(kMatchesHeight, m_matchList->sizeHint().height() + 2));
-
-    for (PurchaseLineRow* row : m_rows) {
-        // The currency of the row follows the invoice's.
-        row->showLine(row->title(), row->quantityField()->text(), row->costField()->text(), m_state.currency);
-    }
-    m_placeholder->setVisible(m_state.items.empty());
-    m_subtotal->setText(purchases::moneyText(m_state.subtotal(), m_state.currency));
 }
 
 QString PurchaseItemsSection::subtotalText() const

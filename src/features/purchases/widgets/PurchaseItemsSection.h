@@ -47,6 +47,7 @@ Q_SIGNALS:
     void removeRequested(PurchaseLineRow* row);
 
 private:
+    QString m_titleText;
     QLabel* m_title = nullptr;
     composer::ComposerField* m_quantity = nullptr;
     composer::ComposerField* m_cost = nullptr;
@@ -67,8 +68,10 @@ public:
     void reloadRows();
     // Shows line `index` of the state again (after the line dialog changed it).
     void reloadRow(int index);
-    // The subtitle, hint, matches, placeholder and subtotal from the present state.
+    // The subtitle, rows' currency, placeholder and subtotal from the present state.
     void refresh();
+    // The matches of the search text, the hint when there are none, and Add item.
+    void refreshMatches();
     void setImporting(bool importing);
 
     QLineEdit* searchEdit() const;
