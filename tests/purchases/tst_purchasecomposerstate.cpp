@@ -173,6 +173,28 @@ private Q_SLOTS:
         QCOMPARE(state.saveRefusal(kEnglish).value_or(QString()), message);
     }
 
+    void refusalsInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("noSupplier");
+        QTest::addColumn<QString>("noItems");
+        QTest::newRow("arabic") << 0 << QStringLiteral("اختر المورد أولاً.") << QStringLiteral("أضف بنداً واحداً على الأقل.");
+        QTest::newRow("english") << 1 << QStringLiteral("Choose a supplier first.") << QStringLiteral("Add at least one item.");
+        QTest::newRow("kurdish") << 2 << QStringLiteral("سەرەتا دابینکەر هەڵبژێرە.") << QStringLiteral("لانیکەم یەک ماددە زیاد بکە.");
+    }
+
+    void refusalsInTheInterfaceLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, noSupplier);
+        QFETCH(QString, noItems);
+        const PemuStrings strings(pemu::languageFromIndex(language));
+        PurchaseComposerState state = newPurchase();
+        QCOMPARE(state.saveRefusal(strings), std::optional<QString>(noSupplier));
+        state.chooseSupplier(3);
+        QCOMPARE(state.saveRefusal(strings), std::optional<QString>(noItems));
+    }
+
     void theEditReasonCheck()
     {
         PurchaseComposerState state = editedPurchase(R"({"supplier_id":3,"currency":"IQD","items":[{"quantity":1,"cost":1}]})");

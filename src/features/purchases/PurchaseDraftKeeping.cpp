@@ -10,7 +10,8 @@ QCoro::Task<bool> keepComposerDraft(Json& drafts, Json draft, std::function<QCor
 {
     drafts.push_back(std::move(draft));
     try {
-        co_await persist();
+        QCoro::Task<> writing = persist();
+        co_await writing;
         co_return true;
     } catch (const std::exception& failure) {
         qWarning("A purchase draft could not be written to the purchases file: %s", failure.what());

@@ -45,10 +45,12 @@ QCoro::Task<PurchaseSendOutcome> sendPurchase(RetailApi& api, QString token, lon
     PurchaseSendOutcome outcome;
     try {
         if (editId) {
-            co_await api.updatePurchase(branchId, payload, *editId, token);
+            QCoro::Task<Json> updating = api.updatePurchase(branchId, payload, *editId, token);
+            co_await updating;
             outcome.result = sentResult(editId);
         } else {
-            const Json answer = co_await api.createPurchase(payload, token);
+            QCoro::Task<Json> creating = api.createPurchase(payload, token);
+            const Json answer = co_await creating;
             outcome.result = sentResult(createdPurchaseId(answer));
         }
     } catch (const RetailApiException& failure) {
