@@ -28,6 +28,12 @@ int FieldGridLayout::columnsForWidth(int width)
     return 1;
 }
 
+void FieldGridLayout::setBreakpoints(Breakpoints breakpoints)
+{
+    m_breakpoints = breakpoints;
+    invalidate();
+}
+
 void FieldGridLayout::addItem(QLayoutItem* item)
 {
     m_items.append(item);
@@ -84,10 +90,11 @@ void FieldGridLayout::setGeometry(const QRect& rect)
 int FieldGridLayout::arrange(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    const int columns = columnsForWidth(area.width());
+    const Breakpoints& b = m_breakpoints;
+    const int columns = area.width() >= b.threeColumns ? 3 : area.width() >= b.twoColumns ? 2 : 1;
     if (apply)
         m_columns = columns;
-    const double boxWidth = std::max(0.0, (area.width() - (columns - 1) * double(kGap)) / columns);
+    const double boxWidth = std::max(0.0, (area.width() - (columns - 1) * double(b.columnGap)) / columns);
     const Qt::LayoutDirection direction =
         parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
 
@@ -99,13 +106,13 @@ int FieldGridLayout::arrange(const QRect& rect, bool apply) const
         if (item->isEmpty())
             continue;
         if (column == columns) {
-            y += rowHeight + kGap;
+            y += rowHeight + b.rowGap;
             rowHeight = 0;
             column = 0;
         }
         // Edges are rounded from exact positions so the boxes fill the row without drift.
-        const int left = area.x() + int(std::lround(column * (boxWidth + kGap)));
-        const int right = area.x() + int(std::lround(column * (boxWidth + kGap) + boxWidth));
+        const int left = area.x() + int(std::lround(column * (boxWidth + b.columnGap)));
+        const int right = area.x() + int(std::lround(column * (boxWidth + b.columnGap) + boxWidth));
         const int width = right - left;
         const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
         if (apply) {

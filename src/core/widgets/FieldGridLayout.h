@@ -16,6 +16,15 @@ public:
 
     // Below 650: 1; from 650 below 1000: 2; from 1000: 3.
     static int columnsForWidth(int width);
+
+    // Another screen's grid: the widths from which 2 and 3 columns stand, and the gaps.
+    struct Breakpoints {
+        int twoColumns = 650;
+        int threeColumns = 1000;
+        int columnGap = kGap;
+        int rowGap = kGap;
+    };
+    void setBreakpoints(Breakpoints breakpoints);
     // Column count of the last arrangement.
     int columnCount() const { return m_columns; }
 
@@ -35,6 +44,7 @@ private:
     int arrange(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> m_items;
+    Breakpoints m_breakpoints;
     mutable int m_columns = 1;
 };
 
