@@ -47,6 +47,12 @@ public:
     QCoro::Task<std::optional<double>> _numberDialog(QString title);
     QCoro::Task<> _showSessionCloseSummary(Json summary);
 
+    // ---- Checkout (RetailSalesScreenCheckout.cpp) ----
+    // Checks the cart out; the cart's Checkout buttons call it.
+    void requestCheckout();
+    // The checkout sheet over the window (the controller awaits it); it goes with the screen.
+    QCoro::Task<std::optional<PaymentResult>> _openCheckoutSheet(CheckoutSheetInputs inputs);
+
     // ---- Parts, for checks ----
     QLabel* deniedLabel() const { return m_denied; }
     CircularSpinner* loadingSpinner() const { return m_spinner; }
@@ -74,6 +80,7 @@ private:
     void redraw();
     void applyLayout();
     void runSessionButton();
+    void installCheckout();
 
     RetailSalesController* m_controller = nullptr;
     bool m_wide = true;
