@@ -289,7 +289,10 @@ private Q_SLOTS:
         pemu::AppFonts::registerFrom(qEnvironmentVariable("PEMU_TEST_DATA"));
         for (PemuLanguage language : {PemuLanguage::arabic, PemuLanguage::english}) {
             (language == PemuLanguage::english ? PemuTheme::build() : PemuTheme::light()).applyToApplication();
-            m_window->setStyleSheet(QStringLiteral("background: #F4F7FA;"));
+            QPalette page = m_window->palette();
+            page.setColor(QPalette::Window, QColor(0xF4, 0xF7, 0xFA));
+            m_window->setPalette(page);
+            m_window->setAutoFillBackground(true);
             const QString code = pemu::localeCode(language);
             auto save = [&](const QString& name) {
                 QTest::qWait(300);  // the sheet has slid up
@@ -314,7 +317,7 @@ private Q_SLOTS:
             choose(sheet->paymentBox(), QStringLiteral("partial"));
             choose(sheet->currencyBox(), QStringLiteral("USD"));
             retype(sheet->amountField(), QStringLiteral("40"));
-            retype(sheet->nameField(), QStringLiteral("سارة محمود"));
+            sheet->nameField()->setText(QStringLiteral("سارة محمود"));
             save(QStringLiteral("partial"));
             pemu::BottomSheet::of(sheet)->dismiss();
             QTRY_VERIFY(m_closedWith.has_value());

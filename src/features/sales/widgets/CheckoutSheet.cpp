@@ -185,8 +185,9 @@ void CheckoutSheet::build()
     m_amount = sheetTextField(amountRow);
     m_amount->setText(m_state.amountText);
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    // Amounts read left to right in every language.
+    // Amounts read left to right in every language, from the start of the field.
     m_amount->setLayoutDirection(Qt::LeftToRight);
+    m_amount->setAlignment(startAlignment());
     amountLayout->addWidget(m_amount, 1);
     m_amountCode = sheetLabel(QString(), palette::sized(14, QFont::DemiBold), palette::ink(), amountRow);
     amountLayout->addWidget(m_amountCode);
@@ -209,16 +210,14 @@ void CheckoutSheet::build()
     auto* customer = new QVBoxLayout(m_customerPart);
     customer->setContentsMargins(0, 0, 0, 0);
     customer->setSpacing(8);
-    m_searchField = sheetTextField(m_customerPart);
-    m_searchField->setPlaceholderText(strings.saleSearchCustomer());
-    m_searchField->setAccessibleName(strings.saleSearchCustomer());
+    m_searchField = sheetTextField(nullptr);
     m_searchField->addAction(icons::icon(paintPersonSearch, palette::mutedInk(), 20), QLineEdit::LeadingPosition);
     m_searchField->installEventFilter(this);
     m_spinner = new CircularSpinner(kSearchSpinnerSize, m_searchField);
     m_spinner->setColor(palette::primary());
     m_spinner->hide();
     connect(m_searchField, &QLineEdit::textChanged, m_search, &CustomerSearch::setText);
-    customer->addWidget(m_searchField);
+    customer->addWidget(captionedField(strings.saleSearchCustomer(), m_searchField, m_customerPart));
 
     m_results = new QWidget(m_customerPart);
     m_resultsLayout = new QVBoxLayout(m_results);
@@ -238,6 +237,7 @@ void CheckoutSheet::build()
     m_phone = sheetTextField(nullptr);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_phone->setLayoutDirection(Qt::LeftToRight);
+    m_phone->setAlignment(startAlignment());
     connect(m_phone, &QLineEdit::textChanged, this, [this](const QString& typed) { m_state.customerPhone = typed; });
     connect(m_phone, &QLineEdit::returnPressed, this, &CheckoutSheet::confirm);
     customer->addWidget(captionedField(strings.saleCustomerPhone(), m_phone, m_customerPart));
@@ -257,6 +257,11 @@ void CheckoutSheet::build()
     setTabOrder(m_searchField, m_name);
     setTabOrder(m_name, m_phone);
     setTabOrder(m_phone, m_complete);
+}
+
+Qt::Alignment CheckoutSheet::startAlignment() const
+{
+    return Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 void CheckoutSheet::redraw()
@@ -309,6 +314,8 @@ void CheckoutSheet::showResults()
         for (QLabel* line : {sheetLabel(name, palette::sized(14, QFont::DemiBold), palette::ink(), row),
                              sheetLabel(phone, palette::sized(12, QFont::Normal), palette::mutedInk(), row)}) {
             line->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // Names of either script line up at the sheet's start edge, not at their own.
+            line->setAlignment(Qt::AlignAbsolute | startAlignment());
             lines->addWidget(line);
         }
         const Json picked = customer;

@@ -69,6 +69,8 @@ private:
     void showResults();
     void confirm();
     void placeSpinner();
+    // Where left-to-right text (amounts, phones) starts in a field of this sheet's language.
+    Qt::Alignment startAlignment() const;
 
     CheckoutSheetInputs m_inputs;
     CheckoutSheetState m_state;
