@@ -136,7 +136,10 @@ private Q_SLOTS:
         QVERIFY(sheet->changeLabel()->isVisible());
         QCOMPARE(sheet->changeLabel()->text(), QStringLiteral("Change: 500 • Balance due: 0 IQD"));
 
+        // Enter does not complete the sale: a barcode scanned into the field ends with one.
         QTest::keyClick(sheet->amountField(), Qt::Key_Return);
+        QVERIFY(!m_closedWith.has_value());
+        QTest::mouseClick(sheet->completeButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_closedWith.has_value(), 20000);
         QVERIFY(m_closedWith->has_value());
         const PaymentResult& paid = **m_closedWith;

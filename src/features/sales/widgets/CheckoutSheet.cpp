@@ -1,6 +1,8 @@
 #include "features/sales/widgets/CheckoutSheet.h"
 
 #include "core/api/RetailApi.h"
+#include "core/auth/AuthIcons.h"
+#include "core/util/NumberText.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/IconGrid.h"
@@ -13,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,22 +29,14 @@ constexpr int kSheetPadding = 24;
 constexpr int kSearchSpinnerSize = 18;
 constexpr int kCustomerRowHeight = 50;
 
-// A person with a magnifier at the shoulder.
+// The person of the sign-in glyphs, a little smaller, with a magnifier at the shoulder.
 void paintPersonSearch(QPainter& painter, const QRectF& box, const QColor& colour)
 {
+    authicons::paintPerson(painter, QRectF(box.topLeft() - QPointF(box.width() * 0.08, 0), box.size() * 0.84), colour);
     icons::onGrid(painter, box, colour, [&] {
-        painter.drawEllipse(QPointF(9.5, 7.5), 3.8, 3.8);
-        QPainterPath body;
-        body.moveTo(2, 19.5);
-        body.lineTo(2, 17.5);
-        body.cubicTo(2, 15, 6.8, 13.5, 9.5, 13.5);
-        body.cubicTo(10.8, 13.5, 12, 13.7, 13, 14);
-        body.lineTo(11.6, 19.5);
-        body.closeSubpath();
-        painter.drawPath(body);
         icons::useStroke(painter, colour, 1.9);
-        painter.drawEllipse(QPointF(16.5, 15.5), 3, 3);
-        painter.drawLine(QPointF(18.7, 17.7), QPointF(21.5, 20.5));
+        painter.drawEllipse(QPointF(17, 16), 3, 3);
+        painter.drawLine(QPointF(19.2, 18.2), QPointF(22, 21));
     });
 }
 
@@ -195,7 +188,6 @@ void CheckoutSheet::build()
         m_state.amountText = typed;
         redraw();
     });
-    connect(m_amount, &QLineEdit::returnPressed, this, &CheckoutSheet::confirm);
     QWidget* amountPart = captionedField(strings.saleAmountReceived(), amountRow, m_tenderPart);
     tender->addWidget(amountPart);
     m_amount->setAccessibleName(strings.saleAmountReceived());
@@ -232,14 +224,12 @@ void CheckoutSheet::build()
         m_state.customerName = typed;
         redraw();
     });
-    connect(m_name, &QLineEdit::returnPressed, this, &CheckoutSheet::confirm);
     customer->addWidget(captionedField(strings.saleCustomerName(), m_name, m_customerPart));
     m_phone = sheetTextField(nullptr);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_phone->setLayoutDirection(Qt::LeftToRight);
     m_phone->setAlignment(startAlignment());
     connect(m_phone, &QLineEdit::textChanged, this, [this](const QString& typed) { m_state.customerPhone = typed; });
-    connect(m_phone, &QLineEdit::returnPressed, this, &CheckoutSheet::confirm);
     customer->addWidget(captionedField(strings.saleCustomerPhone(), m_phone, m_customerPart));
     column->addWidget(m_customerPart);
 
