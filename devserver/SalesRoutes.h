@@ -10,6 +10,8 @@ namespace pemu::devserver {
 // /sales/session/open and /sales/session/close over one register per branch that the routes
 // really keep. Faults and the request log come from the server as for every route.
 class SalesRoutes : public RouteModule {
+    friend class CustomerRoutes;  // asks the same of its requests: a branch the user may sell in
+
 public:
     explicit SalesRoutes(DevServer& server);
 

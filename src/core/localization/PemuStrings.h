@@ -221,6 +221,20 @@ public:
     QString purchaseSaveDraftUntilOnline() const;
     QString purchaseDraftSaved() const;
     QString purchaseDraftNotSaved() const;
+    // ---- Point of sale: checkout (PemuStringsCheckout.cpp) ----
+    QString saleCheckout() const;
+    QString saleTotal() const;
+    QString salePaymentMethod() const;
+    QString saleCash() const;
+    QString saleCard() const;
+    QString salePartial() const;
+    QString saleTenderCurrency() const;
+    QString saleAmountReceived() const;
+    QString saleChange() const;
+    QString saleDue() const;
+    QString saleSearchCustomer() const;
+    QString saleCustomerName() const;
+    QString saleCustomerPhone() const;
 
 private:
     QString text(const char* ar, const char* en, const char* ku) const

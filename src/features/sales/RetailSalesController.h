@@ -3,6 +3,7 @@
 #include "core/localization/PemuStrings.h"
 #include "core/util/UtcTime.h"
 #include "features/catalog/RetailCatalogStore.h"
+#include "features/sales/CheckoutSheetState.h"
 #include "features/sales/RetailSalesInputs.h"
 #include "features/sales/RetailSalesStore.h"
 #include "features/sales/SaleQueuePass.h"
@@ -99,6 +100,21 @@ public:
     QCoro::Task<> closeSession();
     void toggleHistory();
 
+    // ---- Checkout (RetailSalesCheckout.cpp) ----
+    // The checkout sheet: the payment chosen, or nothing when it was dismissed.
+    using CheckoutAsker = std::function<QCoro::Task<std::optional<PaymentResult>>(CheckoutSheetInputs inputs)>;
+    // The sale-complete dialog; completes when it is closed.
+    using SaleCompleteShower = std::function<QCoro::Task<>(Json receipt, bool queued, bool needsReview)>;
+    void setCheckoutAsker(CheckoutAsker asker) { m_askCheckout = std::move(asker); }
+    void setSaleCompleteShower(SaleCompleteShower shower) { m_showSaleComplete = std::move(shower); }
+    // Turns the cart into a queued sale, saved before anything is sent; then sends the queue
+    // when online and shows the sale's receipt.
+    QCoro::Task<> checkout();
+    // A new random version-4 UUID.
+    static QString _uuid();
+    // The receipt of a sale made on this device (placeholder until the receipts are built).
+    Json _localReceipt(const Json& payload, const QString& uuid, bool queued, bool needsReview) const;
+
 Q_SIGNALS:
     // A member the view shows has changed.
     void changed();
@@ -121,6 +137,8 @@ private:
     SalesDocumentParts savedParts() const;
     QCoro::Task<> persistQuietly();
     void clearBusy(quint64 generation);
+    // The server's copy of an accepted sale as its receipt; the local one when it cannot be had.
+    QCoro::Task<Json> serverReceiptOr(Json localReceipt, QString uuid, Scope scope);
 
     Inputs m_inputs;
     Timings m_timings;
@@ -130,6 +148,8 @@ private:
     RetailSalesStore m_salesStore;
     AmountAsker m_askAmount;
     SummaryShower m_showSummary;
+    CheckoutAsker m_askCheckout;
+    SaleCompleteShower m_showSaleComplete;
 
     SalesScreenState m_state;
     quint64 m_generation = 0;  // grows with every change of scope

@@ -86,6 +86,7 @@ RetailSalesScreen::RetailSalesScreen(RetailSalesInputs inputs, RetailSalesTiming
         if (self)
             co_await self->_showSessionCloseSummary(std::move(summary));
     });
+    installCheckout();
     connect(m_controller, &RetailSalesController::changed, this, &RetailSalesScreen::redraw);
     connect(m_controller, &RetailSalesController::toast, this, [this](const QString& text) {
         if (isVisible())

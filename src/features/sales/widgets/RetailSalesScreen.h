@@ -49,6 +49,12 @@ public:
     // The queue dialog, opened by tapping the queue notice; ends when it is closed.
     QCoro::Task<> _showQueueState();
 
+    // ---- Checkout (RetailSalesScreenCheckout.cpp) ----
+    // Checks the cart out; the cart's Checkout buttons call it.
+    void requestCheckout();
+    // The checkout sheet over the window (the controller awaits it); it goes with the screen.
+    QCoro::Task<std::optional<PaymentResult>> _openCheckoutSheet(CheckoutSheetInputs inputs);
+
     // ---- Parts, for checks ----
     QLabel* deniedLabel() const { return m_denied; }
     CircularSpinner* loadingSpinner() const { return m_spinner; }
@@ -76,6 +82,7 @@ private:
     void redraw();
     void applyLayout();
     void runSessionButton();
+    void installCheckout();
 
     RetailSalesController* m_controller = nullptr;
     bool m_wide = true;

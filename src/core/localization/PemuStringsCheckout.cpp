@@ -1,0 +1,32 @@
+#include "core/localization/PemuStrings.h"
+
+// Texts of the checkout sheet.
+
+QString PemuStrings::saleCheckout() const { return text("الدفع وإتمام البيع", "Checkout", "پارەدان و تەواوکردن"); }
+
+QString PemuStrings::saleTotal() const { return text("الإجمالي", "Total", "کۆی کۆتایی"); }
+
+QString PemuStrings::salePaymentMethod() const { return text("طريقة الدفع", "Payment method", "شێوازی پارەدان"); }
+
+QString PemuStrings::saleCash() const { return text("نقداً", "Cash", "نەقد"); }
+
+QString PemuStrings::saleCard() const { return text("بطاقة", "Card", "کارتی بانکی"); }
+
+QString PemuStrings::salePartial() const { return text("دفع جزئي", "Partial payment", "پارەدانی بەشێک"); }
+
+QString PemuStrings::saleTenderCurrency() const { return text("عملة القبض", "Tender currency", "دراوی پارەدان"); }
+
+QString PemuStrings::saleAmountReceived() const { return text("المبلغ المستلم", "Amount received", "بڕی وەرگیراو"); }
+
+QString PemuStrings::saleChange() const { return text("الباقي", "Change", "ماوە"); }
+
+QString PemuStrings::saleDue() const { return text("المتبقي على الزبون", "Balance due", "ماوەی قەرز"); }
+
+QString PemuStrings::saleSearchCustomer() const
+{
+    return text("ابحث باسم الزبون أو هاتفه", "Search by customer name or phone", "بە ناو یان ژمارەی کڕیار بگەڕێ");
+}
+
+QString PemuStrings::saleCustomerName() const { return text("اسم الزبون", "Customer name", "ناوی کڕیار"); }
+
+QString PemuStrings::saleCustomerPhone() const { return text("رقم الهاتف", "Phone number", "ژمارەی تەلەفۆن"); }

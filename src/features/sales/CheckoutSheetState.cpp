@@ -1,0 +1,200 @@
+#include "features/sales/CheckoutSheetState.h"
+
+#include "core/util/DeviceDocument.h"
+#include "core/util/NumberText.h"
+#include "features/sales/SalesValues.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pemu {
+
+namespace sales {
+
+Json tenderCurrencies(const Json& options, bool online)
+{
+    Json currencies = objectElements(field(options, "tender_currencies"));
+    if (online)
+        return currencies;
+    const std::string base = baseCurrency(options).toStdString();
+    Json kept = Json::array();
+    for (Json& entry : currencies) {
+        if (valueText(field(entry, "code")) == base)
+            kept.push_back(std::move(entry));
+    }
+    return kept;
+}
+
+double cartTotal(const Json& cart)
+{
+    double total = 0.0;
+    if (!cart.is_array())
+        return total;
+    for (const Json& line : cart)
+        total += num(field(line, "quantity")) * num(field(line, "price"));
+    return total;
+}
+
+}  // namespace sales
+
+namespace {
+
+QString shownText(const Json& value)
+{
+    return QString::fromStdString(valueText(value));
+}
+
+// Change and balance due are whole amounts of the base currency on the sheet.
+QString wholeAmount(double value)
+{
+    return QString::fromStdString(fixedText(value, 0));
+}
+
+}  // namespace
+
+CheckoutSheetState::CheckoutSheetState(double total, QString baseCurrency, Json currencies)
+    : _currency(baseCurrency), m_total(total), m_baseCurrency(std::move(baseCurrency)),
+      m_currencies(currencies.is_array() ? std::move(currencies) : Json::array())
+{
+    amountText = wholeAmount(m_total);
+}
+
+const std::vector<QString>& CheckoutSheetState::paymentTypes()
+{
+    static const std::vector<QString> types{QStringLiteral("cash"), QStringLiteral("card"), QStringLiteral("credit"),
+                                            QStringLiteral("partial")};
+    return types;
+}
+
+void CheckoutSheetState::chooseType(const QString& type)
+{
+    _type = type.isEmpty() ? QStringLiteral("cash") : type;
+    if (_type == QLatin1String("card") || _type == QLatin1String("credit"))
+        _currency = m_baseCurrency;
+}
+
+void CheckoutSheetState::chooseCurrency(const QString& code)
+{
+    _currency = code.isEmpty() ? m_baseCurrency : code;
+    const double rate = _rate();
+    const bool foreign = _currency != m_baseCurrency && rate != 0;
+    amountText = QString::fromStdString(fixedText(foreign ? m_total / rate : m_total, 2));
+}
+
+void CheckoutSheetState::pickCustomer(const Json& customer)
+{
+    const std::optional<long long> id = truncatedInteger(sales::field(customer, "id"));
+    pickedCustomerId = id;
+    const Json& name = sales::field(customer, "name");
+    const Json& phone = sales::field(customer, "phone");
+    customerName = name.is_null() ? QString() : shownText(name);
+    customerPhone = phone.is_null() ? QString() : shownText(phone);
+}
+
+double CheckoutSheetState::_received() const
+{
+    return parseNumberText(amountText.trimmed().toStdString()).value_or(0.0);
+}
+
+const Json* CheckoutSheetState::_tender() const
+{
+    const std::string code = _currency.toStdString();
+    for (const Json& entry : m_currencies) {
+        if (entry.is_object() && valueText(sales::field(entry, "code")) == code)
+            return &entry;
+    }
+    return nullptr;
+}
+
+double CheckoutSheetState::_rate() const
+{
+    const Json* tender = _tender();
+    if (tender == nullptr)
+        return 1.0;
+    return strictNumber(sales::field(*tender, "rate_to_base")).value_or(1.0);
+}
+
+double CheckoutSheetState::_basePaid() const
+{
+    const double received = _received();
+    return _currency == m_baseCurrency ? received : received * _rate();
+}
+
+bool CheckoutSheetState::hasCustomer() const
+{
+    return !customerName.trimmed().isEmpty() || pickedCustomerId.has_value();
+}
+
+bool CheckoutSheetState::_valid() const
+{
+    // A total that overflowed is no amount anyone can pay or send.
+    if (!std::isfinite(m_total))
+        return false;
+    const double paid = _basePaid();
+    if (_type == QLatin1String("card"))
+        return true;
+    if (_type == QLatin1String("cash"))
+        return paid + 0.0001 >= m_total;
+    if (_type == QLatin1String("partial"))
+        return paid > 0 && paid < m_total && hasCustomer();
+    if (_type == QLatin1String("credit"))
+        return hasCustomer();
+    return false;
+}
+
+std::vector<CheckoutSheetState::CurrencyItem> CheckoutSheetState::currencyItems() const
+{
+    std::vector<CurrencyItem> items;
+    for (const Json& entry : m_currencies) {
+        const QString code = shownText(sales::field(entry, "code"));
+        const Json& name = sales::field(entry, "name");
+        const QString shownName = name.is_null() ? code : shownText(name);
+        items.push_back({shownName + QStringLiteral(" (") + code + QLatin1Char(')'), code});
+    }
+    return items;
+}
+
+QString CheckoutSheetState::shownCurrency() const
+{
+    return _tender() != nullptr ? _currency : m_baseCurrency;
+}
+
+QString CheckoutSheetState::totalLine(const PemuStrings& strings) const
+{
+    return strings.saleTotal() + QStringLiteral(": ") + wholeAmount(m_total) + QLatin1Char(' ') + m_baseCurrency;
+}
+
+std::optional<QString> CheckoutSheetState::changeLine(const PemuStrings& strings) const
+{
+    const double paid = _basePaid();
+    if (_type != QLatin1String("cash") || !(paid > m_total + 0.01))
+        return std::nullopt;
+    return strings.saleChange() + QStringLiteral(": ") + wholeAmount(std::max(paid - m_total, 0.0))
+           + QStringLiteral(" • ") + strings.saleDue() + QStringLiteral(": ")
+           + wholeAmount(std::max(m_total - paid, 0.0)) + QLatin1Char(' ') + m_baseCurrency;
+}
+
+QString CheckoutSheetState::typeLabel(const QString& type, const PemuStrings& strings)
+{
+    if (type == QLatin1String("card"))
+        return strings.saleCard();
+    if (type == QLatin1String("credit"))
+        return t(strings.language(), "آجل", "Credit", "قەرز");
+    if (type == QLatin1String("partial"))
+        return strings.salePartial();
+    return strings.saleCash();
+}
+
+PaymentResult CheckoutSheetState::result() const
+{
+    PaymentResult result;
+    result.paymentType = _type;
+    result.paidCurrency = _currency;
+    result.amount = _type == QLatin1String("credit") ? 0.0 : _received();
+    result.customerId = pickedCustomerId;
+    result.customerName = customerName.trimmed();
+    result.customerPhone = customerPhone.trimmed();
+    return result;
+}
+
+}  // namespace pemu

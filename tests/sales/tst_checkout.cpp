@@ -1,0 +1,271 @@
+// Checkout on the sales controller: the sheet's inputs, the queued sale saved before anything is
+// sent, the cart emptied, the receipt hook, and a save that fails after the sale was queued.
+#include "SalesTestScene.h"
+
+#include "devserver/Faults.h"
+#include "features/sales/DetachedTask.h"
+
+#include <QSignalSpy>
+
+using pemu::CheckoutSheetInputs;
+using pemu::PaymentResult;
+using pemu::RetailSalesController;
+using pemu::devserver::Fault;
+using pemu::test::SalesScene;
+using pemu::test::settled;
+
+namespace {
+
+const Json kOpenRegister = Json::parse(R"({"id":41,"branch_id":1,"status":"open","opening_cash":100.0})");
+
+const Json kCart = Json::parse(R"([
+    {"product_id":1,"product_unit_id":null,"stock_batch_id":null,"product_name":"Panadol 500","unit_name":"Strip",
+     "quantity":1,"price":1500.0,"factor":1.0,"stock_quantity":40.0,"barcode":"6281000"},
+    {"product_id":2,"product_unit_id":7,"stock_batch_id":null,"product_name":"Amoxil","unit_name":"Box",
+     "quantity":2.0,"price":9000.0,"factor":10.0,"stock_quantity":120.0,"barcode":""}])");
+
+const Json kOptions = Json::parse(R"({"base_currency":"IQD","base_decimals":0,
+    "tender_currencies":[{"code":"IQD","name":"Iraqi dinar","rate_to_base":1},{"code":"USD","name":"US dollar","rate_to_base":1500}]})");
+
+Json documentWith(const Json& session, const Json& cart)
+{
+    Json doc = SalesScene::document(session);
+    doc["options"] = kOptions;
+    doc["cart"] = cart;
+    return doc;
+}
+
+PaymentResult cash(double amount)
+{
+    PaymentResult paid;
+    paid.paymentType = QStringLiteral("cash");
+    paid.paidCurrency = QStringLiteral("IQD");
+    paid.amount = amount;
+    return paid;
+}
+
+struct Shown {
+    Json receipt;
+    bool queued = false;
+    bool needsReview = false;
+};
+
+}  // namespace
+
+class TestCheckout : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SalesScene> m_scene;
+    std::vector<CheckoutSheetInputs> m_asked;
+    std::optional<PaymentResult> m_answer;
+    std::vector<Shown> m_shown;
+
+    // A loaded controller whose sheet answers m_answer and whose sale-complete dialogs are kept.
+    std::unique_ptr<RetailSalesController> loaded(RetailSalesInputs inputs)
+    {
+        auto controller = m_scene->controller(std::move(inputs));
+        controller->setCheckoutAsker([this](CheckoutSheetInputs in) -> QCoro::Task<std::optional<PaymentResult>> {
+            m_asked.push_back(std::move(in));
+            co_return m_answer;
+        });
+        controller->setSaleCompleteShower([this](Json receipt, bool queued, bool needsReview) -> QCoro::Task<> {
+            m_shown.push_back({std::move(receipt), queued, needsReview});
+            co_return;
+        });
+        controller->show();
+        const bool online = !controller->inputs().offline;
+        const bool ready = QTest::qWaitFor(
+            [&] { return settled(*controller) && (!online || m_scene->count("GET", "/sales/options") >= 1); }, 20000);
+        return ready ? std::move(controller) : nullptr;
+    }
+
+    RetailSalesInputs offlineInputs() const
+    {
+        RetailSalesInputs inputs = m_scene->inputs();
+        inputs.offline = true;
+        return inputs;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_scene = std::make_unique<SalesScene>();
+        m_asked.clear();
+        m_shown.clear();
+        m_answer.reset();
+    }
+    void cleanup() { m_scene.reset(); }
+
+    void theSaleIsQueuedAndSavedBeforeAnythingIsSent()
+    {
+        m_scene->salesRoutes().withSales([](auto& sales) { sales.setOpenRegister(1, kOpenRegister); });
+        m_scene->putSalesFile(documentWith(kOpenRegister, kCart));
+        auto controller = loaded(m_scene->inputs());
+        QVERIFY(controller);
+        QVERIFY(controller->state().online);
+        QCOMPARE(controller->state().cart, kCart);
+
+        Json fileAtFirstSend;
+        connect(controller.get(), &RetailSalesController::queuePassStarted, this,
+                [&] { fileAtFirstSend = m_scene->salesFileJson(); });
+        m_answer = cash(20000);
+        pemu::test::awaitTask(controller->checkout());
+
+        // The sheet was opened with the cart total, the base currency and the branch's tenders.
+        QCOMPARE(int(m_asked.size()), 1);
+        const CheckoutSheetInputs& asked = m_asked.front();
+        QCOMPARE(asked.total, 19500.0);
+        QCOMPARE(asked.baseCurrency, QStringLiteral("IQD"));
+        QCOMPARE(asked.currencies.size(), std::size_t(2));
+        QCOMPARE(asked.currencies[1]["code"], Json("USD"));
+        QCOMPARE(asked.token, m_scene->token);
+        QCOMPARE(asked.branchId, 1LL);
+        QVERIFY(asked.api);
+
+        // Queued, with the cart emptied, and on the device when the queue pass began.
+        QVERIFY(!fileAtFirstSend.is_null());
+        QCOMPARE(fileAtFirstSend["cart"], Json::array());
+        QCOMPARE(fileAtFirstSend["queue"].size(), std::size_t(1));
+        const Json& entry = fileAtFirstSend["queue"][0];
+        QCOMPARE(entry["state"], Json("queued"));
+        const Json& payload = entry["payload"];
+        QCOMPARE(payload["client_sale_uuid"], entry["uuid"]);
+        QCOMPARE(payload["branch_id"], Json(1));
+        QCOMPARE(payload["register_session_id"], Json(41));
+        QCOMPARE(payload["offline_device_id"], Json("pemu-retail-mobile-1"));
+        QCOMPARE(payload["paid_amount"].dump(), std::string("20000.0"));
+        QCOMPARE(payload["items"].size(), std::size_t(2));
+        QVERIFY(controller->state().cart.empty());
+        QVERIFY(!controller->hasUnsavedChanges());
+        QCOMPARE(int(m_shown.size()), 1);
+    }
+
+    void anOfflineSaleTendersOnlyTheBaseAndStaysQueued()
+    {
+        m_scene->putSalesFile(documentWith(kOpenRegister, kCart));
+        auto controller = loaded(offlineInputs());
+        QVERIFY(controller);
+        m_answer = cash(19500);
+        pemu::test::awaitTask(controller->checkout());
+
+        QCOMPARE(int(m_asked.size()), 1);
+        QCOMPARE(m_asked.front().currencies, Json::parse(R"([{"code":"IQD","name":"Iraqi dinar","rate_to_base":1}])"));
+        QCOMPARE(m_scene->salesRequests(), std::size_t(0));
+        QCOMPARE(m_scene->salesFileJson()["queue"].size(), std::size_t(1));
+        QCOMPARE(int(m_shown.size()), 1);
+        QVERIFY(m_shown.front().queued);
+        QVERIFY(!m_shown.front().needsReview);
+        QCOMPARE(m_shown.front().receipt["receipt_status"], Json("queued"));
+    }
+
+    void aDismissedSheetLeavesTheCart()
+    {
+        m_scene->putSalesFile(documentWith(kOpenRegister, kCart));
+        auto controller = loaded(offlineInputs());
+        QVERIFY(controller);
+        pemu::test::awaitTask(controller->checkout());
+        QCOMPARE(int(m_asked.size()), 1);
+        QCOMPARE(controller->state().cart, kCart);
+        QVERIFY(controller->state().queue.empty());
+        QVERIFY(m_shown.empty());
+        QCOMPARE(m_scene->salesFileJson()["cart"], kCart);
+    }
+
+    void checkoutIsNotOfferedWithoutCartOrRegister_data()
+    {
+        QTest::addColumn<QByteArray>("session");
+        QTest::addColumn<bool>("withCart");
+        QTest::newRow("empty cart") << QByteArray(R"({"id":41})") << false;
+        QTest::newRow("no register") << QByteArray("{}") << true;
+        QTest::newRow("register id -1") << QByteArray(R"({"id":-1})") << true;
+    }
+
+    void checkoutIsNotOfferedWithoutCartOrRegister()
+    {
+        QFETCH(QByteArray, session);
+        QFETCH(bool, withCart);
+        m_scene->putSalesFile(documentWith(Json::parse(session.constData()), withCart ? kCart : Json::array()));
+        auto controller = loaded(offlineInputs());
+        QVERIFY(controller);
+        m_answer = cash(19500);
+        pemu::test::awaitTask(controller->checkout());
+        QVERIFY(m_asked.empty());
+        QVERIFY(controller->state().queue.empty());
+    }
+
+    void checkoutWaitsWhileTheServerIsAsked()
+    {
+        m_scene->salesRoutes().withSales([](auto& sales) { sales.setOpenRegister(1, kOpenRegister); });
+        m_scene->putSalesFile(documentWith(kOpenRegister, kCart));
+        auto controller = loaded(m_scene->inputs());
+        QVERIFY(controller);
+        m_scene->server->faults().addNext("GET", "/sales/options", {Fault::delayed(std::chrono::milliseconds(1500))});
+        pemu::sales::startDetached(controller->refreshRemote(), "refresh");
+        QVERIFY(controller->state().busy);
+        m_answer = cash(19500);
+        pemu::test::awaitTask(controller->checkout());
+        QVERIFY(m_asked.empty());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*controller), 20000);
+    }
+
+    void aSaleWithANumberThatIsNotFiniteIsNotQueued()
+    {
+        Json cart = kCart;
+        cart[0]["price"] = 1e308;
+        cart[0]["quantity"] = 10;  // the total overflows
+        m_scene->putSalesFile(documentWith(kOpenRegister, cart));
+        auto controller = loaded(offlineInputs());
+        QVERIFY(controller);
+        m_answer = cash(0);
+        m_answer->paymentType = QStringLiteral("card");
+        pemu::test::awaitTask(controller->checkout());
+        QCOMPARE(int(m_asked.size()), 1);
+        QVERIFY(controller->state().queue.empty());
+        QCOMPARE(controller->state().cart, cart);
+        QVERIFY(m_shown.empty());
+    }
+
+    void aSaleThatCannotBeSavedStaysQueuedAndIsSavedLater()
+    {
+        m_scene->putSalesFile(documentWith(kOpenRegister, kCart));
+        auto controller = loaded(offlineInputs());
+        QVERIFY(controller);
+
+        // A file where the sales folder belongs: no write can succeed there, whoever runs this.
+        const QString folder = QFileInfo(m_scene->salesFile()).absolutePath();
+        QVERIFY(QDir(folder).removeRecursively());
+        {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        m_answer = cash(20000);
+        pemu::test::awaitTask(controller->checkout());
+
+        QCOMPARE(m_scene->toasts,
+                 QStringList{QStringLiteral("Could not save the sales data on this device. It will be tried again.")});
+        QVERIFY(controller->hasUnsavedChanges());
+        QCOMPARE(controller->state().queue.size(), std::size_t(1));
+        QVERIFY(controller->state().cart.empty());
+        const Json uuid = controller->state().queue[0]["uuid"];
+        QCOMPARE(int(m_shown.size()), 1);
+        QVERIFY(m_shown.front().queued);
+
+        // Still failing on the next tick: still kept.
+        controller->tick();
+        QTRY_COMPARE_WITH_TIMEOUT(m_scene->toasts.size(), 2, 20000);
+        QVERIFY(controller->hasUnsavedChanges());
+
+        QVERIFY(QFile::remove(folder));
+        controller->tick();
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->hasUnsavedChanges(), 20000);
+        const Json saved = m_scene->salesFileJson();
+        QCOMPARE(saved["queue"].size(), std::size_t(1));
+        QCOMPARE(saved["queue"][0]["uuid"], uuid);
+        QCOMPARE(saved["queue"][0]["payload"]["client_sale_uuid"], uuid);
+        QCOMPARE(saved["cart"], Json::array());
+    }
+};
+
+QTEST_MAIN(TestCheckout)
+#include "tst_checkout.moc"

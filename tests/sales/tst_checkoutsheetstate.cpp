@@ -1,0 +1,240 @@
+// The checkout sheet's rules without its widgets: when a sale may be completed, the amount the
+// sheet opens with and converts to, the change line, the tender currencies and what it returns.
+#include "features/sales/CheckoutSheetState.h"
+
+#include <QtTest>
+
+using pemu::CheckoutSheetState;
+
+namespace {
+
+const Json kCurrencies = Json::parse(R"([{"code":"IQD","name":"Iraqi dinar","rate_to_base":1},
+                                          {"code":"USD","name":"US dollar","rate_to_base":1500},
+                                          {"code":"EUR","rate_to_base":0}])");
+
+const PemuStrings kEnglish(PemuLanguage::english);
+
+}  // namespace
+
+class TestCheckoutSheetState : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void whenASaleMayBeCompleted_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("amount");  // empty: as the sheet opens
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<int>("picked");  // -1: nobody picked
+        QTest::addColumn<bool>("valid");
+
+        QTest::newRow("cash opens with the whole total") << 12000.0 << "cash" << "" << "" << "" << -1 << true;
+        QTest::newRow("cash within 0.0001") << 12000.0 << "cash" << "11999.99995" << "" << "" << -1 << true;
+        QTest::newRow("cash a cent short") << 12000.0 << "cash" << "11999.99" << "" << "" << -1 << false;
+        QTest::newRow("cash above the total") << 19500.0 << "cash" << "20000" << "" << "" << -1 << true;
+        QTest::newRow("cash opens below a total with decimals") << 1234.4 << "cash" << "" << "" << "" << -1 << false;
+        QTest::newRow("cash with the full decimals") << 1234.4 << "cash" << "1234.4" << "" << "" << -1 << true;
+        QTest::newRow("cash amount with blanks") << 500.0 << "cash" << "  500 " << "" << "" << -1 << true;
+        QTest::newRow("cash amount that is no number") << 500.0 << "cash" << "5oo" << "" << "" << -1 << false;
+        QTest::newRow("cash amount too large for a number") << 500.0 << "cash" << "1e400" << "" << "" << -1 << false;
+        QTest::newRow("cash amount infinity") << 500.0 << "cash" << "inf" << "" << "" << -1 << false;
+        QTest::newRow("cash amount not a number") << 500.0 << "cash" << "nan" << "" << "" << -1 << false;
+        QTest::newRow("unreadable cash for a total of 0") << 0.0 << "cash" << "1e400" << "" << "" << -1 << true;
+        QTest::newRow("partial equal to the total") << 12000.0 << "partial" << "12000" << "Ali" << "" << -1 << false;
+        QTest::newRow("partial of 0") << 12000.0 << "partial" << "0" << "Ali" << "" << -1 << false;
+        QTest::newRow("partial 1 below, name typed") << 12000.0 << "partial" << "11999" << "Ali" << "" << -1 << true;
+        QTest::newRow("partial 1 below, no customer") << 12000.0 << "partial" << "11999" << "" << "" << -1 << false;
+        QTest::newRow("partial 1 below, blank name") << 12000.0 << "partial" << "11999" << "   " << "" << -1 << false;
+        QTest::newRow("partial unreadable") << 12000.0 << "partial" << "inf" << "Ali" << "" << -1 << false;
+        QTest::newRow("credit with only a phone") << 12000.0 << "credit" << "" << "" << "0770" << -1 << false;
+        QTest::newRow("credit with a typed name") << 12000.0 << "credit" << "" << "Ali" << "" << -1 << true;
+        QTest::newRow("credit picked, name cleared") << 12000.0 << "credit" << "" << "" << "" << 7 << true;
+        QTest::newRow("card at once") << 12000.0 << "card" << "" << "" << "" << -1 << true;
+        QTest::newRow("card with an unreadable amount") << 12000.0 << "card" << "abc" << "" << "" << -1 << true;
+        QTest::newRow("card over a total that overflowed") << qInf() << "card" << "" << "" << "" << -1 << false;
+        QTest::newRow("partial of a total that overflowed") << qInf() << "partial" << "5" << "Ali" << "" << -1 << false;
+    }
+
+    void whenASaleMayBeCompleted()
+    {
+        QFETCH(double, total);
+        QFETCH(QString, type);
+        QFETCH(QString, amount);
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(int, picked);
+        QFETCH(bool, valid);
+        CheckoutSheetState state(total, QStringLiteral("IQD"), kCurrencies);
+        state.chooseType(type);
+        if (!amount.isEmpty())
+            state.amountText = amount;
+        state.customerName = name;
+        state.customerPhone = phone;
+        if (picked >= 0)
+            state.pickedCustomerId = picked;
+        QCOMPARE(state._valid(), valid);
+    }
+
+    void theSheetOpensWithCashInTheBaseCurrency()
+    {
+        CheckoutSheetState state(1234.5, QStringLiteral("IQD"), kCurrencies);
+        QCOMPARE(state.type(), QStringLiteral("cash"));
+        QCOMPARE(state.currency(), QStringLiteral("IQD"));
+        QCOMPARE(state.amountText, QStringLiteral("1235"));  // halves away from zero
+        QCOMPARE(state.totalLine(kEnglish), QStringLiteral("Total: 1235 IQD"));
+        QCOMPARE(state.totalLine(PemuStrings(PemuLanguage::arabic)), QStringLiteral("الإجمالي: 1235 IQD"));
+    }
+
+    void aForeignCurrencyConvertsTheTotal()
+    {
+        CheckoutSheetState state(150000, QStringLiteral("IQD"), kCurrencies);
+        state.chooseCurrency(QStringLiteral("USD"));
+        QCOMPARE(state.amountText, QStringLiteral("100.00"));
+        QCOMPARE(state._rate(), 1500.0);
+        QCOMPARE(state._basePaid(), 150000.0);
+        QVERIFY(state._valid());
+        const pemu::PaymentResult result = state.result();
+        QCOMPARE(result.paidCurrency, QStringLiteral("USD"));
+        QCOMPARE(result.amount, 100.0);
+
+        // Back to the base currency: the total with 2 decimals.
+        state.chooseCurrency(QString());
+        QCOMPARE(state.currency(), QStringLiteral("IQD"));
+        QCOMPARE(state.amountText, QStringLiteral("150000.00"));
+    }
+
+    void ratesThatCannotConvert_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("rate 0: the total as it is") << "EUR" << 0.0 << "150000.00";
+        QTest::newRow("not listed: rate 1") << "GBP" << 1.0 << "150000.00";
+    }
+
+    void ratesThatCannotConvert()
+    {
+        QFETCH(QString, code);
+        QFETCH(double, rate);
+        QFETCH(QString, amount);
+        CheckoutSheetState state(150000, QStringLiteral("IQD"), kCurrencies);
+        state.chooseCurrency(code);
+        QCOMPARE(state._rate(), rate);
+        QCOMPARE(state.amountText, amount);
+        QCOMPARE(state._basePaid(), 150000.0 * rate);
+    }
+
+    void cardAndCreditGoBackToTheBaseCurrencyAndKeepTheAmount()
+    {
+        CheckoutSheetState state(150000, QStringLiteral("IQD"), kCurrencies);
+        state.chooseCurrency(QStringLiteral("USD"));
+        state.chooseType(QStringLiteral("card"));
+        QCOMPARE(state.currency(), QStringLiteral("IQD"));
+        state.chooseType(QStringLiteral("cash"));
+        QCOMPARE(state.amountText, QStringLiteral("100.00"));
+        QCOMPARE(state.shownCurrency(), QStringLiteral("IQD"));
+        QVERIFY(!state._valid());  // 100 IQD now: the amount must be typed again
+        state.chooseType(QString());
+        QCOMPARE(state.type(), QStringLiteral("cash"));
+    }
+
+    void theChangeLine_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("line");  // empty: none shown
+        QTest::newRow("paid 20000") << "cash" << "20000" << "Change: 500 • Balance due: 0 IQD";
+        QTest::newRow("within a cent") << "cash" << "19500.005" << "";
+        QTest::newRow("exact") << "cash" << "19500" << "";
+        QTest::newRow("short") << "cash" << "100" << "";
+        QTest::newRow("partial shows none") << "partial" << "20000" << "";
+    }
+
+    void theChangeLine()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, amount);
+        QFETCH(QString, line);
+        CheckoutSheetState state(19500, QStringLiteral("IQD"), kCurrencies);
+        state.chooseType(type);
+        state.amountText = amount;
+        QCOMPARE(state.changeLine(kEnglish).value_or(QString()), line);
+    }
+
+    void theChangeLineInArabicAndInAForeignCurrency()
+    {
+        CheckoutSheetState state(1000, QStringLiteral("IQD"), kCurrencies);
+        state.chooseCurrency(QStringLiteral("USD"));
+        state.amountText = QStringLiteral("1");
+        QCOMPARE(state.changeLine(PemuStrings(PemuLanguage::arabic)).value_or(QString()),
+                 QStringLiteral("الباقي: 500 • المتبقي على الزبون: 0 IQD"));
+    }
+
+    void theCurrencyItems()
+    {
+        CheckoutSheetState state(10, QStringLiteral("IQD"), kCurrencies);
+        const auto items = state.currencyItems();
+        QCOMPARE(int(items.size()), 3);
+        QCOMPARE(items[0].label, QStringLiteral("Iraqi dinar (IQD)"));
+        QCOMPARE(items[1].code, QStringLiteral("USD"));
+        QCOMPARE(items[2].label, QStringLiteral("EUR (EUR)"));  // no name: the code
+        QCOMPARE(CheckoutSheetState::typeLabel(QStringLiteral("credit"), PemuStrings(PemuLanguage::kurdish)),
+                 QStringLiteral("قەرز"));
+        QCOMPARE(CheckoutSheetState::typeLabel(QStringLiteral("partial"), kEnglish), QStringLiteral("Partial payment"));
+    }
+
+    void tenderCurrenciesOfflineKeepOnlyTheBase_data()
+    {
+        QTest::addColumn<QByteArray>("options");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QByteArray>("codes");
+        const QByteArray listed = R"({"base_currency":"IQD","tender_currencies":[{"code":"IQD"},7,{"code":"USD"}]})";
+        QTest::newRow("online: every map") << listed << true << QByteArray(R"(["IQD","USD"])");
+        QTest::newRow("offline: the base") << listed << false << QByteArray(R"(["IQD"])");
+        QTest::newRow("offline without a base entry")
+            << QByteArray(R"({"base_currency":"IQD","tender_currencies":[{"code":"USD"}]})") << false
+            << QByteArray("[]");
+        QTest::newRow("no list") << QByteArray("{}") << true << QByteArray("[]");
+        QTest::newRow("offline, base by default") << QByteArray(R"({"tender_currencies":[{"code":"USD"},{"code":"IQD"}]})")
+                                                  << false << QByteArray(R"(["IQD"])");
+    }
+
+    void tenderCurrenciesOfflineKeepOnlyTheBase()
+    {
+        QFETCH(QByteArray, options);
+        QFETCH(bool, online);
+        QFETCH(QByteArray, codes);
+        Json found = Json::array();
+        for (const Json& entry : pemu::sales::tenderCurrencies(Json::parse(options.constData()), online))
+            found.push_back(entry["code"]);
+        QCOMPARE(found, Json::parse(codes.constData()));
+    }
+
+    void theResultKeepsTheCustomerWhateverTheType()
+    {
+        CheckoutSheetState state(5000, QStringLiteral("IQD"), kCurrencies);
+        state.chooseType(QStringLiteral("credit"));
+        state.pickCustomer(Json::parse(R"({"id":301,"name":"Sara Ahmed","phone":null})"));
+        QCOMPARE(state.customerName, QStringLiteral("Sara Ahmed"));
+        QCOMPARE(state.customerPhone, QString());
+        QCOMPARE(state.result().amount, 0.0);  // credit: nothing received
+        state.customerName = QStringLiteral("  Sara A. ");
+        state.customerPhone = QStringLiteral(" 0771 ");
+        state.chooseType(QStringLiteral("cash"));
+        const pemu::PaymentResult result = state.result();
+        QCOMPARE(result.paymentType, QStringLiteral("cash"));
+        QCOMPARE(result.amount, 5000.0);
+        QCOMPARE(result.customerId, std::optional<long long>(301));
+        QCOMPARE(result.customerName, QStringLiteral("Sara A."));
+        QCOMPARE(result.customerPhone, QStringLiteral("0771"));
+
+        // A result without an id picks nobody by id.
+        state.pickCustomer(Json::parse(R"({"name":"Walk-in"})"));
+        QVERIFY(!state.pickedCustomerId);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCheckoutSheetState)
+#include "tst_checkoutsheetstate.moc"
