@@ -48,7 +48,8 @@ QString pdfText(const QByteArray& pdf, bool layout)
     QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8")};
     if (layout)
         arguments << QStringLiteral("-layout");
-    return QString::fromUtf8(runTool(QStringLiteral("pdftotext"), arguments, pdf));
+    // Compatibility forms back to plain letters: the "fi" of the Latin face is one ligature glyph.
+    return QString::fromUtf8(runTool(QStringLiteral("pdftotext"), arguments, pdf)).normalized(QString::NormalizationForm_KC);
 }
 
 QStringList pdfEmbeddedFonts(const QByteArray& pdf)

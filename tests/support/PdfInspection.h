@@ -10,8 +10,8 @@
 // its fonts as pdffonts lists them.
 namespace pemu::test {
 
-// pdftotext of the document, pages separated by form feeds; "-layout" keeps the columns.
-// Empty when the tool fails.
+// pdftotext of the document, pages separated by form feeds, ligatures as their letters;
+// "-layout" keeps the columns. Empty when the tool fails.
 QString pdfText(const QByteArray& pdf, bool layout = false);
 
 // The names of the embedded fonts (pdffonts; subset prefixes removed).

@@ -96,9 +96,11 @@ public:
         m_y = m_top;
     }
 
-    void place(const Block& block, const Block* next)
+    void place(const QList<Block>& blocks, qsizetype index)
     {
-        std::visit([&](const auto& b) { placeBlock(b, next); }, block);
+        m_blocks = &blocks;
+        m_index = index;
+        std::visit([&](const auto& b) { placeBlock(b); }, blocks[index]);
     }
 
 private:
@@ -149,10 +151,11 @@ private:
 
     void spaceAfter(double points) { m_y = std::min(m_y + points * kUnit, m_bottom); }
 
-    // The height of the start of a block, for keeping a block with the one after it.
-    double leadingHeight(const Block* block) const
+    // The height of the start of the blocks from `index` on, for keeping a block with what
+    // follows it: the first line of text after any vertical space.
+    double leadingHeight(qsizetype index) const
     {
-        if (!block)
+        if (index >= m_blocks->size())
             return 0;
         return std::visit(
             [&](const auto& b) -> double {
@@ -162,25 +165,27 @@ private:
                     return b.spacing.before * kUnit + (text.lineCount() > 0 ? text.lineHeight(0) : 0);
                 } else if constexpr (std::is_same_v<T, SpreadRow>) {
                     return b.spacing.before * kUnit + spreadHeight(b);
+                } else if constexpr (std::is_same_v<T, VerticalSpace>) {
+                    return b.height * kUnit + leadingHeight(index + 1);
                 } else {
                     return 0;
                 }
             },
-            *block);
+            (*m_blocks)[index]);
     }
 
-    void keepWith(double ownHeight, const Block* next)
+    void keepWithNext(double ownHeight)
     {
-        const double needed = ownHeight + leadingHeight(next);
+        const double needed = ownHeight + leadingHeight(m_index + 1);
         if (needed <= m_bottom - m_top && m_y + needed > m_bottom + kEpsilon && !atPageTop())
             newPage();
     }
 
-    void placeBlock(const Paragraph& paragraph, const Block* next)
+    void placeBlock(const Paragraph& paragraph)
     {
         const LaidText text = lay(paragraph.runs, m_width, paragraph.align);
         if (paragraph.keepWithNext)
-            keepWith(paragraph.spacing.before * kUnit + text.height(), next);
+            keepWithNext(paragraph.spacing.before * kUnit + text.height());
         spaceBefore(paragraph.spacing.before);
         for (int i = 0; i < text.lineCount(); ++i) {
             makeRoom(text.lineHeight(i));
@@ -214,14 +219,14 @@ private:
                         lay(row.end, parts.endWidth, Align::End).height());
     }
 
-    void placeBlock(const SpreadRow& row, const Block* next)
+    void placeBlock(const SpreadRow& row)
     {
         const SpreadParts parts = spreadParts(row);
         const LaidText start = lay(row.start, parts.startWidth, Align::Start);
         const LaidText end = lay(row.end, parts.endWidth, Align::End);
         const double height = std::max(start.height(), end.height());
         if (row.keepWithNext)
-            keepWith(row.spacing.before * kUnit + height, next);
+            keepWithNext(row.spacing.before * kUnit + height);
         spaceBefore(row.spacing.before);
         makeRoom(height);
         const double startX = rtl() ? m_left + m_width - parts.startWidth : m_left;
@@ -233,7 +238,7 @@ private:
         spaceAfter(row.spacing.after);
     }
 
-    void placeBlock(const Divider& divider, const Block*)
+    void placeBlock(const Divider& divider)
     {
         spaceBefore(divider.spacing.before);
         const double thickness = divider.thickness * kUnit;
@@ -244,13 +249,13 @@ private:
         spaceAfter(divider.spacing.after);
     }
 
-    void placeBlock(const VerticalSpace& space, const Block*)
+    void placeBlock(const VerticalSpace& space)
     {
         if (!m_freshPage)
             spaceAfter(space.height);
     }
 
-    void placeBlock(const Image& image, const Block*)
+    void placeBlock(const Image& image)
     {
         spaceBefore(image.spacing.before);
         const QSizeF box = image.size * kUnit;
@@ -270,7 +275,7 @@ private:
         spaceAfter(image.spacing.after);
     }
 
-    void placeBlock(const Table& table, const Block*)
+    void placeBlock(const Table& table)
     {
         if (table.columns.isEmpty())
             return;
@@ -351,6 +356,8 @@ private:
     double m_bottom = 0;
     double m_y = 0;
     bool m_freshPage = false;
+    const QList<Block>* m_blocks = nullptr;
+    qsizetype m_index = 0;
 };
 
 void checkPage(const Document& document)
@@ -386,10 +393,8 @@ QByteArray writePdf(const Document& document)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         PageComposer composer(document, writer, painter, fonts);
-        for (qsizetype i = 0; i < document.blocks.size(); ++i) {
-            const Block* next = i + 1 < document.blocks.size() ? &document.blocks[i + 1] : nullptr;
-            composer.place(document.blocks[i], next);
-        }
+        for (qsizetype i = 0; i < document.blocks.size(); ++i)
+            composer.place(document.blocks, i);
         if (!painter.end())
             throw DocumentError("The PDF writer cannot finish the document");
     }

@@ -150,6 +150,16 @@ public:
     QString saleSessionDifference() const;
     QString saleConfirm() const;
 
+    // ---- Point of sale: sale-complete dialog and receipt printing (PemuStringsReceipts.cpp) ----
+    QString saleSaved() const;
+    QString salePrintInvoice() const;
+    QString salePrintDraft() const;
+    QString salePrintFailed() const;
+    // Also the queue's texts; the sale-complete dialog titles a queued or refused sale with them.
+    QString saleQueued() const;
+    QString saleReviewMessage() const;
+    QString saleInvoice() const;
+
 private:
     QString text(const char* ar, const char* en, const char* ku) const
     {

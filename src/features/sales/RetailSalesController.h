@@ -5,6 +5,7 @@
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/sales/RetailSalesInputs.h"
 #include "features/sales/RetailSalesStore.h"
+#include "features/sales/SaleReceipt.h"
 #include "features/sales/SalesScreenState.h"
 
 #include <QCoroTask>
@@ -95,6 +96,17 @@ public:
     QCoro::Task<> closeSession();
     void toggleHistory();
 
+    // ---- Receipts: what a checkout calls once its sale is queued (RetailSalesReceipts.cpp) ----
+    // The sale-complete dialog (the screen supplies it); completes when it is closed.
+    using SaleCompleteShower = std::function<QCoro::Task<>(Json receipt, bool queued, bool needsReview)>;
+    void setSaleCompleteShower(SaleCompleteShower shower) { m_showSaleComplete = std::move(shower); }
+    // The receipt computed on the device from the sale's request body.
+    Json _localReceipt(const Json& payload, const QString& uuid, bool queued, bool needsReview) const;
+    // After the checkout's queue pass: the sale's flags in the queue and its receipt, the
+    // server's copy when the sale was accepted and can be fetched, else the local one.
+    QCoro::Task<sales::CheckoutReceipt> _checkoutReceipt(Json payload, QString uuid);
+    QCoro::Task<> _showSaleComplete(Json receipt, bool queued, bool needsReview);
+
 Q_SIGNALS:
     // A member the view shows has changed.
     void changed();
@@ -126,6 +138,7 @@ private:
     RetailSalesStore m_salesStore;
     AmountAsker m_askAmount;
     SummaryShower m_showSummary;
+    SaleCompleteShower m_showSaleComplete;
 
     SalesScreenState m_state;
     quint64 m_generation = 0;  // grows with every change of scope

@@ -85,6 +85,10 @@ RetailSalesScreen::RetailSalesScreen(RetailSalesInputs inputs, RetailSalesTiming
         if (self)
             co_await self->_showSessionCloseSummary(std::move(summary));
     });
+    m_controller->setSaleCompleteShower([self](Json receipt, bool queued, bool needsReview) -> QCoro::Task<> {
+        if (self)
+            co_await self->_showSaleComplete(std::move(receipt), queued, needsReview);
+    });
     connect(m_controller, &RetailSalesController::changed, this, &RetailSalesScreen::redraw);
     connect(m_controller, &RetailSalesController::toast, this, [this](const QString& text) {
         if (isVisible())

@@ -46,6 +46,8 @@ public:
     // ---- The two register dialogs (the controller awaits them) ----
     QCoro::Task<std::optional<double>> _numberDialog(QString title);
     QCoro::Task<> _showSessionCloseSummary(Json summary);
+    // The sale-complete dialog after a checkout (RetailSalesScreenReceipt.cpp).
+    QCoro::Task<> _showSaleComplete(Json receipt, bool queued, bool needsReview);
 
     // ---- Parts, for checks ----
     QLabel* deniedLabel() const { return m_denied; }
