@@ -9,8 +9,8 @@
 #include "features/sales/DetachedTask.h"
 #include "features/sales/RetailSalePrinter.h"
 #include "features/sales/SalesValues.h"
+#include "features/sales/widgets/SalesDialogs.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainterPath>
 #include <QPointer>
@@ -60,13 +60,6 @@ void paintPrinter(QPainter& painter, const QRectF& box, const QColor& colour)
     });
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 }  // namespace
 
 QString saleCompleteInvoiceLine(PemuLanguage language, const Json& receipt, const Json& options)
@@ -109,31 +102,23 @@ SaleCompleteDialog::SaleCompleteDialog(QWidget* parent, const SaleCompleteInputs
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
 
-    m_title = plainLabel(title, this);
+    m_title = salesDialogLabel(title, this);
     m_title->setFont(palette::sized(17, QFont::Bold));
     m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_title);
 
-    m_invoice = plainLabel(saleCompleteInvoiceLine(inputs.language, inputs.receipt, inputs.options), this);
+    m_invoice = salesDialogLabel(saleCompleteInvoiceLine(inputs.language, inputs.receipt, inputs.options), this);
     m_invoice->setFont(palette::sized(14, QFont::Medium));
     m_invoice->setWordWrap(true);
     m_invoice->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_invoice);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(strings.cancel(), this);
-    m_cancel->setAccessibleName(strings.cancel());
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_cancel);
     const QString printText = inputs.needsReview ? strings.salePrintDraft() : strings.salePrintInvoice();
-    m_print = new QPushButton(icons::icon(paintPrinter, Qt::white, 18), printText, this);
-    m_print->setProperty("buttonStyle", QStringLiteral("filled"));
-    m_print->setAccessibleName(printText);
-    m_print->setDefault(true);
-    buttons->addWidget(m_print);
-    layout->addLayout(buttons);
+    const SalesDialogButtons buttons =
+        addSalesDialogButtons(layout, this, strings.cancel(), printText, icons::icon(paintPrinter, Qt::white, 18));
+    m_cancel = buttons.cancel;
+    m_print = buttons.confirm;
 
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(m_print, &QPushButton::clicked, this, &QDialog::accept);
