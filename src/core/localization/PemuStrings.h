@@ -235,6 +235,11 @@ public:
     QString saleSearchCustomer() const;
     QString saleCustomerName() const;
     QString saleCustomerPhone() const;
+    // ---- Point of sale: sale-complete dialog and receipt printing (PemuStringsReceipts.cpp) ----
+    QString saleSaved() const;
+    QString salePrintInvoice() const;
+    QString salePrintDraft() const;
+    QString salePrintFailed() const;
 
 private:
     QString text(const char* ar, const char* en, const char* ku) const

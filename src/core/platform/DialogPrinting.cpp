@@ -2,14 +2,11 @@
 
 #include "core/platform/DialogWait.h"
 #include "core/platform/PdfPages.h"
+#include "core/util/WorkerPool.h"
 
-#include <QCoroFuture>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <exception>
 
 namespace pemu {
 
@@ -27,25 +24,11 @@ QCoro::Task<bool> DialogPrinting::printPdf(QWidget* parent, QString jobName, std
     if (result != QDialog::Accepted)
         co_return false;
 
-    struct Outcome {
-        bool completed = false;
-        std::exception_ptr failure;
-    };
-    // The worker owns the printer from here on; failures come back as they were raised. The job
-    // is a named object: temporaries inside a co_await expression are not safe with GCC 12.
-    auto job = [printer, makePdf = std::move(makePdf)] {
-        Outcome o;
-        try {
-            o.completed = printPdfPages(makePdf(), *printer);
-        } catch (...) {
-            o.failure = std::current_exception();
-        }
-        return o;
-    };
-    const Outcome outcome = co_await QtConcurrent::run(std::move(job));
-    if (outcome.failure)
-        std::rethrow_exception(outcome.failure);
-    co_return outcome.completed;
+    // The worker owns the printer from here on; failures come back with their own type. The job
+    // is a named object: temporaries inside a co_await expression are not safe with GCC 12. The
+    // app's pool, not Qt's global one: Qt's own painting waits for threads of that.
+    std::function<bool()> job = [printer, makePdf = std::move(makePdf)] { return printPdfPages(makePdf(), *printer); };
+    co_return co_await WorkerPool::run(std::move(job));
 }
 
 }  // namespace pemu

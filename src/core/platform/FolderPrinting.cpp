@@ -1,11 +1,10 @@
 #include "core/platform/FolderPrinting.h"
 
 #include "core/platform/PdfPages.h"
+#include "core/util/WorkerPool.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -63,20 +62,14 @@ QCoro::Task<bool> FolderPrinting::printPdf(QWidget* /*parent*/, QString jobName,
 {
     // The job is a named object: temporaries inside a co_await expression are not safe with GCC 12.
     const QString stem = fileStem(jobName);
-    auto job = [folder = m_folder, stem, makePdf = std::move(makePdf)]() -> std::exception_ptr {
-        try {
-            const QByteArray pdf = makePdf();
-            checkPrintablePdf(pdf);
-            writeNewPdf(folder, stem, pdf);
-            return nullptr;
-        } catch (...) {
-            return std::current_exception();
-        }
+    std::function<bool()> job = [folder = m_folder, stem, makePdf = std::move(makePdf)] {
+        const QByteArray pdf = makePdf();
+        checkPrintablePdf(pdf);
+        writeNewPdf(folder, stem, pdf);
+        return true;
     };
-    const std::exception_ptr failure = co_await QtConcurrent::run(std::move(job));
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return true;
+    // The app's pool, not Qt's global one; failures arrive with their own type.
+    co_return co_await WorkerPool::run(std::move(job));
 }
 
 }  // namespace pemu

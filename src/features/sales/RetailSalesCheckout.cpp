@@ -13,43 +13,9 @@
 
 namespace pemu {
 
-namespace {
-
-struct QueueFlags {
-    bool queued = false;
-    bool needsReview = false;
-};
-
-// Where the sale stands after the queue pass: still queued, refused into review, or gone from
-// the queue because the server accepted it.
-QueueFlags queueFlagsOf(const Json& queue, const std::string& uuid)
-{
-    for (const Json& entry : queue) {
-        const Json& id = sales::field(entry, "uuid");
-        if (!id.is_string() || id.get_ref<const std::string&>() != uuid)
-            continue;
-        const Json& state = sales::field(entry, "state");
-        const bool review = state.is_string() && state.get_ref<const std::string&>() == "needs_review";
-        return QueueFlags{!review, review};
-    }
-    return {};
-}
-
-}  // namespace
-
 QString RetailSalesController::_uuid()
 {
     return QString::fromStdString(uuidV4());
-}
-
-Json RetailSalesController::_localReceipt(const Json& payload, const QString& uuid, bool queued, bool needsReview) const
-{
-    // Until the receipts are built the sale is shown by what identifies it.
-    Json receipt = Json::object();
-    receipt["invoice_no"] = uuid.left(8).toStdString();
-    receipt["items"] = sales::field(payload, "items");
-    receipt["receipt_status"] = needsReview ? "draft" : (queued ? "queued" : "saved");
-    return receipt;
 }
 
 QCoro::Task<> RetailSalesController::checkout()
@@ -116,48 +82,12 @@ QCoro::Task<> RetailSalesController::checkout()
             co_return;
     }
 
-    const QString uuid = QString::fromStdString(sale.uuid);
-    const QueueFlags flags = queueFlagsOf(m_state.queue, sale.uuid);
-    Json receipt = _localReceipt(payload, uuid, flags.queued, flags.needsReview);
-    if (!flags.queued && !flags.needsReview && m_state.online) {
-        QCoro::Task<Json> fetching = serverReceiptOr(std::move(receipt), uuid, scope);
-        receipt = co_await fetching;
-        if (!self || !self->serves(generation))
-            co_return;
-    }
-    if (m_showSaleComplete) {
-        QCoro::Task<> showing = m_showSaleComplete(std::move(receipt), flags.queued, flags.needsReview);
-        co_await showing;
-    }
-}
-
-QCoro::Task<Json> RetailSalesController::serverReceiptOr(Json localReceipt, QString uuid, Scope scope)
-{
-    const std::string key = uuid.toStdString();
-    std::optional<long long> saleId;
-    for (const Json& row : m_state.recentSales) {
-        const Json& rowUuid = sales::field(row, "client_sale_uuid");
-        if (rowUuid.is_string() && rowUuid.get_ref<const std::string&>() == key) {
-            saleId = truncatedInteger(sales::field(row, "id"));
-            break;
-        }
-    }
-    if (!saleId)
-        co_return localReceipt;
-    const std::shared_ptr<RetailApi> api = m_api;
-    try {
-        QCoro::Task<Json> call = api->saleDetail(scope.branchId, *saleId, scope.token);
-        const Json answer = co_await call;
-        const Json& data = sales::field(answer, "data");
-        Json receipt = data.is_object() ? data : localReceipt;
-        receipt["receipt_status"] = "saved";
-        receipt["client_sale_uuid"] = key;
-        co_return receipt;
-    } catch (const std::exception& error) {
-        // The receipt made on the device serves as well.
-        qWarning("point of sale: the server copy of sale %lld could not be fetched: %s", *saleId, error.what());
-    }
-    co_return localReceipt;
+    QCoro::Task<sales::CheckoutReceipt> choosing = _checkoutReceipt(payload, QString::fromStdString(sale.uuid));
+    sales::CheckoutReceipt chosen = co_await choosing;
+    if (!self || !self->serves(generation))
+        co_return;
+    QCoro::Task<> showing = _showSaleComplete(std::move(chosen.receipt), chosen.queued, chosen.needsReview);
+    co_await showing;
 }
 
 }  // namespace pemu

@@ -7,6 +7,7 @@
 #include "features/sales/RetailSalesInputs.h"
 #include "features/sales/RetailSalesStore.h"
 #include "features/sales/SaleQueuePass.h"
+#include "features/sales/SaleReceipt.h"
 #include "features/sales/SalesScreenState.h"
 
 #include <QCoroTask>
@@ -103,17 +104,22 @@ public:
     // ---- Checkout (RetailSalesCheckout.cpp) ----
     // The checkout sheet: the payment chosen, or nothing when it was dismissed.
     using CheckoutAsker = std::function<QCoro::Task<std::optional<PaymentResult>>(CheckoutSheetInputs inputs)>;
-    // The sale-complete dialog; completes when it is closed.
-    using SaleCompleteShower = std::function<QCoro::Task<>(Json receipt, bool queued, bool needsReview)>;
     void setCheckoutAsker(CheckoutAsker asker) { m_askCheckout = std::move(asker); }
-    void setSaleCompleteShower(SaleCompleteShower shower) { m_showSaleComplete = std::move(shower); }
     // Turns the cart into a queued sale, saved before anything is sent; then sends the queue
     // when online and shows the sale's receipt.
     QCoro::Task<> checkout();
     // A new random version-4 UUID.
     static QString _uuid();
-    // The receipt of a sale made on this device (placeholder until the receipts are built).
+    // ---- Receipts: what a checkout calls once its sale is queued (RetailSalesReceipts.cpp) ----
+    // The sale-complete dialog (the screen supplies it); completes when it is closed.
+    using SaleCompleteShower = std::function<QCoro::Task<>(Json receipt, bool queued, bool needsReview)>;
+    void setSaleCompleteShower(SaleCompleteShower shower) { m_showSaleComplete = std::move(shower); }
+    // The receipt computed on the device from the sale's request body.
     Json _localReceipt(const Json& payload, const QString& uuid, bool queued, bool needsReview) const;
+    // After the checkout's queue pass: the sale's flags in the queue and its receipt, the
+    // server's copy when the sale was accepted and can be fetched, else the local one.
+    QCoro::Task<sales::CheckoutReceipt> _checkoutReceipt(Json payload, QString uuid);
+    QCoro::Task<> _showSaleComplete(Json receipt, bool queued, bool needsReview);
 
 Q_SIGNALS:
     // A member the view shows has changed.
@@ -138,7 +144,6 @@ private:
     QCoro::Task<> persistQuietly();
     void clearBusy(quint64 generation);
     // The server's copy of an accepted sale as its receipt; the local one when it cannot be had.
-    QCoro::Task<Json> serverReceiptOr(Json localReceipt, QString uuid, Scope scope);
 
     Inputs m_inputs;
     Timings m_timings;

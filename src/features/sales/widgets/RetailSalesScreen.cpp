@@ -87,6 +87,10 @@ RetailSalesScreen::RetailSalesScreen(RetailSalesInputs inputs, RetailSalesTiming
             co_await self->_showSessionCloseSummary(std::move(summary));
     });
     installCheckout();
+    m_controller->setSaleCompleteShower([self](Json receipt, bool queued, bool needsReview) -> QCoro::Task<> {
+        if (self)
+            co_await self->_showSaleComplete(std::move(receipt), queued, needsReview);
+    });
     connect(m_controller, &RetailSalesController::changed, this, &RetailSalesScreen::redraw);
     connect(m_controller, &RetailSalesController::toast, this, [this](const QString& text) {
         if (isVisible())

@@ -55,6 +55,9 @@ public:
     // The checkout sheet over the window (the controller awaits it); it goes with the screen.
     QCoro::Task<std::optional<PaymentResult>> _openCheckoutSheet(CheckoutSheetInputs inputs);
 
+    // The sale-complete dialog after a checkout (RetailSalesScreenReceipt.cpp).
+    QCoro::Task<> _showSaleComplete(Json receipt, bool queued, bool needsReview);
+
     // ---- Parts, for checks ----
     QLabel* deniedLabel() const { return m_denied; }
     CircularSpinner* loadingSpinner() const { return m_spinner; }

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,17 +22,7 @@ constexpr QRgb kDarkText = 0xFF14283F;
 
 QLabel* plainLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QPushButton* filledButton(const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setProperty("buttonStyle", QStringLiteral("filled"));
-    button->setAccessibleName(text);
-    return button;
+    return salesDialogLabel(text, parent);
 }
 
 void setInk(QLabel* label, QColor colour)
@@ -42,6 +33,32 @@ void setInk(QLabel* label, QColor colour)
 }
 
 }  // namespace
+
+QLabel* salesDialogLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+SalesDialogButtons addSalesDialogButtons(QBoxLayout* layout, QWidget* dialog, const QString& cancelText,
+                                         const QString& confirmText, const QIcon& confirmIcon)
+{
+    SalesDialogButtons buttons;
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    buttons.cancel = new QPushButton(cancelText, dialog);
+    buttons.cancel->setAccessibleName(cancelText);
+    buttons.cancel->setAutoDefault(false);
+    row->addWidget(buttons.cancel);
+    buttons.confirm = new QPushButton(confirmIcon, confirmText, dialog);
+    buttons.confirm->setProperty("buttonStyle", QStringLiteral("filled"));
+    buttons.confirm->setAccessibleName(confirmText);
+    buttons.confirm->setDefault(true);
+    row->addWidget(buttons.confirm);
+    layout->addLayout(row);
+    return buttons;
+}
 
 SalesAmountDialog::SalesAmountDialog(QWidget* parent, PemuLanguage language, const QString& title,
                                      const QString& currency)
@@ -76,16 +93,9 @@ SalesAmountDialog::SalesAmountDialog(QWidget* parent, PemuLanguage language, con
     fieldRow->addWidget(code);
     layout->addLayout(fieldRow);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(strings.cancel(), this);
-    m_cancel->setAccessibleName(strings.cancel());
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_cancel);
-    m_confirm = filledButton(strings.saleConfirm(), this);
-    m_confirm->setDefault(true);
-    buttons->addWidget(m_confirm);
-    layout->addLayout(buttons);
+    const SalesDialogButtons buttons = addSalesDialogButtons(layout, this, strings.cancel(), strings.saleConfirm(), QIcon());
+    m_cancel = buttons.cancel;
+    m_confirm = buttons.confirm;
     setTabOrder(m_field, m_cancel);
     setTabOrder(m_cancel, m_confirm);
 

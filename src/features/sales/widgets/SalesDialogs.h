@@ -6,12 +6,24 @@
 
 #include <QDialog>
 
+class QBoxLayout;
 class QGridLayout;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace pemu {
+
+// The parts the sales dialogs share: a label of plain text, and the closing row of Cancel and a
+// filled confirm button (the default) at the end edge, added to the dialog's layout.
+QLabel* salesDialogLabel(const QString& text, QWidget* parent);
+struct SalesDialogButtons {
+    QPushButton* cancel = nullptr;
+    QPushButton* confirm = nullptr;
+};
+SalesDialogButtons addSalesDialogButtons(QBoxLayout* layout, QWidget* dialog, const QString& cancelText,
+                                         const QString& confirmText, const QIcon& confirmIcon);
 
 // The register's amount dialog: a title, one field that starts with "0" and has the focus, the
 // base currency beside it, Cancel and the filled confirm button. Enter confirms, Escape cancels.
