@@ -3,6 +3,7 @@
 #include "devserver/AdminRoutes.h"
 #include "devserver/AuthRoutes.h"
 #include "devserver/CatalogRoutes.h"
+#include "devserver/PurchaseRoutes.h"
 #include "devserver/RecordingHttpServer.h"
 #include "devserver/SalesRoutes.h"
 
@@ -124,6 +125,7 @@ DevServer::DevServer(DevServerOptions options)
     addModule<AuthRoutes>();
     addModule<CatalogRoutes>();
     addModule<SalesRoutes>();
+    addModule<PurchaseRoutes>();
     if (m_options.adminRoutes) {
         addModule<AdminRoutes>();
     }

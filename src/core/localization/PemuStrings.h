@@ -150,6 +150,12 @@ public:
     QString saleSessionDifference() const;
     QString saleConfirm() const;
 
+    // ---- Purchases: data of the section and its connection view (PemuStringsPurchaseData.cpp) ----
+    QString purchasesOnlineNote() const;
+    QString purchasesOfflineNote() const;
+    QString purchaseDraftCount(int count) const;
+    QString purchaseDraftsSynchronized(int count) const;
+
 private:
     QString text(const char* ar, const char* en, const char* ku) const
     {
