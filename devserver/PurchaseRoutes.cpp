@@ -434,16 +434,25 @@ std::optional<Json> PurchaseRoutes::checkedInvoice(RouteContext& context, const 
     return invoice;
 }
 
-void PurchaseRoutes::create(RouteContext& context)
+std::optional<std::pair<Json, long long>> PurchaseRoutes::bodyAndBranch(RouteContext& context)
 {
     const Json body = context.jsonBody().value_or(Json());
     if (!body.is_object()) {
         context.validationError("branch_id", "حقل الفرع مطلوب.");
-        return;
+        return std::nullopt;
     }
     const std::optional<long long> branchId = purchasingBranch(context, member(body, "branch_id"));
     if (!branchId)
+        return std::nullopt;
+    return std::pair(body, *branchId);
+}
+
+void PurchaseRoutes::create(RouteContext& context)
+{
+    const auto request = bodyAndBranch(context);
+    if (!request)
         return;
+    const auto& [body, branchId] = *request;
     const Json& uuid = member(body, "operation_uuid");
     if (!uuid.is_string() || trimmed(uuid.get<std::string>()).empty()) {
         context.validationError("operation_uuid", "معرف العملية مطلوب.");
@@ -458,7 +467,7 @@ void PurchaseRoutes::create(RouteContext& context)
     if (!invoice)
         return;
     Json purchase = Json::object();
-    purchase["branch_id"] = *branchId;
+    purchase["branch_id"] = branchId;
     purchase["operation_uuid"] = uuid;
     for (auto& [key, value] : invoice->items())
         purchase[key] = std::move(value);
@@ -472,23 +481,19 @@ void PurchaseRoutes::create(RouteContext& context)
 
 void PurchaseRoutes::update(RouteContext& context)
 {
-    const Json body = context.jsonBody().value_or(Json());
-    if (!body.is_object()) {
-        context.validationError("branch_id", "حقل الفرع مطلوب.");
+    const auto request = bodyAndBranch(context);
+    if (!request)
         return;
-    }
-    const std::optional<long long> branchId = purchasingBranch(context, member(body, "branch_id"));
-    if (!branchId)
-        return;
+    const auto& [body, branchId] = *request;
     const long long id = parseIdText(context.match[1].str()).value_or(0);
-    if (m_purchases.find(*branchId, id) == nullptr) {
+    if (m_purchases.find(branchId, id) == nullptr) {
         context.error(404, "فاتورة الشراء غير موجودة.");
         return;
     }
     std::optional<Json> invoice = checkedInvoice(context, body, true);
     if (!invoice)
         return;
-    const Json& stored = m_purchases.update(*branchId, id, *invoice, m_server.serverTime());
+    const Json& stored = m_purchases.update(branchId, id, *invoice, m_server.serverTime());
     context.json(200, Json{{"message", "تم تعديل فاتورة الشراء."}, {"data", stored}});
 }
 

@@ -34,6 +34,9 @@ private:
 
     // The branch when the user may buy for it; otherwise the failure is answered.
     std::optional<long long> purchasingBranch(RouteContext& context, const Json& branchValue);
+    // The JSON body and the branch it names when the user may buy for it; otherwise the failure
+    // is answered.
+    std::optional<std::pair<Json, long long>> bodyAndBranch(RouteContext& context);
     // The invoice fields of a create or update body, checked; nothing, with the 422 answered,
     // when a field is wrong.
     std::optional<Json> checkedInvoice(RouteContext& context, const Json& body, bool editing);

@@ -167,6 +167,31 @@ public:
     QStringList toasts;
 };
 
+// Starts work without waiting for it; the flag turns true when it has ended. (A lambda with
+// captures would be destroyed while its coroutine still runs: this one has none.)
+inline std::shared_ptr<bool> whenDone(QCoro::Task<> task)
+{
+    auto done = std::make_shared<bool>(false);
+    auto track = [](QCoro::Task<> running, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+        co_await running;
+        *flag = true;
+    };
+    [[maybe_unused]] QCoro::Task<> tracking = track(std::move(task), done);
+    return done;
+}
+
+// The same for work with a result: set when it has ended.
+template <typename T>
+std::shared_ptr<std::optional<T>> resultOf(QCoro::Task<T> task)
+{
+    auto result = std::make_shared<std::optional<T>>();
+    auto track = [](QCoro::Task<T> running, std::shared_ptr<std::optional<T>> into) -> QCoro::Task<> {
+        *into = co_await running;
+    };
+    [[maybe_unused]] QCoro::Task<> tracking = track(std::move(task), result);
+    return result;
+}
+
 // Loaded, and no refresh, page, draft sync or catalog pull running.
 inline bool settled(const RetailPurchasesController& controller)
 {

@@ -115,19 +115,13 @@ private Q_SLOTS:
         const std::size_t options = m_scene->count("GET", "/purchase-options");
         m_scene->server->faults().addNext("GET", "/purchases", {Fault::delayed(std::chrono::milliseconds(400))});
 
-        bool done = false;
-        // The coroutine's lambda must outlive it: named, not a temporary.
-        auto runningBody = [&]() -> QCoro::Task<> {
-            co_await controller->_refresh();
-            done = true;
-        };
-        auto running = runningBody();
+        const auto done = pemu::test::whenDone(controller->_refresh());
         QVERIFY(controller->state()._refreshing);
         for (bool metadata : {false, true, false})
             pemu::test::awaitTask(controller->_refresh(metadata));  // each returns at once, queued
         QVERIFY(controller->state()._refreshQueued);
         QVERIFY(controller->state()._queuedMetadata);
-        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(*done, 20000);
 
         QCOMPARE(m_scene->count("GET", "/purchases"), lists + 2);
         QCOMPARE(m_scene->count("GET", "/purchase-options"), options + 1);  // asked for by one queued call
@@ -256,18 +250,12 @@ private Q_SLOTS:
         slow.delay = std::chrono::milliseconds(600);
         m_scene->server->faults().addNext("POST", "/purchases", {slow, slow, slow});
 
-        bool done = false;
-        // The coroutine's lambda must outlive it: named, not a temporary.
-        auto runningBody = [&]() -> QCoro::Task<> {
-            co_await controller->_syncDrafts();
-            done = true;
-        };
-        auto running = runningBody();
+        const auto done = pemu::test::whenDone(controller->_syncDrafts());
         QVERIFY(controller->state()._syncingDrafts);
         QVERIFY(pemu::test::awaitTask(controller->addDraft(PurchasesScene::draft("c"))));
         QVERIFY(pemu::test::awaitTask(controller->deleteDraft(QStringLiteral("b"))));
         QCOMPARE(PurchasesScene::draftIds(controller->state()._drafts), (std::vector<std::string>{"a", "c"}));
-        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(*done, 30000);
 
         QCOMPARE(PurchasesScene::draftIds(controller->state()._drafts), (std::vector<std::string>{"a", "c"}));
         QCOMPARE(controller->state()._drafts[0], a);
@@ -284,14 +272,9 @@ private Q_SLOTS:
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a slow disk
             return false;
         });
-        bool saved = false;
-        // The coroutine's lambda must outlive it: named, not a temporary.
-        auto savingBody = [&]() -> QCoro::Task<> {
-            saved = co_await controller->addDraft(PurchasesScene::draft("late"));
-        };
-        auto saving = savingBody();
+        const auto saved = pemu::test::resultOf(controller->addDraft(PurchasesScene::draft("late")));
         pemu::test::awaitTask(controller->_load());
-        QVERIFY(saved);
+        QCOMPARE(*saved, std::optional<bool>(true));
         QCOMPARE(PurchasesScene::draftIds(controller->state()._drafts), (std::vector<std::string>{"late"}));
     }
 
@@ -304,15 +287,9 @@ private Q_SLOTS:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         m_scene->server->faults().addNext("GET", "/purchases", {Fault::delayed(std::chrono::milliseconds(400))});
-        bool done = false;
-        // The coroutine's lambda must outlive it: named, not a temporary.
-        auto runningBody = [&]() -> QCoro::Task<> {
-            co_await controller->_refresh();
-            done = true;
-        };
-        auto running = runningBody();
+        const auto done = pemu::test::whenDone(controller->_refresh());
         controller->setInputs(m_scene->inputs(2));  // another branch while branch 1's answer is on its way
-        QTRY_VERIFY_WITH_TIMEOUT(done && settled(*controller), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(*done && settled(*controller), 30000);
         for (long long id : rowIds(controller->state()._purchases))
             QVERIFY2(id > 100 && id <= 200, "only branch 2's invoices");
         QFile one(m_scene->purchasesFile(1));
