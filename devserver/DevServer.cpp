@@ -4,6 +4,7 @@
 #include "devserver/AuthRoutes.h"
 #include "devserver/CatalogRoutes.h"
 #include "devserver/CustomerRoutes.h"
+#include "devserver/PurchaseRoutes.h"
 #include "devserver/RecordingHttpServer.h"
 #include "devserver/SalesRoutes.h"
 
@@ -126,6 +127,7 @@ DevServer::DevServer(DevServerOptions options)
     addModule<CatalogRoutes>();
     addModule<SalesRoutes>();
     addModule<CustomerRoutes>();
+    addModule<PurchaseRoutes>();
     if (m_options.adminRoutes) {
         addModule<AdminRoutes>();
     }

@@ -63,11 +63,14 @@ SectionStandIn<Inputs>* standIn(const WorkspaceScreen& workspace)
     return dynamic_cast<SectionStandIn<Inputs>*>(workspace.sectionScreen());
 }
 
-// The shell's wiring is checked on stand-ins; the catalog and sales screens would start their
-// own server calls.
+// The shell's wiring is checked on stand-ins; the catalog, sales and purchases screens would
+// start their own server calls.
 pemu::SectionScreens standInScreens()
 {
     pemu::SectionScreens screens = pemu::defaultSectionScreens();
+    screens.purchases = [](const RetailPurchasesInputs& inputs, QWidget* parent) -> pemu::SectionScreen<RetailPurchasesInputs>* {
+        return new SectionStandIn<RetailPurchasesInputs>(WorkspaceSection::purchases, inputs, parent);
+    };
     screens.sales = [](const RetailSalesInputs& inputs, QWidget* parent) -> pemu::SectionScreen<RetailSalesInputs>* {
         return new SectionStandIn<RetailSalesInputs>(WorkspaceSection::sales, inputs, parent);
     };

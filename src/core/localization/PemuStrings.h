@@ -240,6 +240,11 @@ public:
     QString salePrintInvoice() const;
     QString salePrintDraft() const;
     QString salePrintFailed() const;
+    // ---- Purchases: data of the section and its connection view (PemuStringsPurchaseData.cpp) ----
+    QString purchasesOnlineNote() const;
+    QString purchasesOfflineNote() const;
+    QString purchaseDraftCount(int count) const;
+    QString purchaseDraftsSynchronized(int count) const;
 
 private:
     QString text(const char* ar, const char* en, const char* ku) const

@@ -4,6 +4,7 @@
 #include "core/localization/PemuStrings.h"
 #include "core/util/Json.h"
 #include "features/catalog/ProductCatalogController.h"
+#include "features/purchases/RetailPurchasesInputs.h"
 #include "features/sales/RetailSalesInputs.h"
 #include "features/workspace/WorkspaceSection.h"
 
@@ -31,15 +32,7 @@ struct DashboardInputs {
 
 // The sales section takes RetailSalesInputs (features/sales).
 
-struct RetailPurchasesInputs {
-    PemuLanguage language = PemuLanguage::arabic;
-    QString accessToken;
-    qint64 userId = 0;
-    qint64 companyId = 0;
-    qint64 branchId = 0;
-    bool offline = false;
-    bool canManage = false;
-};
+// The purchases section takes RetailPurchasesInputs (features/purchases).
 
 // The products section takes ProductCatalogInputs (features/catalog).
 

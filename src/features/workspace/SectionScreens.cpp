@@ -1,6 +1,7 @@
 #include "features/workspace/SectionScreen.h"
 
 #include "features/catalog/widgets/ProductCatalogScreen.h"
+#include "features/purchases/widgets/RetailPurchasesScreen.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/workspace/Dashboard.h"
 #include "features/workspace/SectionStandIn.h"
@@ -27,7 +28,7 @@ SectionScreens defaultSectionScreens()
     };
     // Each section's own screen takes the place of its stand-in here.
     screens.sales = pemu::screenFactory<RetailSalesInputs, RetailSalesScreen>();
-    screens.purchases = standIn<RetailPurchasesInputs>(WorkspaceSection::purchases);
+    screens.purchases = pemu::screenFactory<RetailPurchasesInputs, RetailPurchasesScreen>();
     screens.products = pemu::screenFactory<ProductCatalogInputs, ProductCatalogScreen>();
     screens.inventory = standIn<RetailInventoryInputs>(WorkspaceSection::inventory);
     screens.reports = standIn<RetailReportsInputs>(WorkspaceSection::reports);
