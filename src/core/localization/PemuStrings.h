@@ -150,6 +150,21 @@ public:
     QString saleSessionDifference() const;
     QString saleConfirm() const;
 
+    // ---- Point of sale: products pane and cart (PemuStringsSalesCart.cpp) ----
+    QString searchProducts() const;
+    QString noProductsFound() const;
+    QString saleInStock() const;
+    QString saleChooseUnit() const;
+    QString saleUnitFactor() const;
+    QString unitPiece() const;
+    QString batchesExpiry() const;
+    QString saleOutOfStock() const;
+    QString saleCart() const;
+    QString saleCheckout() const;
+    QString saleTotal() const;
+    QString saleEmptyCart() const;
+    QString saleClearCart() const;
+
 private:
     QString text(const char* ar, const char* en, const char* ku) const
     {

@@ -95,6 +95,17 @@ public:
     QCoro::Task<> closeSession();
     void toggleHistory();
 
+    // ---- The products pane and the cart (RetailSalesCart works through these) ----
+    // The product search text; the product list follows it on its own, without a redraw.
+    void setSearchText(QString text) { m_state.searchText = std::move(text); }
+    // Replaces the cart, redraws and starts saving it without waiting.
+    void setCart(Json cart);
+    // A snack bar, only while the screen is shown.
+    void notify(const QString& text);
+    // Grows with every change of user, company or branch: work that waited checks it.
+    quint64 scopeGeneration() const { return m_generation; }
+    const Clock& clock() const { return *m_clock; }
+
 Q_SIGNALS:
     // A member the view shows has changed.
     void changed();

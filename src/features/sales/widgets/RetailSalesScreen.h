@@ -15,7 +15,11 @@ namespace pemu {
 
 class CircularSpinner;
 class ElidedTextLabel;
+class RetailSalesCart;
+class SalesCartBar;
+class SalesCartView;
 class SalesNotice;
+class SalesProductsPane;
 
 // The sales section of the workspace: the header with the refresh and history buttons, the
 // status strip with the register button, the notice banners and the body that the product
@@ -64,6 +68,19 @@ public:
     QWidget* cartBar() const { return m_cartBar; }
     QStackedWidget* pages() const { return m_pages; }
 
+    // ---- Products pane and cart ----
+    RetailSalesCart* cart() const { return m_cart; }
+    SalesProductsPane* productsView() const { return m_productsView; }
+    SalesCartView* cartView() const { return m_cartView; }
+    SalesCartBar* cartBarButton() const { return m_cartBarButton; }
+    // The Checkout buttons end here: checkout takes it from this hook (it does nothing else yet).
+    void requestCheckout();
+    // The narrow screens' cart sheet; starts checkout when it was left with its Checkout button.
+    QCoro::Task<> _openMobileCart();
+
+Q_SIGNALS:
+    void checkoutRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -74,6 +91,7 @@ private:
     void redraw();
     void applyLayout();
     void runSessionButton();
+    void buildProductsAndCart();
 
     RetailSalesController* m_controller = nullptr;
     bool m_wide = true;
@@ -98,6 +116,11 @@ private:
     QWidget* m_cartPane = nullptr;
     QWidget* m_historyPane = nullptr;
     QWidget* m_cartBar = nullptr;
+
+    RetailSalesCart* m_cart = nullptr;
+    SalesProductsPane* m_productsView = nullptr;
+    SalesCartView* m_cartView = nullptr;
+    SalesCartBar* m_cartBarButton = nullptr;
 };
 
 }  // namespace pemu
