@@ -1,5 +1,7 @@
 #include "SalesTestScene.h"
 
+#include "core/theme/AppFonts.h"
+#include "core/theme/PemuTheme.h"
 #include "core/widgets/BidiText.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/ElidedTextLabel.h"
@@ -14,6 +16,7 @@
 #include "support/AwaitTask.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -91,16 +94,6 @@ private:
     {
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cardPoint(row, unitButton));
     }
-    // A look at the screen for the developer: set PEMU_SCREENSHOTS to a folder.
-    void keepScreenshot(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("PEMU_SCREENSHOTS");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(500);  // sheets slide in
-        m_screen->window()->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -217,7 +210,6 @@ private Q_SLOTS:
         QCOMPARE(plain(batches->choiceRows()[0]->trailingText()), QStringLiteral("8000 IQD"));
         QCOMPARE(batches->choiceRows()[1]->titleText(), QStringLiteral("—"));
         QCOMPARE(plain(batches->choiceRows()[1]->trailingText()), QStringLiteral("9000 IQD"));
-        keepScreenshot(QStringLiteral("batch-sheet-en"));
         QTest::mouseClick(batches->choiceRows()[1], Qt::LeftButton);
         QTRY_COMPARE(cart().size(), std::size_t(2));
         QCOMPARE(cart()[1]["stock_batch_id"], Json(32));
@@ -238,7 +230,6 @@ private Q_SLOTS:
         QVERIFY(bar->isEnabled());
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("Current sale: 2"));
         QCOMPARE(plain(bar->totalLabel()->text()), QStringLiteral("550 IQD"));
-        keepScreenshot(QStringLiteral("narrow-en"));
 
         QSignalSpy checkout(m_screen.get(), &RetailSalesScreen::checkoutRequested);
         QTest::mouseClick(bar, Qt::LeftButton);
@@ -252,7 +243,6 @@ private Q_SLOTS:
         QTest::mouseClick(view->rows()[1]->plusButton(), Qt::LeftButton);
         QCOMPARE(view->rows()[1]->quantityLabel()->text(), QStringLiteral("2"));
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("Current sale: 3"));
-        keepScreenshot(QStringLiteral("cart-sheet-en"));
         QVERIFY(view->checkoutButton()->isEnabled());
         QTest::mouseClick(view->checkoutButton(), Qt::LeftButton);
         QTRY_COMPARE(checkout.size(), 1);
@@ -290,14 +280,51 @@ private Q_SLOTS:
         QCOMPARE(panel->titleLabel()->text(), QStringLiteral("سلة البيع (2)"));
         QCOMPARE(panel->checkoutButton()->text(), QStringLiteral("الدفع وإتمام البيع"));
         QCOMPARE(m_screen->productsView()->searchField()->placeholderText(), QStringLiteral("ابحث باسم المنتج أو الباركود"));
-        keepScreenshot(QStringLiteral("wide-ar"));
         m_screen->resize(800, 760);
         QTRY_VERIFY(m_screen->cartBarButton()->isVisible());
-        keepScreenshot(QStringLiteral("narrow-ar"));
         QTest::mouseClick(m_screen->cartBarButton(), Qt::LeftButton);
         QTRY_VERIFY(openSheet(m_screen.get()) != nullptr);
         QCOMPARE(openSheet(m_screen.get())->layoutDirection(), Qt::RightToLeft);
-        keepScreenshot(QStringLiteral("cart-sheet-ar"));
+    }
+
+    // Not a check: PEMU_SALES_SHOTS=<folder> saves the products pane and the cart as PNGs, in
+    // Arabic and English, wide and narrow, with the sheets open, to be looked at.
+    void lookAtTheScreen()
+    {
+        const QString folder = qEnvironmentVariable("PEMU_SALES_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("set PEMU_SALES_SHOTS to a folder to save the pictures");
+        QDir().mkpath(folder);
+        pemu::AppFonts::registerFrom(qEnvironmentVariable("PEMU_TEST_DATA"));
+        for (PemuLanguage language : {PemuLanguage::arabic, PemuLanguage::english}) {
+            (language == PemuLanguage::english ? PemuTheme::build() : PemuTheme::light()).applyToApplication();
+            const QString code = pemu::localeCode(language);
+            auto save = [&](const QString& name) {
+                QTest::qWait(900);  // sheets slide in
+                QVERIFY(m_screen->window()->grab().save(QDir(folder).filePath(code + QLatin1Char('_') + name + QStringLiteral(".png"))));
+            };
+            open(1280, language, true);
+            m_screen->controller()->setCart(Json::array());
+            clickCard(0);
+            clickCard(0);
+            clickCard(3);
+            save(QStringLiteral("wide"));
+            clickCard(0, true);
+            save(QStringLiteral("unit_sheet"));
+            QTest::keyClick(openSheet(m_screen.get()), Qt::Key_Escape);
+            QTRY_VERIFY(openSheet(m_screen.get()) == nullptr);
+            clickCard(1);
+            save(QStringLiteral("batch_sheet"));
+            QTest::keyClick(openSheet(m_screen.get()), Qt::Key_Escape);
+            QTRY_VERIFY(openSheet(m_screen.get()) == nullptr);
+            m_screen->resize(560, 760);
+            save(QStringLiteral("narrow"));
+            QTest::mouseClick(m_screen->cartBarButton(), Qt::LeftButton);
+            save(QStringLiteral("cart_sheet"));
+            QTest::keyClick(openSheet(m_screen.get()), Qt::Key_Escape);
+            QTRY_VERIFY(openSheet(m_screen.get()) == nullptr);
+            m_screen.reset();
+        }
     }
 };
 

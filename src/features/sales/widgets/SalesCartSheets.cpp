@@ -28,9 +28,9 @@ QLabel* sheetLabel(const QString& text, int pixelSize, int weight, QWidget* pare
     return label;
 }
 
-QLabel* sheetTitle(const QString& text, QWidget* parent)
+QLabel* sheetTitle(const QString& text, Qt::LayoutDirection direction, QWidget* parent)
 {
-    QLabel* title = sheetLabel(text, 20, QFont::Bold, parent);
+    QLabel* title = sheetLabel(bidi::inDirection(text, direction), 20, QFont::Bold, parent);
     title->setWordWrap(true);
     title->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     return title;
@@ -63,7 +63,8 @@ BottomSheet* openSheet(QWidget* anchor, PemuLanguage language, QWidget* content,
 
 }  // namespace
 
-SheetChoiceRow::SheetChoiceRow(const QString& title, const QString& subtitle, const QString& trailing, QWidget* parent)
+SheetChoiceRow::SheetChoiceRow(const QString& title, const QString& subtitle, const QString& trailing,
+                               Qt::LayoutDirection direction, QWidget* parent)
     : QPushButton(parent), m_title(title), m_subtitle(subtitle), m_trailing(trailing)
 {
     setObjectName(QStringLiteral("sheetChoiceRow"));
@@ -77,10 +78,10 @@ SheetChoiceRow::SheetChoiceRow(const QString& title, const QString& subtitle, co
     row->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    QLabel* titleLabel = sheetLabel(title, 15, QFont::DemiBold, this);
+    QLabel* titleLabel = sheetLabel(bidi::inDirection(title, direction), 15, QFont::DemiBold, this);
     titleLabel->setStyleSheet(QStringLiteral("color: #14283F;"));
     texts->addWidget(titleLabel);
-    QLabel* subtitleLabel = sheetLabel(subtitle, 12, QFont::Normal, this);
+    QLabel* subtitleLabel = sheetLabel(bidi::inDirection(subtitle, direction), 12, QFont::Normal, this);
     subtitleLabel->setStyleSheet(QStringLiteral("color: #6B7C8F;"));
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
@@ -96,11 +97,11 @@ SheetChoiceRow::SheetChoiceRow(const QString& title, const QString& subtitle, co
 UnitChoiceSheet::UnitChoiceSheet(Inputs inputs, QWidget* parent) : QWidget(parent)
 {
     QVBoxLayout* column = sheetColumn(this);
-    column->addWidget(sheetTitle(inputs.productTitle, this));
+    column->addWidget(sheetTitle(inputs.productTitle, inputs.direction, this));
     const auto amount = [&](double value) {
         return bidi::isolated(inputs.formatMoney(value) + QLatin1Char(' ') + inputs.currency);
     };
-    auto* base = new SheetChoiceRow(inputs.baseUnitName, amount(inputs.basePrice), QString(), this);
+    auto* base = new SheetChoiceRow(inputs.baseUnitName, amount(inputs.basePrice), QString(), inputs.direction, this);
     connect(base, &QPushButton::clicked, this, [this] { closeWith(this, -1); });
     column->addWidget(base);
     m_rows << base;
@@ -110,7 +111,7 @@ UnitChoiceSheet::UnitChoiceSheet(Inputs inputs, QWidget* parent) : QWidget(paren
             {inputs.factorLabel + QStringLiteral(" ×") + _formatFactor(sales::field(unit, "factor")), amount(inputs.priceOf(unit))},
             QStringLiteral(" • "));
         auto* row = new SheetChoiceRow(QString::fromStdString(sales::textOf(sales::field(unit, "name"))), subtitle,
-                                       QString(), this);
+                                       QString(), inputs.direction, this);
         connect(row, &QPushButton::clicked, this, [this, i] { closeWith(this, int(i)); });
         column->addWidget(row);
         m_rows << row;
@@ -124,12 +125,13 @@ QString UnitChoiceSheet::_formatFactor(const Json& value)
 
 BatchChoiceSheet::BatchChoiceSheet(const PemuStrings& strings, const Json& product, const Json& batches,
                                    const std::function<QString(double)>& formatMoney, const QString& currency,
-                                   QWidget* parent)
+                                   Qt::LayoutDirection direction, QWidget* parent)
     : QWidget(parent)
 {
     QVBoxLayout* column = sheetColumn(this);
     const QString name = QString::fromStdString(sales::textOf(sales::field(product, "name")));
-    column->addWidget(sheetTitle(bidi::joinIsolated({name, strings.batchesExpiry()}, QStringLiteral(" • ")), this));
+    column->addWidget(
+        sheetTitle(bidi::joinIsolated({name, strings.batchesExpiry()}, QStringLiteral(" • ")), direction, this));
     for (std::size_t i = 0; i < batches.size(); ++i) {
         const Json& batch = batches[i];
         const std::string number = sales::textOf(sales::field(batch, "batch_no"));
@@ -142,7 +144,7 @@ BatchChoiceSheet::BatchChoiceSheet(const PemuStrings& strings, const Json& produ
         const Json& ownPrice = sales::field(batch, "sale_price");
         const double price = sales::num(ownPrice.is_null() ? sales::field(product, "sale_price") : ownPrice);
         auto* row = new SheetChoiceRow(title, subtitle, bidi::isolated(formatMoney(price) + QLatin1Char(' ') + currency),
-                                       this);
+                                       direction, this);
         connect(row, &QPushButton::clicked, this, [this, i] { closeWith(this, int(i)); });
         column->addWidget(row);
         m_rows << row;
@@ -169,6 +171,7 @@ QCoro::Task<std::optional<Json>> showUnitSheet(QWidget* anchor, PemuLanguage lan
         return 0.0;
     };
     inputs.formatMoney = std::move(formatMoney);
+    inputs.direction = textDirection(language);
     BottomSheet* sheet = openSheet(anchor, language, new UnitChoiceSheet(std::move(inputs)), 1.0);
     const std::optional<QVariant> picked = co_await sheet->result();
     if (!picked)
@@ -186,7 +189,8 @@ QCoro::Task<std::optional<Json>> showBatchSheet(QWidget* anchor, PemuLanguage la
 {
     const PemuStrings strings(language);
     BottomSheet* sheet =
-        openSheet(anchor, language, new BatchChoiceSheet(strings, product, batches, formatMoney, currency), 1.0);
+        openSheet(anchor, language,
+                  new BatchChoiceSheet(strings, product, batches, formatMoney, currency, textDirection(language)), 1.0);
     const std::optional<QVariant> picked = co_await sheet->result();
     if (!picked)
         co_return std::nullopt;
@@ -199,9 +203,9 @@ QCoro::Task<std::optional<Json>> showBatchSheet(QWidget* anchor, PemuLanguage la
 QCoro::Task<bool> showCartSheet(QWidget* anchor, RetailSalesController& controller, RetailSalesCart& cart)
 {
     auto* content = new SalesCartView(SalesCartView::Form::sheet, controller, cart);
-    const int height = int(anchor->window()->height() * 0.72);
-    content->setMinimumHeight(std::max(240, height - 24));
-    BottomSheet* sheet = openSheet(anchor, controller.inputs().language, content, 0.72);
+    // 72 % of the window with the handle; the rows scroll inside, the total and Checkout stay.
+    content->setFixedHeight(std::max(240, int(anchor->window()->height() * 0.72) - 28));
+    BottomSheet* sheet = openSheet(anchor, controller.inputs().language, content, 1.0);
     // The rows act on the screen's cart: the sheet goes with the screen.
     QObject::connect(anchor, &QObject::destroyed, sheet, [sheet] {
         sheet->setEnabled(false);

@@ -20,7 +20,9 @@ class RetailSalesController;
 class SheetChoiceRow : public QPushButton {
     Q_OBJECT
 public:
-    SheetChoiceRow(const QString& title, const QString& subtitle, const QString& trailing, QWidget* parent = nullptr);
+    // The texts read in `direction` also when they begin with a Latin word.
+    SheetChoiceRow(const QString& title, const QString& subtitle, const QString& trailing,
+                   Qt::LayoutDirection direction, QWidget* parent = nullptr);
     QString titleText() const { return m_title; }
     QString subtitleText() const { return m_subtitle; }
     QString trailingText() const { return m_trailing; }
@@ -45,6 +47,7 @@ public:
         Json units = Json::array();
         std::function<double(const Json& unit)> priceOf;
         std::function<QString(double amount)> formatMoney;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
     };
 
     explicit UnitChoiceSheet(Inputs inputs, QWidget* parent = nullptr);
@@ -64,7 +67,8 @@ class BatchChoiceSheet : public QWidget {
     Q_OBJECT
 public:
     BatchChoiceSheet(const PemuStrings& strings, const Json& product, const Json& batches,
-                     const std::function<QString(double)>& formatMoney, const QString& currency, QWidget* parent = nullptr);
+                     const std::function<QString(double)>& formatMoney, const QString& currency,
+                     Qt::LayoutDirection direction, QWidget* parent = nullptr);
 
     const QList<SheetChoiceRow*>& choiceRows() const { return m_rows; }
 

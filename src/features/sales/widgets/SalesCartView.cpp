@@ -196,6 +196,18 @@ SalesCartView::SalesCartView(Form form, RetailSalesController& controller, Retai
     refresh();
 }
 
+bool SalesCartView::hasHeightForWidth() const
+{
+    return minimumHeight() == maximumHeight() || QWidget::hasHeightForWidth();
+}
+
+int SalesCartView::heightForWidth(int width) const
+{
+    if (minimumHeight() == maximumHeight())
+        return minimumHeight();
+    return QWidget::heightForWidth(width);
+}
+
 void SalesCartView::refresh()
 {
     const PemuStrings s = m_controller.strings();
@@ -241,7 +253,9 @@ SalesCartBar::SalesCartBar(RetailSalesController& controller, RetailSalesCart& c
     setMinimumHeight(64);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral(
-        "#salesCartBarButton { background: #004AAD; border: none; border-radius: 14px; color: white; }"
+        // The theme gives buttons a height of their own; this one holds two lines.
+        "#salesCartBarButton { background: #004AAD; border: none; border-radius: 14px; color: white;"
+        " padding: 0px; min-height: 60px; }"
         "#salesCartBarButton:disabled { background: #AFC3DA; }"
         "#salesCartBarButton QLabel { color: white; background: transparent; }"));
     auto* row = new QHBoxLayout(this);
@@ -272,7 +286,8 @@ void SalesCartBar::refresh()
     const PemuStrings s = m_controller.strings();
     setLayoutDirection(textDirection(m_controller.inputs().language));
     m_count->setText(s.saleCart() + QStringLiteral(": ") + QString::number(m_cart.itemCount()));
-    m_total->setText(amountWithCurrency(m_controller, m_cart._total()));
+    // A line of only the amount would otherwise stand at the left edge of an Arabic bar.
+    m_total->setText(bidi::inDirection(amountWithCurrency(m_controller, m_cart._total()), layoutDirection()));
     m_checkoutText->setText(s.saleCheckout());
     setAccessibleName(m_count->text() + QStringLiteral(", ") + bidi::withoutMarks(m_total->text()));
     setEnabled(!m_controller.state().cart.empty());

@@ -56,6 +56,9 @@ public:
     SalesCartView(Form form, RetailSalesController& controller, RetailSalesCart& cart, QWidget* parent = nullptr);
 
     void refresh();
+    // A fixed height (the sheet's share of the window) is the height at every width.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
     QLabel* titleLabel() const { return m_title; }
     QPushButton* clearButton() const { return m_clear; }

@@ -74,11 +74,10 @@ void SalesProductDelegate::setGaps(int columnGap, int rowGap)
     m_rowGap = rowGap;
 }
 
-QRect SalesProductDelegate::cardRect(const QRect& cell, Qt::LayoutDirection direction) const
+QRect SalesProductDelegate::cardRect(const QRect& cell, Qt::LayoutDirection) const
 {
-    // The gap lies after the card in reading order.
-    return direction == Qt::RightToLeft ? cell.adjusted(m_columnGap, 0, 0, -m_rowGap)
-                                        : cell.adjusted(0, 0, -m_columnGap, -m_rowGap);
+    // Half a gap on either side, so the outer columns keep the same distance from the edges.
+    return cell.adjusted(m_columnGap / 2, 0, -(m_columnGap - m_columnGap / 2), -m_rowGap);
 }
 
 QRect SalesProductDelegate::unitButtonRect(const QRect& card, Qt::LayoutDirection direction) const
@@ -136,7 +135,8 @@ void SalesProductDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const int gap = 2;
     const int block = nameMetrics.height() + gap + detailMetrics.height();
     const int top = card.center().y() - block / 2;
-    const Qt::Alignment align = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    // The painter mirrors a leading alignment for a right-to-left line.
+    const Qt::Alignment align = Qt::AlignVCenter | Qt::AlignLeading;
     painter->setLayoutDirection(direction);
 
     const QString name = index.data(Qt::DisplayRole).toString();
@@ -206,8 +206,9 @@ void SalesProductGrid::relayout()
     const int columnGap = 10;
     const int rowGap = m_compact ? 7 : 10;
     m_delegate->setGaps(columnGap, rowGap);
-    // Each cell holds a card and the gap after it; the last gap lies beyond the edge.
-    const int cell = std::max(1, (width + columnGap) / m_columns);
+    // Each cell holds a card and half a gap on either side. The view wraps a row when its cells
+    // reach the viewport's last pixel, so they fill the width less one pixel.
+    const int cell = std::max(1, (width - 1) / m_columns);
     const int cardWidth = cell - columnGap;
     const int cardHeight = int(cardWidth / cardRatio(m_columns, m_compact));
     setGridSize(QSize(cell, cardHeight + rowGap));

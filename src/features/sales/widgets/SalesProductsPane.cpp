@@ -1,5 +1,6 @@
 #include "features/sales/widgets/SalesProductsPane.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/widgets/IconGrid.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/widgets/CatalogIcons.h"
@@ -87,9 +88,11 @@ void SalesProductsPane::refresh()
         ProductCard card;
         const double stock = sales::num(sales::field(*product, "stock_quantity"));
         card.name = QString::fromStdString(sales::textOf(sales::field(*product, "name")));
-        card.detail = m_controller._money(sales::effectivePrice(*product)) + QLatin1Char(' ') + currency
-                      + QStringLiteral(" • ") + available + QStringLiteral(": ")
-                      + QString::fromStdString(sales::fixedDecimals(stock, 0));
+        // The amount and its code stay together in an Arabic line.
+        card.detail = bidi::joinIsolated({m_controller._money(sales::effectivePrice(*product)) + QLatin1Char(' ') + currency,
+                                          available + QStringLiteral(": ")
+                                              + QString::fromStdString(sales::fixedDecimals(stock, 0))},
+                                         QStringLiteral(" • "));
         card.enabled = stock > 0;
         card.product = std::move(product);
         cards.push_back(std::move(card));
