@@ -245,6 +245,18 @@ public:
     QString purchasesOfflineNote() const;
     QString purchaseDraftCount(int count) const;
     QString purchaseDraftsSynchronized(int count) const;
+    // ---- Point of sale: products pane and cart (PemuStringsSalesCart.cpp) ----
+    QString searchProducts() const;
+    QString noProductsFound() const;
+    QString saleInStock() const;
+    QString saleChooseUnit() const;
+    QString saleUnitFactor() const;
+    QString unitPiece() const;
+    QString batchesExpiry() const;
+    QString saleOutOfStock() const;
+    QString saleCart() const;
+    QString saleEmptyCart() const;
+    QString saleClearCart() const;
 
 private:
     QString text(const char* ar, const char* en, const char* ku) const

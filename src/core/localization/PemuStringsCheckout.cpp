@@ -2,10 +2,6 @@
 
 // Texts of the checkout sheet.
 
-QString PemuStrings::saleCheckout() const { return text("الدفع وإتمام البيع", "Checkout", "پارەدان و تەواوکردن"); }
-
-QString PemuStrings::saleTotal() const { return text("الإجمالي", "Total", "کۆی کۆتایی"); }
-
 QString PemuStrings::salePaymentMethod() const { return text("طريقة الدفع", "Payment method", "شێوازی پارەدان"); }
 
 QString PemuStrings::saleCash() const { return text("نقداً", "Cash", "نەقد"); }

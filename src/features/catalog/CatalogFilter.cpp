@@ -1,5 +1,6 @@
 #include "features/catalog/CatalogFilter.h"
 
+#include "core/util/LowerText.h"
 #include "core/util/NumberText.h"
 #include "core/util/WorkerPool.h"
 
@@ -26,54 +27,6 @@ double numberOr(const Json* value, double fallback) { return present(value) ? le
 bool isTrue(const Json* value) { return value != nullptr && value->is_boolean() && value->get<bool>(); }
 bool isFalse(const Json* value) { return value != nullptr && value->is_boolean() && !value->get<bool>(); }
 
-// Text in blocks without letter case (Arabic script, general punctuation, no-break space): kept
-// as it is when lower-casing. Most product names are Arabic or plain ASCII.
-bool caseless(char32_t c)
-{
-    return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF)
-           || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x2000 && c <= 0x206F)
-           || c == 0x00A0 || c == 0x00D7 || c == 0x00B7;
-}
-
-// Appends the standard Unicode lower-case mapping of UTF-8 text. ASCII and caseless letters are
-// mapped in place; anything else takes Qt's full mapping for the whole text.
-void appendLower(std::string& out, std::string_view text)
-{
-    const std::size_t start = out.size();
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            std::size_t run = i + 1;
-            while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80)
-                ++run;
-            const std::size_t from = out.size();
-            out.append(text.substr(i, run - i));
-            for (std::size_t k = from; k < out.size(); ++k) {
-                if (out[k] >= 'A' && out[k] <= 'Z')
-                    out[k] = char(out[k] - 'A' + 'a');
-            }
-            i = run;
-            continue;
-        }
-        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-        if (length == 0 || i + length > text.size())
-            break;
-        char32_t code = lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        if (!caseless(code))
-            break;
-        out.append(text.substr(i, length));
-        i += length;
-    }
-    if (i == text.size())
-        return;
-    out.resize(start);
-    const QByteArray lower = QString::fromUtf8(text.data(), qsizetype(text.size())).toLower().toUtf8();
-    out.append(lower.constData(), std::size_t(lower.size()));
-}
-
 // A field's text for the search, after a NUL: missing or null is empty. NUL joins the texts of a
 // product, so it is no searchable character.
 void appendField(std::string& out, const Json* value)
@@ -83,9 +36,9 @@ void appendField(std::string& out, const Json* value)
         return;
     const std::size_t start = out.size();
     if (value->is_string())
-        appendLower(out, value->get_ref<const std::string&>());
+        appendLowerText(out, value->get_ref<const std::string&>());
     else
-        appendLower(out, valueText(*value));
+        appendLowerText(out, valueText(*value));
     if (std::memchr(out.data() + start, '\0', out.size() - start) != nullptr)
         out.erase(std::remove(out.begin() + std::ptrdiff_t(start), out.end(), '\0'), out.end());
 }

@@ -136,6 +136,19 @@ void RetailSalesController::clearBusy(quint64 generation)
     Q_EMIT changed();
 }
 
+void RetailSalesController::setCart(Json cart)
+{
+    m_state.cart = std::move(cart);
+    Q_EMIT changed();
+    sales::startDetached(persistQuietly(), "saving the cart");
+}
+
+void RetailSalesController::notify(const QString& text)
+{
+    if (isShown())
+        Q_EMIT toast(text);
+}
+
 SalesDocumentParts RetailSalesController::savedParts() const
 {
     return SalesDocumentParts{m_state.options, m_state.session, m_state.cart, m_state.queue, m_state.recentSales};

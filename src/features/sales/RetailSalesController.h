@@ -120,6 +120,16 @@ public:
     // server's copy when the sale was accepted and can be fetched, else the local one.
     QCoro::Task<sales::CheckoutReceipt> _checkoutReceipt(Json payload, QString uuid);
     QCoro::Task<> _showSaleComplete(Json receipt, bool queued, bool needsReview);
+    // ---- The products pane and the cart (RetailSalesCart works through these) ----
+    // The product search text; the product list follows it on its own, without a redraw.
+    void setSearchText(QString text) { m_state.searchText = std::move(text); }
+    // Replaces the cart, redraws and starts saving it without waiting.
+    void setCart(Json cart);
+    // A snack bar, only while the screen is shown.
+    void notify(const QString& text);
+    // Grows with every change of user, company or branch: work that waited checks it.
+    quint64 scopeGeneration() const { return m_generation; }
+    const Clock& clock() const { return *m_clock; }
 
 Q_SIGNALS:
     // A member the view shows has changed.

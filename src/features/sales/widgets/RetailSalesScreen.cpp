@@ -7,11 +7,15 @@
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/widgets/CatalogIcons.h"
 #include "features/sales/DetachedTask.h"
+#include "features/sales/RetailSalesCart.h"
 #include "features/sales/SalesValues.h"
 #include "features/sales/widgets/SaleQueueDialog.h"
+#include "features/sales/widgets/SalesCartSheets.h"
+#include "features/sales/widgets/SalesCartView.h"
 #include "features/sales/widgets/SalesDialogs.h"
 #include "features/sales/widgets/SalesIcons.h"
 #include "features/sales/widgets/SalesNotice.h"
+#include "features/sales/widgets/SalesProductsPane.h"
 #include "features/workspace/WorkspaceIcons.h"
 
 #include <QFrame>
@@ -97,6 +101,7 @@ RetailSalesScreen::RetailSalesScreen(RetailSalesInputs inputs, RetailSalesTiming
             SnackBar::show(this, text);
     });
     build();
+    buildProductsAndCart();
     redraw();
 }
 
@@ -226,6 +231,51 @@ QWidget* RetailSalesScreen::buildHeader()
     return m_header;
 }
 
+void RetailSalesScreen::buildProductsAndCart()
+{
+    m_cart = new RetailSalesCart(*m_controller, this);
+    QPointer<RetailSalesScreen> self(this);
+    m_cart->setBatchChooser([self](Json product, Json batches) -> QCoro::Task<std::optional<Json>> {
+        if (!self)
+            co_return std::nullopt;
+        const RetailSalesController& controller = *self->m_controller;
+        std::function<QString(double)> money = [self](double amount) { return self ? self->m_controller->_money(amount) : QString(); };
+        QCoro::Task<std::optional<Json>> showing = showBatchSheet(self, controller.inputs().language, std::move(product),
+                                                                  std::move(batches), std::move(money),
+                                                                  controller._baseCurrency());
+        co_return co_await showing;
+    });
+    m_cart->setUnitChooser([self](UnitSheetChoice choice) -> QCoro::Task<std::optional<Json>> {
+        if (!self)
+            co_return std::nullopt;
+        const RetailSalesController& controller = *self->m_controller;
+        std::function<QString(double)> money = [self](double amount) { return self ? self->m_controller->_money(amount) : QString(); };
+        QCoro::Task<std::optional<Json>> showing =
+            showUnitSheet(self, controller.inputs().language, std::move(choice), std::move(money), controller._baseCurrency());
+        co_return co_await showing;
+    });
+
+    m_productsView = new SalesProductsPane(*m_controller, *m_cart, m_productsPane);
+    m_productsPane->layout()->addWidget(m_productsView);
+    m_cartView = new SalesCartView(SalesCartView::Form::panel, *m_controller, *m_cart, m_cartPane);
+    m_cartPane->layout()->addWidget(m_cartView);
+    connect(m_cartView, &SalesCartView::checkoutRequested, this, &RetailSalesScreen::requestCheckout);
+    m_cartBarButton = new SalesCartBar(*m_controller, *m_cart, m_cartBar);
+    m_cartBar->layout()->setContentsMargins(12, 8, 12, 10);
+    m_cartBar->layout()->addWidget(m_cartBarButton);
+    connect(m_cartBarButton, &QPushButton::clicked, this,
+            [this] { sales::startDetached(_openMobileCart(), "opening the cart"); });
+}
+
+QCoro::Task<> RetailSalesScreen::_openMobileCart()
+{
+    QPointer<RetailSalesScreen> self(this);
+    QCoro::Task<bool> showing = showCartSheet(this, *m_controller, *m_cart);
+    const bool checkout = co_await showing;
+    if (checkout && self && self->m_controller->isShown())
+        self->requestCheckout();
+}
+
 void RetailSalesScreen::runSessionButton()
 {
     if (m_controller->_sessionId() > 0)
@@ -310,6 +360,7 @@ void RetailSalesScreen::redraw()
         m_queueNotice->setText(saleQueueNoticeText(s, state.queue));
     }
 
+    m_productsView->setCompact(m_compact);
     m_historyPane->setVisible(state.historyMode);
     m_productsPane->setVisible(!state.historyMode);
     m_divider->setVisible(!state.historyMode && m_wide);

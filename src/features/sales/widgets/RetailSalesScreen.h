@@ -15,7 +15,11 @@ namespace pemu {
 
 class CircularSpinner;
 class ElidedTextLabel;
+class RetailSalesCart;
+class SalesCartBar;
+class SalesCartView;
 class SalesNotice;
+class SalesProductsPane;
 
 // The sales section of the workspace: the header with the refresh and history buttons, the
 // status strip with the register button, the notice banners and the body that the product
@@ -50,7 +54,7 @@ public:
     QCoro::Task<> _showQueueState();
 
     // ---- Checkout (RetailSalesScreenCheckout.cpp) ----
-    // Checks the cart out; the cart's Checkout buttons call it.
+    // Checks the cart out (and says so with checkoutRequested); the cart's Checkout buttons call it.
     void requestCheckout();
     // The checkout sheet over the window (the controller awaits it); it goes with the screen.
     QCoro::Task<std::optional<PaymentResult>> _openCheckoutSheet(CheckoutSheetInputs inputs);
@@ -75,6 +79,17 @@ public:
     QWidget* cartBar() const { return m_cartBar; }
     QStackedWidget* pages() const { return m_pages; }
 
+    // ---- Products pane and cart ----
+    RetailSalesCart* cart() const { return m_cart; }
+    SalesProductsPane* productsView() const { return m_productsView; }
+    SalesCartView* cartView() const { return m_cartView; }
+    SalesCartBar* cartBarButton() const { return m_cartBarButton; }
+    // The narrow screens' cart sheet; starts checkout when it was left with its Checkout button.
+    QCoro::Task<> _openMobileCart();
+
+Q_SIGNALS:
+    void checkoutRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -86,6 +101,7 @@ private:
     void applyLayout();
     void runSessionButton();
     void installCheckout();
+    void buildProductsAndCart();
 
     RetailSalesController* m_controller = nullptr;
     bool m_wide = true;
@@ -110,6 +126,11 @@ private:
     QWidget* m_cartPane = nullptr;
     QWidget* m_historyPane = nullptr;
     QWidget* m_cartBar = nullptr;
+
+    RetailSalesCart* m_cart = nullptr;
+    SalesProductsPane* m_productsView = nullptr;
+    SalesCartView* m_cartView = nullptr;
+    SalesCartBar* m_cartBarButton = nullptr;
 };
 
 }  // namespace pemu

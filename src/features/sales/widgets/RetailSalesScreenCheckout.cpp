@@ -20,6 +20,7 @@ void RetailSalesScreen::installCheckout()
 
 void RetailSalesScreen::requestCheckout()
 {
+    Q_EMIT checkoutRequested();
     sales::startDetached(m_controller->checkout(), "checkout");
 }
 

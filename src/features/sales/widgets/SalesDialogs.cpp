@@ -20,11 +20,6 @@ namespace {
 constexpr QRgb kAccentBlue = 0xFF004AAD;
 constexpr QRgb kDarkText = 0xFF14283F;
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    return salesDialogLabel(text, parent);
-}
-
 void setInk(QLabel* label, QColor colour)
 {
     QPalette ink = label->palette();
@@ -74,7 +69,7 @@ SalesAmountDialog::SalesAmountDialog(QWidget* parent, PemuLanguage language, con
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 18);
     layout->setSpacing(16);
-    auto* heading = plainLabel(title, this);
+    auto* heading = salesDialogLabel(title, this);
     heading->setFont(palette::sized(18, QFont::Bold));
     layout->addWidget(heading);
 
@@ -87,7 +82,7 @@ SalesAmountDialog::SalesAmountDialog(QWidget* parent, PemuLanguage language, con
     m_field->setAccessibleName(title + QStringLiteral(" (") + currency + QStringLiteral(")"));
     m_field->setMinimumHeight(40);
     fieldRow->addWidget(m_field, 1);
-    auto* code = plainLabel(currency, this);
+    auto* code = salesDialogLabel(currency, this);
     code->setFont(palette::sized(14, QFont::DemiBold));
     code->setBuddy(m_field);
     fieldRow->addWidget(code);
@@ -127,7 +122,7 @@ SessionSummaryDialog::SessionSummaryDialog(QWidget* parent, PemuLanguage languag
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 18);
     layout->setSpacing(14);
-    auto* heading = plainLabel(strings.saleSessionClosed(), this);
+    auto* heading = salesDialogLabel(strings.saleSessionClosed(), this);
     heading->setFont(palette::sized(18, QFont::Bold));
     heading->setWordWrap(true);
     layout->addWidget(heading);
@@ -177,11 +172,11 @@ QCoro::Task<> SessionSummaryDialog::closed() const
 
 void SessionSummaryDialog::addRow(QGridLayout* grid, int row, const QString& label, const QString& value, bool strong)
 {
-    auto* name = plainLabel(label, this);
+    auto* name = salesDialogLabel(label, this);
     name->setFont(palette::sized(14, strong ? QFont::Bold : QFont::Medium));
     name->setWordWrap(true);
     setInk(name, QColor::fromRgba(kDarkText));
-    auto* amount = plainLabel(value, this);
+    auto* amount = salesDialogLabel(value, this);
     amount->setFont(palette::sized(strong ? 15 : 14, strong ? QFont::ExtraBold : QFont::DemiBold));
     setInk(amount, QColor::fromRgba(strong ? kAccentBlue : kDarkText));
     // Amounts read left to right whatever the language; the value keeps to the row's end.

@@ -1,0 +1,296 @@
+#include "features/sales/widgets/SalesCartView.h"
+
+#include "core/widgets/BidiText.h"
+#include "core/widgets/BottomSheet.h"
+#include "core/widgets/ElidedTextLabel.h"
+#include "core/widgets/IconGrid.h"
+#include "core/widgets/WidgetPalette.h"
+#include "features/catalog/widgets/CatalogIcons.h"
+#include "features/sales/RetailSalesCart.h"
+#include "features/sales/RetailSalesController.h"
+#include "features/sales/SalesProductRules.h"
+#include "features/sales/SalesValues.h"
+#include "features/sales/widgets/SalesCartIcons.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pemu {
+
+namespace {
+
+QLabel* cartLabel(QWidget* parent, int pixelSize, int weight)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(palette::sized(pixelSize, weight));
+    return label;
+}
+
+QToolButton* stepButton(icons::Painter paint, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(icons::icon(paint, palette::primary(), 18));
+    button->setIconSize(QSize(18, 18));
+    button->setFixedSize(32, 32);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid #D5E0EA; border-radius: 16px; background: #FFFFFF; }"
+        "QToolButton:hover { background: #EEF4FB; }"));
+    return button;
+}
+
+// "<amount> <currency>", kept together when an Arabic line holds it.
+QString amountWithCurrency(const RetailSalesController& controller, double amount)
+{
+    return bidi::isolated(controller._money(amount) + QLatin1Char(' ') + controller._baseCurrency());
+}
+
+QString cartTitle(const PemuStrings& s, const Json& cart)
+{
+    return s.saleCart() + QStringLiteral(" (") + QString::number(cart.size()) + QLatin1Char(')');
+}
+
+}  // namespace
+
+SalesCartRow::SalesCartRow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("salesCartRow"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#salesCartRow { background: #F7FAFC; border: 1px solid #E2EAF0; border-radius: 10px; }"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(8);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_name = new ElidedTextLabel(this);
+    m_name->setMaximumLines(1);
+    m_name->setFont(palette::sized(14, QFont::Bold));
+    m_name->setTextColor(palette::ink());
+    texts->addWidget(m_name);
+    m_detail = new ElidedTextLabel(this);
+    m_detail->setMaximumLines(1);
+    m_detail->setFont(palette::sized(12, QFont::Normal));
+    m_detail->setTextColor(palette::mutedInk());
+    texts->addWidget(m_detail);
+    row->addLayout(texts, 1);
+
+    m_minus = stepButton(carticons::paintMinus, this);
+    row->addWidget(m_minus);
+    m_quantity = cartLabel(this, 15, QFont::Bold);
+    m_quantity->setAlignment(Qt::AlignCenter);
+    m_quantity->setMinimumWidth(30);
+    row->addWidget(m_quantity);
+    m_plus = stepButton(carticons::paintPlus, this);
+    row->addWidget(m_plus);
+    m_lineTotal = cartLabel(this, 14, QFont::Bold);
+    m_lineTotal->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
+    m_lineTotal->setMinimumWidth(76);
+    row->addWidget(m_lineTotal);
+
+    connect(m_minus, &QToolButton::clicked, this, [this] { Q_EMIT stepped(-1); });
+    connect(m_plus, &QToolButton::clicked, this, [this] { Q_EMIT stepped(+1); });
+}
+
+void SalesCartRow::setLine(const Json& line, const RetailSalesController& controller)
+{
+    const double quantity = sales::num(sales::field(line, "quantity"));
+    const double price = sales::num(sales::field(line, "price"));
+    const QString name = QString::fromStdString(sales::textOf(sales::field(line, "product_name")));
+    const QString unit = QString::fromStdString(sales::textOf(sales::field(line, "unit_name")));
+    m_name->setText(name);
+    m_detail->setText(bidi::joinIsolated({controller._money(price) + QLatin1Char(' ') + controller._baseCurrency(), unit},
+                                         QStringLiteral(" • ")));
+    m_quantity->setText(QString::fromStdString(sales::fixedDecimals(quantity, 0)));
+    m_lineTotal->setText(controller._money(quantity * price));
+    m_minus->setAccessibleName(QStringLiteral("− ") + name);
+    m_plus->setAccessibleName(QStringLiteral("+ ") + name);
+}
+
+SalesCartView::SalesCartView(Form form, RetailSalesController& controller, RetailSalesCart& cart, QWidget* parent)
+    : QWidget(parent), m_form(form), m_controller(controller), m_cart(cart)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(form == Form::panel ? 18 : 20, 14, form == Form::panel ? 18 : 20, 16);
+    layout->setSpacing(10);
+
+    auto* titleRow = new QHBoxLayout;
+    m_title = cartLabel(this, 18, QFont::ExtraBold);
+    titleRow->addWidget(m_title, 1);
+    if (form == Form::panel) {
+        m_clear = new QPushButton(this);
+        m_clear->setFlat(true);
+        m_clear->setCursor(Qt::PointingHandCursor);
+        m_clear->setStyleSheet(QStringLiteral("QPushButton { color: #C62828; font-weight: 600; border: none; padding: 4px 8px; }"
+                                              "QPushButton:hover { background: #FFF0EE; border-radius: 8px; }"));
+        connect(m_clear, &QPushButton::clicked, this, [this] { m_cart.clearCart(); });
+        titleRow->addWidget(m_clear);
+    } else {
+        m_close = new QToolButton(this);
+        m_close->setAutoRaise(true);
+        m_close->setIcon(icons::icon(catalogicons::paintClose, palette::ink(), 20));
+        m_close->setFixedSize(36, 36);
+        connect(m_close, &QToolButton::clicked, this, [this] {
+            if (BottomSheet* sheet = BottomSheet::of(this))
+                sheet->dismiss();
+        });
+        titleRow->addWidget(m_close);
+    }
+    layout->addLayout(titleRow);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rowsHost = new QWidget(m_scroll);
+    rowsHost->setObjectName(QStringLiteral("salesCartRows"));
+    rowsHost->setStyleSheet(QStringLiteral("#salesCartRows { background: transparent; }"));
+    m_rowsLayout = new QVBoxLayout(rowsHost);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(7);
+    m_rowsLayout->addStretch(1);
+    m_scroll->setWidget(rowsHost);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    rowsHost->setAutoFillBackground(false);
+    layout->addWidget(m_scroll, 1);
+
+    m_empty = cartLabel(this, 14, QFont::Medium);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setStyleSheet(QStringLiteral("color: #6B7C8F;"));
+    layout->addWidget(m_empty, 1);
+
+    if (form == Form::sheet) {
+        auto* divider = new QFrame(this);
+        divider->setFixedHeight(1);
+        divider->setStyleSheet(QStringLiteral("background: #E2EAF0; border: none;"));
+        layout->addWidget(divider);
+    }
+    auto* totalRow = new QHBoxLayout;
+    m_totalLabel = cartLabel(this, 16, QFont::Bold);
+    totalRow->addWidget(m_totalLabel, 1);
+    m_totalAmount = cartLabel(this, 18, QFont::ExtraBold);
+    m_totalAmount->setStyleSheet(QStringLiteral("color: #004AAD;"));
+    totalRow->addWidget(m_totalAmount);
+    layout->addLayout(totalRow);
+
+    m_checkout = new QPushButton(this);
+    m_checkout->setProperty("buttonStyle", QStringLiteral("filled"));
+    m_checkout->setMinimumHeight(46);
+    connect(m_checkout, &QPushButton::clicked, this, [this] {
+        if (m_form == Form::panel) {
+            Q_EMIT checkoutRequested();
+        } else if (BottomSheet* sheet = BottomSheet::of(this)) {
+            sheet->done(true);
+        }
+    });
+    layout->addWidget(m_checkout);
+
+    connect(&m_controller, &RetailSalesController::changed, this, &SalesCartView::refresh);
+    refresh();
+}
+
+bool SalesCartView::hasHeightForWidth() const
+{
+    return minimumHeight() == maximumHeight() || QWidget::hasHeightForWidth();
+}
+
+int SalesCartView::heightForWidth(int width) const
+{
+    if (minimumHeight() == maximumHeight())
+        return minimumHeight();
+    return QWidget::heightForWidth(width);
+}
+
+void SalesCartView::refresh()
+{
+    const PemuStrings s = m_controller.strings();
+    const Json& cart = m_controller.state().cart;
+    setLayoutDirection(textDirection(m_controller.inputs().language));
+    m_title->setText(cartTitle(s, cart));
+    if (m_clear) {
+        m_clear->setText(s.saleClearCart());
+        m_clear->setVisible(!cart.empty());
+    }
+    if (m_close)
+        m_close->setAccessibleName(QStringLiteral("×"));
+
+    // Rows are reused: a step changes the texts of the rows there are.
+    while (m_rows.size() < cart.size()) {
+        auto* row = new SalesCartRow(m_scroll->widget());
+        const std::size_t index = m_rows.size();
+        connect(row, &SalesCartRow::stepped, this, [this, index](double step) { m_cart._changeQuantity(index, step); });
+        m_rowsLayout->insertWidget(int(index), row);
+        m_rows.push_back(row);
+    }
+    while (m_rows.size() > cart.size()) {
+        delete m_rows.back();
+        m_rows.pop_back();
+    }
+    for (std::size_t i = 0; i < cart.size(); ++i)
+        m_rows[i]->setLine(cart[i], m_controller);
+    m_scroll->setVisible(!cart.empty());
+    m_empty->setVisible(cart.empty());
+    m_empty->setText(s.saleEmptyCart());
+
+    m_totalLabel->setText(s.saleTotal());
+    m_totalAmount->setText(amountWithCurrency(m_controller, m_cart._total()));
+    m_checkout->setText(s.saleCheckout());
+    m_checkout->setAccessibleName(s.saleCheckout());
+    m_checkout->setEnabled(m_cart.checkoutOffered());
+}
+
+SalesCartBar::SalesCartBar(RetailSalesController& controller, RetailSalesCart& cart, QWidget* parent)
+    : QPushButton(parent), m_controller(controller), m_cart(cart)
+{
+    setObjectName(QStringLiteral("salesCartBarButton"));
+    setMinimumHeight(64);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral(
+        // The theme gives buttons a height of their own; this one holds two lines.
+        "#salesCartBarButton { background: #004AAD; border: none; border-radius: 14px; color: white;"
+        " padding: 0px; min-height: 60px; }"
+        "#salesCartBarButton:disabled { background: #AFC3DA; }"
+        "#salesCartBarButton QLabel { color: white; background: transparent; }"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(18, 8, 18, 8);
+    row->setSpacing(10);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    m_count = cartLabel(this, 14, QFont::Bold);
+    texts->addWidget(m_count);
+    m_total = cartLabel(this, 16, QFont::ExtraBold);
+    texts->addWidget(m_total);
+    row->addLayout(texts, 1);
+    m_basket = new QLabel(this);
+    m_basket->setPixmap(icons::icon(carticons::paintBasket, Qt::white, 22).pixmap(22, 22));
+    row->addWidget(m_basket);
+    m_checkoutText = cartLabel(this, 15, QFont::Bold);
+    row->addWidget(m_checkoutText);
+    for (QLabel* label : {m_count, m_total, m_checkoutText})
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_basket->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    connect(&m_controller, &RetailSalesController::changed, this, &SalesCartBar::refresh);
+    refresh();
+}
+
+void SalesCartBar::refresh()
+{
+    const PemuStrings s = m_controller.strings();
+    setLayoutDirection(textDirection(m_controller.inputs().language));
+    m_count->setText(s.saleCart() + QStringLiteral(": ") + QString::number(m_cart.itemCount()));
+    // A line of only the amount would otherwise stand at the left edge of an Arabic bar.
+    m_total->setText(bidi::inDirection(amountWithCurrency(m_controller, m_cart._total()), layoutDirection()));
+    m_checkoutText->setText(s.saleCheckout());
+    setAccessibleName(m_count->text() + QStringLiteral(", ") + bidi::withoutMarks(m_total->text()));
+    setEnabled(!m_controller.state().cart.empty());
+}
+
+}  // namespace pemu

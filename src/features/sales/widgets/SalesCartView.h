@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/util/Json.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace pemu {
+
+class ElidedTextLabel;
+class RetailSalesCart;
+class RetailSalesController;
+
+// One line of the cart: the product name over its unit price, currency and unit, the minus
+// button, the quantity, the plus button and the line total.
+class SalesCartRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SalesCartRow(QWidget* parent = nullptr);
+
+    void setLine(const Json& line, const RetailSalesController& controller);
+    QToolButton* minusButton() const { return m_minus; }
+    QToolButton* plusButton() const { return m_plus; }
+    QLabel* quantityLabel() const { return m_quantity; }
+    QLabel* lineTotalLabel() const { return m_lineTotal; }
+    ElidedTextLabel* nameLabel() const { return m_name; }
+    ElidedTextLabel* detailLabel() const { return m_detail; }
+
+Q_SIGNALS:
+    void stepped(double step);
+
+private:
+    ElidedTextLabel* m_name = nullptr;
+    ElidedTextLabel* m_detail = nullptr;
+    QToolButton* m_minus = nullptr;
+    QLabel* m_quantity = nullptr;
+    QToolButton* m_plus = nullptr;
+    QLabel* m_lineTotal = nullptr;
+};
+
+// The cart as the wide screen's side panel or the narrow screen's sheet shows it: the title
+// with the number of lines, the rows (or the empty text), the total and the Checkout button.
+// The panel has the clear button; the sheet a close button. It follows the state on its own.
+class SalesCartView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Form { panel, sheet };
+
+    SalesCartView(Form form, RetailSalesController& controller, RetailSalesCart& cart, QWidget* parent = nullptr);
+
+    void refresh();
+    // A fixed height (the sheet's share of the window) is the height at every width.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+    QLabel* titleLabel() const { return m_title; }
+    QPushButton* clearButton() const { return m_clear; }
+    QToolButton* closeButton() const { return m_close; }
+    QLabel* emptyLabel() const { return m_empty; }
+    QLabel* totalLabel() const { return m_totalLabel; }
+    QLabel* totalAmount() const { return m_totalAmount; }
+    QPushButton* checkoutButton() const { return m_checkout; }
+    const std::vector<SalesCartRow*>& rows() const { return m_rows; }
+
+Q_SIGNALS:
+    // The panel's Checkout button; the sheet closes itself with a confirming result instead.
+    void checkoutRequested();
+
+private:
+    Form m_form;
+    RetailSalesController& m_controller;
+    RetailSalesCart& m_cart;
+    QLabel* m_title = nullptr;
+    QPushButton* m_clear = nullptr;
+    QToolButton* m_close = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    QLabel* m_empty = nullptr;
+    QLabel* m_totalLabel = nullptr;
+    QLabel* m_totalAmount = nullptr;
+    QPushButton* m_checkout = nullptr;
+    std::vector<SalesCartRow*> m_rows;  // reused: a step changes texts, not widgets
+};
+
+// The bar under the products on narrow screens: "Current sale: <items>", the total, a basket
+// and "Checkout". Enabled whenever the cart has a line; it then opens the cart sheet.
+class SalesCartBar : public QPushButton {
+    Q_OBJECT
+public:
+    SalesCartBar(RetailSalesController& controller, RetailSalesCart& cart, QWidget* parent = nullptr);
+
+    void refresh();
+    QLabel* countLabel() const { return m_count; }
+    QLabel* totalLabel() const { return m_total; }
+    QLabel* checkoutLabel() const { return m_checkoutText; }
+
+private:
+    RetailSalesController& m_controller;
+    RetailSalesCart& m_cart;
+    QLabel* m_count = nullptr;
+    QLabel* m_total = nullptr;
+    QLabel* m_basket = nullptr;
+    QLabel* m_checkoutText = nullptr;
+};
+
+}  // namespace pemu

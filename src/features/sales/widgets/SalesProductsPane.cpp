@@ -1,0 +1,112 @@
+#include "features/sales/widgets/SalesProductsPane.h"
+
+#include "core/widgets/BidiText.h"
+#include "core/widgets/IconGrid.h"
+#include "core/widgets/WidgetPalette.h"
+#include "features/catalog/widgets/CatalogIcons.h"
+#include "features/sales/DetachedTask.h"
+#include "features/sales/RetailSalesCart.h"
+#include "features/sales/RetailSalesController.h"
+#include "features/sales/SalesProductRules.h"
+#include "features/sales/SalesValues.h"
+#include "features/sales/widgets/SalesProductGrid.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pemu {
+
+SalesProductsPane::SalesProductsPane(RetailSalesController& controller, RetailSalesCart& cart, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_cart(cart)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 0);
+    layout->setSpacing(12);
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("salesProductSearch"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumHeight(44);
+    m_search->addAction(icons::icon(catalogicons::paintSearch, palette::mutedInk(), 20), QLineEdit::LeadingPosition);
+    m_search->setInputMethodHints(Qt::ImhNoPredictiveText);
+    layout->addWidget(m_search);
+
+    m_stack = new QStackedWidget(this);
+    m_empty = new QLabel(m_stack);
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setFont(palette::sized(14, QFont::Medium));
+    m_empty->setStyleSheet(QStringLiteral("color: #6B7C8F;"));
+    m_stack->addWidget(m_empty);
+    m_grid = new SalesProductGrid(m_stack);
+    m_stack->addWidget(m_grid);
+    layout->addWidget(m_stack, 1);
+
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_cart.setSearchText(text); });
+    // A scanner types its code and ends it with Enter.
+    connect(m_search, &QLineEdit::returnPressed, this,
+            [this] { sales::startDetached(m_cart._scanBarcode(m_search->text()), "scanning a code"); });
+    connect(&m_cart, &RetailSalesCart::searchTextChanged, this, [this](const QString& text) {
+        if (m_search->text() != text)
+            m_search->setText(text);
+    });
+    connect(&m_cart, &RetailSalesCart::productsChanged, this, &SalesProductsPane::refresh);
+    // Prices, stock, currency and language come from the rest of the state.
+    connect(&m_controller, &RetailSalesController::changed, this, &SalesProductsPane::refresh);
+    connect(m_grid, &SalesProductGrid::productChosen, this, &SalesProductsPane::choose);
+    setTabOrder(m_search, m_grid);
+    refresh();
+}
+
+void SalesProductsPane::setCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    m_grid->setCompact(compact);
+}
+
+void SalesProductsPane::refresh()
+{
+    const PemuStrings s = m_controller.strings();
+    setLayoutDirection(textDirection(m_controller.inputs().language));
+    m_search->setPlaceholderText(s.searchProducts());
+    m_search->setAccessibleName(s.searchProducts());
+    m_empty->setText(s.noProductsFound());
+    m_grid->cardDelegate()->setUnitTooltip(s.saleChooseUnit());
+    if (m_search->text() != m_cart.searchText())
+        m_search->setText(m_cart.searchText());
+
+    const QString currency = m_controller._baseCurrency();
+    const QString available = s.saleInStock();
+    std::vector<ProductCard> cards;
+    for (SharedProduct& product : m_cart._visibleProducts()) {
+        ProductCard card;
+        const double stock = sales::num(sales::field(*product, "stock_quantity"));
+        card.name = QString::fromStdString(sales::textOf(sales::field(*product, "name")));
+        // The amount and its code stay together in an Arabic line.
+        card.detail = bidi::joinIsolated({m_controller._money(sales::effectivePrice(*product)) + QLatin1Char(' ') + currency,
+                                          available + QStringLiteral(": ")
+                                              + QString::fromStdString(sales::fixedDecimals(stock, 0))},
+                                         QStringLiteral(" • "));
+        card.enabled = stock > 0;
+        card.product = std::move(product);
+        cards.push_back(std::move(card));
+    }
+    m_stack->setCurrentWidget(cards.empty() ? static_cast<QWidget*>(m_empty) : m_grid);
+    m_grid->cards()->setCards(std::move(cards));
+}
+
+void SalesProductsPane::choose(int row, bool chooseUnit)
+{
+    const ProductCard& card = m_grid->cards()->cardAt(row);
+    if (!card.enabled)
+        return;
+    sales::startDetached(m_cart._add(*card.product, chooseUnit), "adding a product");
+}
+
+}  // namespace pemu

@@ -1,0 +1,332 @@
+#include "SalesTestScene.h"
+
+#include "core/theme/AppFonts.h"
+#include "core/theme/PemuTheme.h"
+#include "core/widgets/BidiText.h"
+#include "core/widgets/BottomSheet.h"
+#include "core/widgets/ElidedTextLabel.h"
+#include "core/widgets/SnackBar.h"
+#include "features/catalog/RetailCatalogStore.h"
+#include "features/sales/RetailSalesCart.h"
+#include "features/sales/widgets/RetailSalesScreen.h"
+#include "features/sales/widgets/SalesCartSheets.h"
+#include "features/sales/widgets/SalesCartView.h"
+#include "features/sales/widgets/SalesProductGrid.h"
+#include "features/sales/widgets/SalesProductsPane.h"
+#include "support/AwaitTask.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+using pemu::BottomSheet;
+using pemu::RetailSalesScreen;
+using pemu::SalesCartView;
+using pemu::SalesProductGrid;
+using pemu::test::awaitTask;
+using pemu::test::SalesScene;
+
+namespace {
+
+const Json kProducts = Json::parse(R"([
+    {"id":1,"name":"Panadol Extra","code":"1001","barcode":"ABC123","stock_quantity":40,"sale_price":250,
+     "units":[{"id":7,"name":"Box","factor":10,"sale_price":2400,"barcode":"B1"}]},
+    {"id":2,"name":"Insulin","stock_quantity":20,"sale_price":9000,"track_batches":true,
+     "batches":[{"id":31,"batch_no":"A-1","quantity":4,"sale_price":8000,"expiry_date":"2999-01-01"},
+                {"id":32,"quantity":6,"expiry_date":"2998-05-01"}]},
+    {"id":3,"name":"Out of stock cream","stock_quantity":0,"sale_price":1000},
+    {"id":4,"name":"بنادول أقراص","stock_quantity":12,"sale_price":1500,"units":[{"id":11,"name":"علبة","factor":20,"sale_price":28000}]},
+    {"id":5,"name":"Gauze","stock_quantity":3,"sale_price":300}
+])");
+
+const Json kOpenRegister = Json::parse(R"({"id":41,"branch_id":1,"status":"open"})");
+
+BottomSheet* openSheet(QWidget* screen)
+{
+    for (BottomSheet* sheet : screen->window()->findChildren<BottomSheet*>()) {
+        if (sheet->isVisible() && !sheet->isClosing())
+            return sheet;
+    }
+    return nullptr;
+}
+
+QString plain(const QString& text)
+{
+    return pemu::bidi::withoutMarks(text);
+}
+
+}  // namespace
+
+class TestSalesCartScreen : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SalesScene> m_scene;
+    std::unique_ptr<RetailSalesScreen> m_screen;
+
+    void open(int width, PemuLanguage language = PemuLanguage::english, bool register_ = false)
+    {
+        if (register_)
+            m_scene->putSalesFile(SalesScene::document(kOpenRegister));
+        RetailSalesInputs inputs = m_scene->inputs();
+        inputs.offline = true;
+        inputs.language = language;
+        m_screen = std::make_unique<RetailSalesScreen>(inputs, pemu::RetailSalesTimings{std::chrono::hours(1)},
+                                                       pemu::Clock::system());
+        m_screen->resize(width, 760);
+        m_screen->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->controller()->state().loading, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->cart()->indexReady(), 20000);
+    }
+    SalesProductGrid* grid() const { return m_screen->productsView()->grid(); }
+    const Json& cart() const { return m_screen->controller()->state().cart; }
+    QPoint cardPoint(int row, bool unitButton) const
+    {
+        const QRect cell = grid()->visualRect(grid()->model()->index(row, 0));
+        const QRect card = grid()->cardDelegate()->cardRect(cell, grid()->layoutDirection());
+        if (unitButton)
+            return grid()->cardDelegate()->unitButtonRect(card, grid()->layoutDirection()).center();
+        return card.center();
+    }
+    void clickCard(int row, bool unitButton = false)
+    {
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cardPoint(row, unitButton));
+    }
+private Q_SLOTS:
+    void init()
+    {
+        m_scene = std::make_unique<SalesScene>();
+        pemu::SnackBar::setDisplayDuration(std::chrono::seconds(60));
+        RetailCatalogStore store;
+        awaitTask(store.saveSync(1, 1, 1, true, kProducts, Json()));
+    }
+    void cleanup()
+    {
+        m_screen.reset();
+        m_scene.reset();
+    }
+
+    void gridAddsAndTheCartPanelFollows()
+    {
+        open(1280);
+        QCOMPARE(grid()->model()->rowCount(), 5);
+        QCOMPARE(grid()->columns(), 2);  // the products take 6 of 11 parts of 1280
+        QCOMPARE(plain(grid()->model()->index(0, 0).data(pemu::SalesProductModel::DetailRole).toString()),
+                 QStringLiteral("250 IQD • Available: 40"));
+        SalesCartView* panel = m_screen->cartView();
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->emptyLabel()->isVisible());
+        QCOMPARE(panel->emptyLabel()->text(), QStringLiteral("The sale is empty. Add a product to begin."));
+        QVERIFY(!panel->clearButton()->isVisible());
+        QVERIFY(!panel->checkoutButton()->isEnabled());
+
+        clickCard(0);
+        clickCard(0);
+        clickCard(2);  // no stock: the card does nothing
+        QCOMPARE(cart().size(), std::size_t(1));
+        QCOMPARE(panel->titleLabel()->text(), QStringLiteral("Current sale (1)"));
+        QCOMPARE(panel->rows().size(), std::size_t(1));
+        pemu::SalesCartRow* row = panel->rows()[0];
+        QCOMPARE(row->nameLabel()->text(), QStringLiteral("Panadol Extra"));
+        QCOMPARE(plain(row->detailLabel()->text()), QStringLiteral("250 IQD • Piece"));
+        QCOMPARE(row->quantityLabel()->text(), QStringLiteral("2"));
+        QCOMPARE(row->lineTotalLabel()->text(), QStringLiteral("500"));
+        QCOMPARE(plain(panel->totalAmount()->text()), QStringLiteral("500 IQD"));
+        // No register open: no checkout.
+        QVERIFY(!panel->checkoutButton()->isEnabled());
+
+        QTest::mouseClick(row->minusButton(), Qt::LeftButton);
+        QCOMPARE(row->quantityLabel()->text(), QStringLiteral("1"));
+        QTest::mouseClick(row->minusButton(), Qt::LeftButton);
+        QVERIFY(cart().empty());
+        QCOMPARE(panel->titleLabel()->text(), QStringLiteral("Current sale (0)"));
+
+        clickCard(4);
+        QVERIFY(panel->clearButton()->isVisible());
+        QTest::mouseClick(panel->clearButton(), Qt::LeftButton);
+        QVERIFY(cart().empty());
+        QVERIFY(panel->emptyLabel()->isVisible());
+    }
+
+    void searchFieldFiltersAndTakesTheScanner()
+    {
+        open(1280);
+        QLineEdit* field = m_screen->productsView()->searchField();
+        QCOMPARE(field->placeholderText(), QStringLiteral("Search by product name or barcode"));
+        QTest::keyClicks(field, QStringLiteral("insu"));
+        QCOMPARE(grid()->model()->rowCount(), 1);
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("zzz"));
+        QVERIFY(m_screen->productsView()->emptyLabel()->isVisible());
+        QCOMPARE(m_screen->productsView()->emptyLabel()->text(), QStringLiteral("No products match your search"));
+        // Enter on a code that names nothing: the text stays.
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->text(), QStringLiteral("zzz"));
+
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("abc123"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(cart().size(), std::size_t(1));
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(grid()->model()->rowCount(), 5);
+    }
+
+    void unitAndBatchSheets()
+    {
+        open(1280);
+        clickCard(0, true);
+        BottomSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = openSheet(m_screen.get())) != nullptr);
+        auto* units = qobject_cast<pemu::UnitChoiceSheet*>(sheet->content());
+        QVERIFY(units);
+        QCOMPARE(units->choiceRows().size(), 2);
+        QCOMPARE(units->choiceRows()[0]->titleText(), QStringLiteral("Piece"));
+        QCOMPARE(plain(units->choiceRows()[0]->subtitleText()), QStringLiteral("250 IQD"));
+        QCOMPARE(units->choiceRows()[1]->titleText(), QStringLiteral("Box"));
+        QCOMPARE(plain(units->choiceRows()[1]->subtitleText()), QStringLiteral("Contains ×10 • 2400 IQD"));
+        // Escape closes it without a choice.
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(openSheet(m_screen.get()) == nullptr);
+        QVERIFY(cart().empty());
+
+        clickCard(0, true);
+        QTRY_VERIFY((sheet = openSheet(m_screen.get())) != nullptr);
+        units = qobject_cast<pemu::UnitChoiceSheet*>(sheet->content());
+        QTest::mouseClick(units->choiceRows()[1], Qt::LeftButton);
+        QTRY_COMPARE(cart().size(), std::size_t(1));
+        QCOMPARE(cart()[0]["product_unit_id"], Json(7));
+
+        // Two sellable batches: the batch sheet.
+        QTRY_VERIFY(openSheet(m_screen.get()) == nullptr);
+        clickCard(1);
+        QTRY_VERIFY((sheet = openSheet(m_screen.get())) != nullptr);
+        auto* batches = qobject_cast<pemu::BatchChoiceSheet*>(sheet->content());
+        QVERIFY(batches);
+        QCOMPARE(batches->choiceRows().size(), 2);
+        QCOMPARE(batches->choiceRows()[0]->titleText(), QStringLiteral("A-1"));
+        QCOMPARE(plain(batches->choiceRows()[0]->subtitleText()), QStringLiteral("Available: 4 • 2999-01-01"));
+        QCOMPARE(plain(batches->choiceRows()[0]->trailingText()), QStringLiteral("8000 IQD"));
+        QCOMPARE(batches->choiceRows()[1]->titleText(), QStringLiteral("—"));
+        QCOMPARE(plain(batches->choiceRows()[1]->trailingText()), QStringLiteral("9000 IQD"));
+        QTest::mouseClick(batches->choiceRows()[1], Qt::LeftButton);
+        QTRY_COMPARE(cart().size(), std::size_t(2));
+        QCOMPARE(cart()[1]["stock_batch_id"], Json(32));
+    }
+
+    void narrowBarOpensTheCartSheet()
+    {
+        open(800, PemuLanguage::english, true);
+        QVERIFY(!m_screen->cartView()->isVisible());
+        pemu::SalesCartBar* bar = m_screen->cartBarButton();
+        QVERIFY(bar->isVisible());
+        QVERIFY(!bar->isEnabled());
+        QCOMPARE(bar->countLabel()->text(), QStringLiteral("Current sale: 0"));
+        QCOMPARE(plain(bar->totalLabel()->text()), QStringLiteral("0 IQD"));
+
+        clickCard(0);
+        clickCard(4);
+        QVERIFY(bar->isEnabled());
+        QCOMPARE(bar->countLabel()->text(), QStringLiteral("Current sale: 2"));
+        QCOMPARE(plain(bar->totalLabel()->text()), QStringLiteral("550 IQD"));
+
+        QSignalSpy checkout(m_screen.get(), &RetailSalesScreen::checkoutRequested);
+        QTest::mouseClick(bar, Qt::LeftButton);
+        BottomSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = openSheet(m_screen.get())) != nullptr);
+        auto* view = qobject_cast<SalesCartView*>(sheet->content());
+        QVERIFY(view);
+        QCOMPARE(view->titleLabel()->text(), QStringLiteral("Current sale (2)"));
+        QVERIFY(!view->clearButton());
+        // A step in the sheet redraws it.
+        QTest::mouseClick(view->rows()[1]->plusButton(), Qt::LeftButton);
+        QCOMPARE(view->rows()[1]->quantityLabel()->text(), QStringLiteral("2"));
+        QCOMPARE(bar->countLabel()->text(), QStringLiteral("Current sale: 3"));
+        QVERIFY(view->checkoutButton()->isEnabled());
+        QTest::mouseClick(view->checkoutButton(), Qt::LeftButton);
+        QTRY_COMPARE(checkout.size(), 1);
+        QTRY_VERIFY(openSheet(m_screen.get()) == nullptr);
+
+        // Closed any other way: no checkout.
+        QTest::mouseClick(bar, Qt::LeftButton);
+        QTRY_VERIFY((sheet = openSheet(m_screen.get())) != nullptr);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(openSheet(m_screen.get()) == nullptr);
+        QCOMPARE(checkout.size(), 1);
+    }
+
+    void wideCheckoutNeedsARegister()
+    {
+        open(1280, PemuLanguage::english, true);
+        QSignalSpy checkout(m_screen.get(), &RetailSalesScreen::checkoutRequested);
+        clickCard(0);
+        QVERIFY(m_screen->cartView()->checkoutButton()->isEnabled());
+        QTest::mouseClick(m_screen->cartView()->checkoutButton(), Qt::LeftButton);
+        QCOMPARE(checkout.size(), 1);
+    }
+
+    void arabicMirrors()
+    {
+        open(1280, PemuLanguage::arabic, true);
+        clickCard(0);
+        clickCard(3);
+        QCOMPARE(grid()->layoutDirection(), Qt::RightToLeft);
+        // The first card stands at the right edge.
+        const QRect first = grid()->visualRect(grid()->model()->index(0, 0));
+        QVERIFY2(first.left() > grid()->viewport()->width() / 3, qPrintable(QString::number(first.left())));
+        SalesCartView* panel = m_screen->cartView();
+        QCOMPARE(panel->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(panel->titleLabel()->text(), QStringLiteral("سلة البيع (2)"));
+        QCOMPARE(panel->checkoutButton()->text(), QStringLiteral("الدفع وإتمام البيع"));
+        QCOMPARE(m_screen->productsView()->searchField()->placeholderText(), QStringLiteral("ابحث باسم المنتج أو الباركود"));
+        m_screen->resize(800, 760);
+        QTRY_VERIFY(m_screen->cartBarButton()->isVisible());
+        QTest::mouseClick(m_screen->cartBarButton(), Qt::LeftButton);
+        QTRY_VERIFY(openSheet(m_screen.get()) != nullptr);
+        QCOMPARE(openSheet(m_screen.get())->layoutDirection(), Qt::RightToLeft);
+    }
+
+    // Not a check: PEMU_SALES_SHOTS=<folder> saves the products pane and the cart as PNGs, in
+    // Arabic and English, wide and narrow, with the sheets open, to be looked at.
+    void lookAtTheScreen()
+    {
+        const QString folder = qEnvironmentVariable("PEMU_SALES_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("set PEMU_SALES_SHOTS to a folder to save the pictures");
+        QDir().mkpath(folder);
+        pemu::AppFonts::registerFrom(qEnvironmentVariable("PEMU_TEST_DATA"));
+        for (PemuLanguage language : {PemuLanguage::arabic, PemuLanguage::english}) {
+            (language == PemuLanguage::english ? PemuTheme::build() : PemuTheme::light()).applyToApplication();
+            const QString code = pemu::localeCode(language);
+            auto save = [&](const QString& name) {
+                QTest::qWait(900);  // sheets slide in
+                QVERIFY(m_screen->window()->grab().save(QDir(folder).filePath(code + QLatin1Char('_') + name + QStringLiteral(".png"))));
+            };
+            open(1280, language, true);
+            m_screen->controller()->setCart(Json::array());
+            clickCard(0);
+            clickCard(0);
+            clickCard(3);
+            save(QStringLiteral("wide"));
+            clickCard(0, true);
+            save(QStringLiteral("unit_sheet"));
+            QTest::keyClick(openSheet(m_screen.get()), Qt::Key_Escape);
+            QTRY_VERIFY(openSheet(m_screen.get()) == nullptr);
+            clickCard(1);
+            save(QStringLiteral("batch_sheet"));
+            QTest::keyClick(openSheet(m_screen.get()), Qt::Key_Escape);
+            QTRY_VERIFY(openSheet(m_screen.get()) == nullptr);
+            m_screen->resize(560, 760);
+            save(QStringLiteral("narrow"));
+            QTest::mouseClick(m_screen->cartBarButton(), Qt::LeftButton);
+            save(QStringLiteral("cart_sheet"));
+            QTest::keyClick(openSheet(m_screen.get()), Qt::Key_Escape);
+            QTRY_VERIFY(openSheet(m_screen.get()) == nullptr);
+            m_screen.reset();
+        }
+    }
+};
+
+QTEST_MAIN(TestSalesCartScreen)
+#include "tst_salescartscreen.moc"

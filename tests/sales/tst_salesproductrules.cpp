@@ -1,0 +1,218 @@
+#include "features/sales/SalesProductRules.h"
+#include "features/sales/SalesProductSearch.h"
+#include "features/sales/widgets/SalesCartSheets.h"
+
+#include "core/util/UtcTime.h"
+#include "features/catalog/CatalogFilter.h"
+
+#include <QDate>
+#include <QtTest>
+
+using namespace pemu;
+
+namespace {
+
+Json parsed(const char* text)
+{
+    return Json::parse(text);
+}
+
+ProductList listOf(const Json& products)
+{
+    return ProductList::fromJson(products);
+}
+
+QStringList namesOf(const ProductList& products, const std::vector<std::size_t>& rows)
+{
+    QStringList names;
+    for (std::size_t row : rows)
+        names << QString::fromStdString(products[row]["name"].get<std::string>());
+    return names;
+}
+
+std::int64_t localMidnight(const QDate& date)
+{
+    return QDateTime(date, QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch() * 1000;
+}
+
+}  // namespace
+
+class TestSalesProductRules : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void searchFindsProducts_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("trimmed, any case") << "  PANA " << QStringList{"Panadol"};
+        QTest::newRow("name and code as one text") << "panadol 1001" << QStringList{"Panadol"};
+        QTest::newRow("only a unit barcode matches") << "box-777" << QStringList{"Amoxil"};
+        QTest::newRow("inactive never listed") << "hidden" << QStringList{};
+        QTest::newRow("blank lists every active product") << "   " << QStringList{"Panadol", "Amoxil", "بنادول"};
+        QTest::newRow("Arabic text") << "بنا" << QStringList{"بنادول"};
+        QTest::newRow("no match") << "zzz" << QStringList{};
+    }
+    void searchFindsProducts()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        const ProductList products = listOf(parsed(R"([
+            {"id":1,"name":"Panadol","code":"1001","barcode":"ABC123"},
+            {"id":2,"name":"Amoxil","code":"2002","units":[{"id":5,"name":"Box","barcode":"BOX-777"},"junk"]},
+            {"id":3,"name":"Hidden","code":"3003","is_active":false},
+            {"id":4,"name":"بنادول","code":null}
+        ])"));
+        // The index and the direct reading give the same answer.
+        QCOMPARE(namesOf(products, sales::SalesProductSearch(products).visible(query)), expected);
+        QCOMPARE(namesOf(products, sales::visibleProducts(products, query)), expected);
+    }
+
+    void searchShowsTheFirst150InCatalogOrder()
+    {
+        Json many = Json::array();
+        for (int i = 0; i < 400; ++i)
+            many.push_back(Json{{"id", i}, {"name", "Item " + std::to_string(i)}, {"is_active", i % 2 == 0}});
+        const ProductList products = listOf(many);
+        const std::vector<std::size_t> rows = sales::SalesProductSearch(products).visible(QStringLiteral("item"));
+        QCOMPARE(rows.size(), std::size_t(150));
+        QCOMPARE(rows.front(), std::size_t(0));
+        QCOMPARE(rows.back(), std::size_t(298));
+        QCOMPARE(sales::visibleProducts(products, QStringLiteral("item")), rows);
+    }
+
+    void effectivePrice_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<double>("price");
+        QTest::newRow("discount below sale") << R"({"sale_price":1000,"discount_price":900})" << 900.0;
+        QTest::newRow("discount 0") << R"({"sale_price":1000,"discount_price":0})" << 1000.0;
+        QTest::newRow("discount equal") << R"({"sale_price":1000,"discount_price":1000})" << 1000.0;
+        QTest::newRow("discount higher") << R"({"sale_price":1000,"discount_price":1200})" << 1000.0;
+        QTest::newRow("discount missing, sale as text") << R"({"sale_price":"750.5"})" << 750.5;
+    }
+    void effectivePrice()
+    {
+        QFETCH(QString, product);
+        QFETCH(double, price);
+        QCOMPARE(sales::effectivePrice(Json::parse(product.toStdString())), price);
+    }
+
+    void canonicalUnitsMergeWhatSellsTheSame()
+    {
+        const Json product = parsed(R"({"units":[
+            {"id":7,"name":"Box","factor":10,"sale_price":5000,"barcode":" B1 "},
+            {"id":8,"name":" box ","factor":10.0,"sale_price":"5000.00","barcode":"B2"},
+            {"id":9,"name":"Box","factor":10,"sale_price":5000.5,"barcode":"B3"},
+            {"id":10,"name":"BOX","factor":"10","sale_price":5000,"barcode":"B1"},
+            42
+        ]})");
+        const Json units = sales::canonicalUnits(product);
+        QCOMPARE(units.size(), std::size_t(2));
+        QCOMPARE(units[0]["id"], Json(7));
+        QCOMPARE(units[0]["barcode"], Json(" B1 "));
+        QCOMPARE(units[0]["_barcodes"], parsed(R"(["B1","B2"])"));
+        QCOMPARE(units[1]["id"], Json(9));
+        QCOMPARE(sales::canonicalUnitKey(parsed(R"({"name":"  Box of  10 ","factor":10,"sale_price":"2500"})")),
+                 std::string("box of 10|10.000000|2500.0000"));
+    }
+
+    void formatFactor_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("12") << "12" << "12";
+        QTest::newRow("12.0") << "12.0" << "12";
+        QTest::newRow("0.5") << "0.5" << "0.5";
+        QTest::newRow("1.25") << "1.25" << "1.25";
+        QTest::newRow("0.3333") << "0.3333" << "0.333";
+        QTest::newRow("text 'abc'") << R"("abc")" << "1";
+        QTest::newRow("text '2.50'") << R"("2.50")" << "2.5";
+        QTest::newRow("null") << "null" << "1";
+    }
+    void formatFactor()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        QCOMPARE(UnitChoiceSheet::_formatFactor(Json::parse(value.toStdString())), text);
+    }
+
+    void fixedDecimalsRoundHalfAwayFromZeroOnTheExactValue()
+    {
+        QCOMPARE(sales::fixedDecimals(0.125, 2), std::string("0.13"));
+        QCOMPARE(sales::fixedDecimals(2.675, 2), std::string("2.67"));
+        QCOMPARE(sales::fixedDecimals(-2.5, 0), std::string("-3"));
+        QCOMPARE(sales::fixedDecimals(1e21, 2), std::string("1e+21"));
+    }
+
+    void scanFindsTheProductACodeNames_data()
+    {
+        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<int>("productId");  // 0: nothing
+        QTest::addColumn<int>("unitId");     // 0: the base unit
+        QTest::newRow("barcode, trimmed, any case") << " ABC123 " << 1 << 0;
+        QTest::newRow("product code") << "2002" << 2 << 0;
+        QTest::newRow("merged unit barcode adds the first unit") << "b2" << 2 << 7;
+        QTest::newRow("unit's own barcode") << "B1" << 2 << 7;
+        QTest::newRow("inactive product is scanned") << "HID-1" << 3 << 0;
+        QTest::newRow("part of a barcode is no match") << "ABC" << 0 << 0;
+        QTest::newRow("blank") << "   " << 0 << 0;
+    }
+    void scanFindsTheProductACodeNames()
+    {
+        QFETCH(QString, scanned);
+        QFETCH(int, productId);
+        QFETCH(int, unitId);
+        const ProductList products = listOf(parsed(R"([
+            {"id":1,"name":"Panadol","code":"1001","barcode":"abc123"},
+            {"id":2,"name":"Amoxil","code":"2002","units":[
+                {"id":7,"name":"Box","factor":10,"sale_price":5000,"barcode":"B1"},
+                {"id":8,"name":" box ","factor":10.0,"sale_price":"5000.00","barcode":"B2"}]},
+            {"id":3,"name":"Hidden","barcode":"hid-1","is_active":false}
+        ])"));
+        const std::optional<sales::ScanMatch> match = sales::findScannedProduct(products, scanned);
+        QCOMPARE(match.has_value(), productId != 0);
+        if (!match)
+            return;
+        QCOMPARE(products[match->index]["id"], Json(productId));
+        QCOMPARE(match->unit.has_value(), unitId != 0);
+        if (match->unit)
+            QCOMPARE((*match->unit)["id"], Json(unitId));
+    }
+
+    void sellableBatches()
+    {
+        const QDate today = QDate::currentDate();
+        const auto day = [&](int offset) { return today.addDays(offset).toString(Qt::ISODate).toStdString(); };
+        Json product = Json::object();
+        product["batches"] = Json::array({
+            Json{{"id", 1}, {"quantity", 0}, {"expiry_date", day(30)}},
+            Json{{"id", 2}, {"quantity", 5}, {"expiry_date", day(-1)}},
+            Json{{"id", 3}, {"quantity", 5}, {"expiry_date", day(0)}},
+            Json{{"id", 4}, {"quantity", 5}, {"expiry_date", "31/12/2030"}},
+            Json{{"id", 5}, {"quantity", "2"}},
+            Json("not a batch"),
+        });
+        const Json sellable = sales::sellableBatches(product, localMidnight(today));
+        QStringList ids;
+        for (const Json& batch : sellable)
+            ids << QString::number(batch["id"].get<int>());
+        QCOMPARE(ids, (QStringList{"3", "4", "5"}));
+    }
+
+    void unitPricesFollowTheBatch()
+    {
+        const Json product = parsed(R"({"sale_price":90,"units":[{"id":4,"name":"Pack","factor":12,"sale_price":1000}]})");
+        const Json batch = parsed(R"({"id":3,"quantity":50,"sale_price":100})");
+        const Json unit = product["units"][0];
+        QCOMPARE(sales::unitPrice(product, unit, &batch), 1200.0);
+        QCOMPARE(sales::unitPrice(product, unit, nullptr), 1000.0);
+        QCOMPARE(sales::basePrice(product, &batch), 100.0);
+        QCOMPARE(sales::basePrice(product, nullptr), 90.0);
+        const Json base = sales::baseUnitChoice(product, &batch, QStringLiteral("Piece"));
+        QCOMPARE(base, parsed(R"({"name":"Piece","sale_price":100.0,"factor":1.0})"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSalesProductRules)
+#include "tst_salesproductrules.moc"
