@@ -8,6 +8,7 @@
 #include "core/widgets/SnackBar.h"
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/sales/RetailSalesCart.h"
+#include "features/sales/widgets/CheckoutSheet.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/sales/widgets/SalesCartSheets.h"
 #include "features/sales/widgets/SalesCartView.h"
@@ -246,7 +247,12 @@ private Q_SLOTS:
         QVERIFY(view->checkoutButton()->isEnabled());
         QTest::mouseClick(view->checkoutButton(), Qt::LeftButton);
         QTRY_COMPARE(checkout.size(), 1);
+        // The cart sheet gives way to the checkout sheet; dismissing that keeps the cart.
+        QTRY_VERIFY((sheet = openSheet(m_screen.get())) != nullptr
+                    && qobject_cast<pemu::CheckoutSheet*>(sheet->content()) != nullptr);
+        QTest::keyClick(sheet, Qt::Key_Escape);
         QTRY_VERIFY(openSheet(m_screen.get()) == nullptr);
+        QCOMPARE(bar->countLabel()->text(), QStringLiteral("Current sale: 3"));
 
         // Closed any other way: no checkout.
         QTest::mouseClick(bar, Qt::LeftButton);

@@ -25,16 +25,6 @@ Json tenderCurrencies(const Json& options, bool online)
     return kept;
 }
 
-double cartTotal(const Json& cart)
-{
-    double total = 0.0;
-    if (!cart.is_array())
-        return total;
-    for (const Json& line : cart)
-        total += num(field(line, "quantity")) * num(field(line, "price"));
-    return total;
-}
-
 }  // namespace sales
 
 namespace {

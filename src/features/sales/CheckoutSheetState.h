@@ -2,6 +2,7 @@
 
 #include "core/localization/PemuStrings.h"
 #include "core/util/Json.h"
+#include "features/sales/SalesCartRules.h"  // cartTotal
 
 #include <QString>
 
@@ -41,8 +42,6 @@ namespace sales {
 // while not online only those whose code is the base currency (exchange rates may be stale).
 Json tenderCurrencies(const Json& options, bool online);
 
-// The cart total in the base currency: quantity times price over the lines, from 0.0.
-double cartTotal(const Json& cart);
 
 }  // namespace sales
 

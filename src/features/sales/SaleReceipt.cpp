@@ -24,7 +24,7 @@ const Json* firstPresent(const Json& record, std::initializer_list<const char*> 
     return nullptr;
 }
 
-QString textOf(const Json* value, const QString& fallback = QString())
+QString receiptTextOf(const Json* value, const QString& fallback = QString())
 {
     return value ? QString::fromStdString(valueText(*value)) : fallback;
 }
@@ -37,8 +37,8 @@ double numberOf(const Json* value, double fallback = 0)
 ReceiptLine readLine(const Json& item)
 {
     ReceiptLine line;
-    line.name = textOf(firstPresent(item, {"name", "product_name"}), kDash);
-    line.unit = textOf(firstPresent(item, {"unit", "unit_name"})).trimmed();
+    line.name = receiptTextOf(firstPresent(item, {"name", "product_name"}), kDash);
+    line.unit = receiptTextOf(firstPresent(item, {"unit", "unit_name"})).trimmed();
     line.quantity = numberOf(firstPresent(item, {"quantity"}));
     line.price = numberOf(firstPresent(item, {"price", "unit_price"}));
     line.lineTotal = numberOf(firstPresent(item, {"line_total", "total"}), line.quantity * line.price);
@@ -84,9 +84,9 @@ const Json* recentRowOf(const Json& recentSales, const QString& uuid)
 ReceiptReading readReceipt(const Json& receipt, const QDateTime& now)
 {
     ReceiptReading r;
-    r.number = textOf(firstPresent(receipt, {"invoice_no", "id"}), kDash);
-    r.date = textOf(firstPresent(receipt, {"date"}), now.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    r.customerName = textOf(firstPresent(receipt, {"customer_name"}));
+    r.number = receiptTextOf(firstPresent(receipt, {"invoice_no", "id"}), kDash);
+    r.date = receiptTextOf(firstPresent(receipt, {"date"}), now.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    r.customerName = receiptTextOf(firstPresent(receipt, {"customer_name"}));
     if (const Json* items = firstPresent(receipt, {"items"})) {
         if (!items->is_array())
             throw ReceiptError("The receipt's items are not a list");
@@ -99,16 +99,16 @@ ReceiptReading readReceipt(const Json& receipt, const QDateTime& now)
     r.paid = numberOf(firstPresent(receipt, {"paid_amount", "paid_amount_base", "paid_card_amount"}));
     r.due = numberOf(firstPresent(receipt, {"due_amount"}), std::max(r.total - r.paid, 0.0));
     r.paidForeign = numberOf(firstPresent(receipt, {"paid_amount_foreign"}));
-    r.paidCurrency = textOf(firstPresent(receipt, {"paid_currency"}));
-    r.currency = textOf(firstPresent(receipt, {"currency"}), QStringLiteral("IQD"));
-    r.paymentType = textOf(firstPresent(receipt, {"payment_type"}));
-    r.status = textOf(firstPresent(receipt, {"receipt_status"}), QStringLiteral("saved"));
+    r.paidCurrency = receiptTextOf(firstPresent(receipt, {"paid_currency"}));
+    r.currency = receiptTextOf(firstPresent(receipt, {"currency"}), QStringLiteral("IQD"));
+    r.paymentType = receiptTextOf(firstPresent(receipt, {"payment_type"}));
+    r.status = receiptTextOf(firstPresent(receipt, {"receipt_status"}), QStringLiteral("saved"));
     return r;
 }
 
 QString receiptJobName(const Json& receipt)
 {
-    return QStringLiteral("pemu-sale-") + textOf(firstPresent(receipt, {"invoice_no", "id"}), QStringLiteral("receipt"))
+    return QStringLiteral("pemu-sale-") + receiptTextOf(firstPresent(receipt, {"invoice_no", "id"}), QStringLiteral("receipt"))
            + QStringLiteral(".pdf");
 }
 
