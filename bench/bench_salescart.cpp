@@ -111,10 +111,9 @@ void keystroke(benchmark::State& state, std::vector<QString> typed)
         s.screen->productsView()->grid()->repaint();
         benchmark::DoNotOptimize(s.screen->productsView()->grid()->model()->rowCount());
     }
-    state.PauseTiming();
+    // After the timed loop: the next case starts from an empty search.
     cart.setSearchText(QString());
     s.settle();
-    state.ResumeTiming();
 }
 
 void keystrokeTypingAName(benchmark::State& state)

@@ -172,6 +172,15 @@ private Q_SLOTS:
         ])"));
         const std::optional<sales::ScanMatch> match = sales::findScannedProduct(products, scanned);
         QCOMPARE(match.has_value(), productId != 0);
+        // Narrowed by the search index, a scan finds the same product and unit.
+        const std::optional<std::vector<std::size_t>> candidates = sales::SalesProductSearch(products).holding(scanned);
+        const std::optional<sales::ScanMatch> narrowed =
+            sales::findScannedProduct(products, scanned, candidates ? &*candidates : nullptr);
+        QCOMPARE(narrowed.has_value(), match.has_value());
+        if (match) {
+            QCOMPARE(narrowed->index, match->index);
+            QCOMPARE(narrowed->unit, match->unit);
+        }
         if (!match)
             return;
         QCOMPARE(products[match->index]["id"], Json(productId));

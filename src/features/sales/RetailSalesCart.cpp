@@ -161,7 +161,12 @@ QCoro::Task<> RetailSalesCart::_add(Json product, bool chooseUnit, std::optional
 QCoro::Task<> RetailSalesCart::_scanBarcode(QString text)
 {
     const ProductList& products = m_controller.state().products();
-    const std::optional<sales::ScanMatch> match = sales::findScannedProduct(products, text);
+    // The index narrows a scan to the few products whose texts hold the code.
+    std::optional<std::vector<std::size_t>> candidates;
+    if (m_index && m_indexed.isSameAs(m_controller.state().catalog))
+        candidates = m_index->holding(text);
+    const std::optional<sales::ScanMatch> match =
+        sales::findScannedProduct(products, text, candidates ? &*candidates : nullptr);
     if (!match)
         co_return;
     Json product = products[match->index];

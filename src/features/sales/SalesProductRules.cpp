@@ -237,12 +237,17 @@ double unitPrice(const Json& product, const Json& unit, const Json* batch)
     return effectivePrice(product);
 }
 
-std::optional<ScanMatch> findScannedProduct(const ProductList& products, const QString& scanned)
+std::optional<ScanMatch> findScannedProduct(const ProductList& products, const QString& scanned,
+                                            const std::vector<std::size_t>* candidates)
 {
     const std::string code = scanned.trimmed().toLower().toStdString();
     if (code.empty())
         return std::nullopt;
-    for (std::size_t i = 0; i < products.size(); ++i) {
+    const std::size_t count = candidates != nullptr ? candidates->size() : products.size();
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::size_t i = candidates != nullptr ? (*candidates)[n] : n;
+        if (i >= products.size())
+            break;
         const Json& product = products[i];
         if (!product.is_object())
             continue;

@@ -63,6 +63,9 @@ struct ScanMatch {
     std::size_t index = 0;
     std::optional<Json> unit;  // the canonical unit; none for the base unit
 };
-std::optional<ScanMatch> findScannedProduct(const ProductList& products, const QString& scanned);
+// `candidates`, when given, are the only positions that can match, in list order (see
+// SalesProductSearch::holding); without them every product is tried.
+std::optional<ScanMatch> findScannedProduct(const ProductList& products, const QString& scanned,
+                                            const std::vector<std::size_t>* candidates = nullptr);
 
 }  // namespace pemu::sales

@@ -73,7 +73,8 @@ SalesProductSearch::SalesProductSearch(const ProductList& products)
         Entry entry;
         entry.listed = listedProduct(product);
         entry.begin = std::uint32_t(m_text.size());
-        if (entry.listed)
+        // Inactive products get a key too: a scan finds them.
+        if (product.is_object())
             appendSearchKey(m_text, product);
         entry.end = std::uint32_t(m_text.size());
         m_entries.push_back(entry);
@@ -88,6 +89,24 @@ std::vector<std::size_t> SalesProductSearch::visible(const QString& searchText, 
     for (std::size_t i = 0; i < m_entries.size() && rows.size() < limit; ++i) {
         const Entry& entry = m_entries[i];
         if (entry.listed && (query.empty() || holds(text.substr(entry.begin, entry.end - entry.begin), query)))
+            rows.push_back(i);
+    }
+    return rows;
+}
+
+std::optional<std::vector<std::size_t>> SalesProductSearch::holding(const QString& text) const
+{
+    // The keys hold no NUL or \x01 of a stored text: a code with them is looked up the long way.
+    if (text.contains(QChar(u'\0')) || text.contains(QChar(u'\x01')))
+        return std::nullopt;
+    const std::string query = searchQuery(text);
+    if (query.empty())
+        return std::nullopt;
+    const std::string_view keys(m_text);
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& entry = m_entries[i];
+        if (holds(keys.substr(entry.begin, entry.end - entry.begin), query))
             rows.push_back(i);
     }
     return rows;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,9 @@ namespace pemu::sales {
 inline constexpr std::size_t kVisibleProductLimit = 150;
 
 // The lower-cased search keys of a product list, made once per list (off the UI thread for a
-// large catalog): a keystroke then costs one substring search per product instead of reading
-// and lower-casing every product again. A product's key is "<name> <code> <barcode>" followed by
-// each unit's barcode on its own; inactive products are never listed.
+// large catalog): a keystroke or a scan then costs one substring search per product instead of
+// reading and lower-casing every product again. A product's key is "<name> <code> <barcode>"
+// followed by each unit's barcode on its own; inactive products are never listed.
 class SalesProductSearch {
 public:
     SalesProductSearch() = default;
@@ -28,6 +29,11 @@ public:
     // Positions of the first `limit` listed products whose key holds the search text (trimmed
     // and lower-cased), in list order; every listed product when the text is blank.
     std::vector<std::size_t> visible(const QString& searchText, std::size_t limit = kVisibleProductLimit) const;
+
+    // Positions of every product, listed or not, whose key holds the text (trimmed and
+    // lower-cased), in list order: the only products a scan of that text can match. None when
+    // the text cannot be looked up this way (then every product must be tried).
+    std::optional<std::vector<std::size_t>> holding(const QString& text) const;
 
 private:
     struct Entry {
