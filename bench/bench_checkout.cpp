@@ -84,8 +84,11 @@ void openCheckoutSheetOnLargeCatalog(benchmark::State& state)
         }
         QPointer<pemu::BottomSheet> frame = pemu::BottomSheet::of(sheet);
         frame->dismiss();
-        while (frame)
+        // Outside an event loop deleteLater() waits for an explicit DeferredDelete pass.
+        while (frame) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         state.ResumeTiming();
     }
     state.counters["ui_gap_ms"] = double(heartbeat.longest());
