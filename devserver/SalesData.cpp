@@ -98,7 +98,30 @@ Json SalesData::closeRegister(long long branchId, double countedCash, const std:
     summary["expected_cash"] = expected;
     summary["counted_cash"] = countedCash;
     summary["difference"] = countedCash - expected;
+    Json closed = session;
+    for (const auto& [key, value] : summary.items())
+        closed[key] = value;
+    m_closedSessions[branchId].push_back(std::move(closed));
     return summary;
+}
+
+const std::vector<Json>& SalesData::closedSessions(long long branchId) const
+{
+    static const std::vector<Json> none;
+    const auto it = m_closedSessions.find(branchId);
+    return it == m_closedSessions.end() ? none : it->second;
+}
+
+const std::vector<Json>& SalesData::returns(long long branchId) const
+{
+    static const std::vector<Json> none;
+    const auto it = m_returns.find(branchId);
+    return it == m_returns.end() ? none : it->second;
+}
+
+void SalesData::addReturn(long long branchId, Json record)
+{
+    m_returns[branchId].push_back(std::move(record));
 }
 
 void SalesData::setOpenRegister(long long branchId, std::optional<Json> session)

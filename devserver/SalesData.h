@@ -25,6 +25,9 @@ public:
     Json openRegister(long long branchId, double openingCash, const Json& openedBy, const std::string& now);
     // Closes the branch's open register with the counted cash; the closing summary.
     Json closeRegister(long long branchId, double countedCash, const std::string& now);
+    // The branch's closed register sessions, oldest first: the session record with its closing
+    // summary's fields added.
+    const std::vector<Json>& closedSessions(long long branchId) const;
     // Replaces (or, with nothing, clears) the branch's open register (tests).
     void setOpenRegister(long long branchId, std::optional<Json> session);
 
@@ -41,8 +44,14 @@ public:
     // A sale of the branch as stored; recorded demo rows have no items.
     std::optional<Json> saleDetail(long long branchId, long long saleId) const;
 
+    // The branch's recorded returns, oldest first (what the returns routes and reports read).
+    const std::vector<Json>& returns(long long branchId) const;
+    void addReturn(long long branchId, Json record);
+
 private:
-    std::map<long long, Json> m_open;  // branch -> open session
+    std::map<long long, Json> m_open;
+    std::map<long long, std::vector<Json>> m_closedSessions;
+    std::map<long long, std::vector<Json>> m_returns;  // branch -> open session
     std::map<long long, std::vector<Json>> m_sales;
     long long m_nextSessionId = 1;
     long long m_nextSaleId = 5001;  // above the demo rows' ids

@@ -1,3 +1,4 @@
+#include "core/api/ListPage.h"
 #include "features/sales/SalesValues.h"
 
 #include <QtTest>
@@ -104,12 +105,12 @@ private Q_SLOTS:
     void listPagesKeepMapRowsAndReadPageNumbers()
     {
         const Json answer = Json::parse(R"({"data":[{"id":1},3,{"id":2}],"meta":{"current_page":2,"last_page":"5"}})");
-        QCOMPARE(sales::listPageRows(answer), Json::parse(R"([{"id":1},{"id":2}])"));
-        const Json meta = sales::listPageMeta(answer);
+        QCOMPARE(pemu::listPageRows(answer), Json::parse(R"([{"id":1},{"id":2}])"));
+        const Json meta = pemu::listPageMeta(answer);
         QCOMPARE(sales::metaPage(meta, "current_page", 1), 2);
         QCOMPARE(sales::metaPage(meta, "last_page", 1), 1);
-        QCOMPARE(sales::listPageRows(Json::object()), Json::array());
-        QCOMPARE(sales::listPageMeta(Json::parse(R"({"meta":[1]})")), Json::object());
+        QCOMPARE(pemu::listPageRows(Json::object()), Json::array());
+        QCOMPARE(pemu::listPageMeta(Json::parse(R"({"meta":[1]})")), Json::object());
     }
 };
 

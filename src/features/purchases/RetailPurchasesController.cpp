@@ -1,5 +1,6 @@
 #include "features/purchases/RetailPurchasesController.h"
 
+#include "core/api/ListPage.h"
 #include "core/api/RetailApi.h"
 #include "core/util/DetachedTask.h"
 #include "core/util/DeviceDocument.h"
@@ -147,8 +148,8 @@ void RetailPurchasesController::catalogTick()
 
 void RetailPurchasesController::takeFirstPage(const Json& page)
 {
-    const Json& meta = member(page, "meta");
-    m_state._purchases = objectElements(member(page, "data"));
+    const Json meta = listPageMeta(page);
+    m_state._purchases = listPageRows(page);
     m_state._currentPage = metaPage(meta, "current_page", 1);
     m_state._lastPage = metaPage(meta, "last_page", 1);
 }
@@ -271,7 +272,7 @@ QCoro::Task<> RetailPurchasesController::_refresh(bool refreshMetadata)
             const Json page = co_await m_api->purchases(scope.branchId, m_filters._search, query, scope.token);
             if (!self || !self->serves(generation))
                 co_return;
-            const Json rows = objectElements(member(page, "data"));
+            const Json rows = listPageRows(page);
             co_await m_store.write(scope.userId, scope.companyId, scope.branchId, m_state._drafts, options, rows);
             if (!self || !self->serves(generation))
                 co_return;
@@ -329,8 +330,8 @@ QCoro::Task<> RetailPurchasesController::_loadMore()
         const Json page = co_await m_api->purchases(scope.branchId, m_filters._search, query, scope.token);
         if (!self || !self->serves(generation))
             co_return;
-        const Json& meta = member(page, "meta");
-        for (Json& row : objectElements(member(page, "data")))
+        const Json meta = listPageMeta(page);
+        for (Json& row : listPageRows(page))
             m_state._purchases.push_back(std::move(row));
         m_state._currentPage = metaPage(meta, "current_page", m_state._currentPage + 1);
         m_state._lastPage = metaPage(meta, "last_page", m_state._lastPage);

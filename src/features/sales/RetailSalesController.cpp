@@ -1,5 +1,6 @@
 #include "features/sales/RetailSalesController.h"
 
+#include "core/api/ListPage.h"
 #include "core/api/RetailApi.h"
 #include "core/util/DeviceFiles.h"
 #include "features/catalog/CatalogDownload.h"
@@ -253,11 +254,11 @@ QCoro::Task<> RetailSalesController::refreshRemote()
             co_return;
         Json options = RetailSalesStore::_map(sales::field(optionsAnswer, "data"));
         Json session = RetailSalesStore::_map(sales::field(options, "register_session"));
-        const Json meta = sales::listPageMeta(page);
+        const Json meta = listPageMeta(page);
         m_state.options = std::move(options);
         m_state.session = std::move(session);
         m_state.online = true;
-        m_state.recentSales = sales::listPageRows(page);
+        m_state.recentSales = listPageRows(page);
         m_state.historyMeta = meta;
         m_state.currentPage = sales::metaPage(meta, "current_page", 1);
         m_state.lastPage = sales::metaPage(meta, "last_page", 1);

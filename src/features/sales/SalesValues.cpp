@@ -61,17 +61,6 @@ std::optional<double> typedAmount(const QString& text)
     return parseNumberText(text.trimmed().toStdString());
 }
 
-Json listPageRows(const Json& answer)
-{
-    return objectElements(field(answer, "data"));
-}
-
-Json listPageMeta(const Json& answer)
-{
-    const Json& meta = field(answer, "meta");
-    return meta.is_object() ? meta : Json::object();
-}
-
 int metaPage(const Json& meta, const char* key, int fallback)
 {
     const std::optional<long long> page = truncatedInteger(field(meta, key));

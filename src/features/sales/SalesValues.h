@@ -39,11 +39,7 @@ int queueCount(const Json& queue, const char* state);
 // nothing ("", "abc", "1e400", "inf", "nan" give nothing).
 std::optional<double> typedAmount(const QString& text);
 
-// One page of a paged server list (ListPage): the map rows of "data" (others dropped; none when
-// absent), the "meta" object ({} when absent), and a page number of the meta read as an
-// integer, `fallback` when absent or not a number.
-Json listPageRows(const Json& answer);
-Json listPageMeta(const Json& answer);
+// A page number of a list page's meta read as an integer, `fallback` when absent or not a number.
 int metaPage(const Json& meta, const char* key, int fallback);
 
 }  // namespace pemu::sales
