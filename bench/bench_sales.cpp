@@ -3,6 +3,7 @@
 // catalog (sales file read, catalog read and the first layout). Each case also reports the
 // longest gap of a 10 ms heartbeat timer on the UI thread while it ran ("ui_gap_ms").
 #include "UiHeartbeat.h"
+#include "core/platform/MemoryTuning.h"
 #include "devserver/CatalogData.h"
 #include "features/catalog/CatalogFileCache.h"
 #include "features/catalog/RetailCatalogStore.h"
@@ -129,6 +130,7 @@ BENCHMARK(firstShowOnLargeCatalog)->Unit(benchmark::kMillisecond)->UseRealTime()
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    pemu::tuneMemoryAllocator();  // as the program does at its start
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,6 +9,7 @@
 #include "features/purchases/widgets/PurchaseItemsSection.h"
 #include "features/purchases/widgets/PurchaseLineDialogs.h"
 
+#include "support/AccessibilityWalk.h"
 #include "support/DevServerFixture.h"
 
 #include <QApplication>
@@ -379,6 +380,23 @@ private Q_SLOTS:
         QTest::keyClick(page.confirmButton(), Qt::Key_Space);
         QCOMPARE(page.editReasonField()->error(), QStringLiteral("اكتب سبباً مختصراً"));
         QVERIFY(m_server->requests("PUT", "/purchases/55").empty());
+    }
+
+    // What a screen reader finds on the page, with a line added, in each interface language.
+    void everyControlHasAName_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("arabic") << PemuLanguage::arabic;
+        QTest::newRow("english") << PemuLanguage::english;
+        QTest::newRow("kurdish") << PemuLanguage::kurdish;
+    }
+    void everyControlHasAName()
+    {
+        QFETCH(PemuLanguage, language);
+        PurchaseComposer& page = open(inputs(language));
+        addByScanner(page, QStringLiteral("PAN-2"));
+        const QStringList unnamed = pemu::test::unnamedControls(m_host.get());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
     }
 
     // Pictures of the page for looking at it: set PEMU_COMPOSER_SHOTS to a folder.

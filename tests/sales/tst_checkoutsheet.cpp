@@ -10,6 +10,7 @@
 #include "devserver/Faults.h"
 #include "features/sales/CustomerSearch.h"
 #include "features/sales/widgets/CheckoutSheet.h"
+#include "support/AccessibilityWalk.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -113,6 +114,22 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_scene.reset();
+    }
+
+    void everyControlHasAName_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("arabic") << PemuLanguage::arabic;
+        QTest::newRow("english") << PemuLanguage::english;
+        QTest::newRow("kurdish") << PemuLanguage::kurdish;
+    }
+    void everyControlHasAName()
+    {
+        QFETCH(PemuLanguage, language);
+        open(inputs(19500, language));
+        QTRY_VERIFY(pemu::BottomSheet::of(m_window->findChild<CheckoutSheet*>()) != nullptr);
+        const QStringList unnamed = pemu::test::unnamedControls(m_window.get());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
     }
 
     void cashOpensWithTheTotalAndShowsTheChange()

@@ -14,6 +14,7 @@
 #include "features/sales/widgets/SalesCartView.h"
 #include "features/sales/widgets/SalesProductGrid.h"
 #include "features/sales/widgets/SalesProductsPane.h"
+#include "support/AccessibilityWalk.h"
 #include "support/AwaitTask.h"
 
 #include <QApplication>
@@ -291,6 +292,30 @@ private Q_SLOTS:
         QTest::mouseClick(m_screen->cartBarButton(), Qt::LeftButton);
         QTRY_VERIFY(openSheet(m_screen.get()) != nullptr);
         QCOMPARE(openSheet(m_screen.get())->layoutDirection(), Qt::RightToLeft);
+    }
+
+    // What a screen reader finds on the point of sale, wide and with the cart sheet of a narrow
+    // window, in each interface language.
+    void everyControlHasAName_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("arabic") << PemuLanguage::arabic;
+        QTest::newRow("english") << PemuLanguage::english;
+        QTest::newRow("kurdish") << PemuLanguage::kurdish;
+    }
+    void everyControlHasAName()
+    {
+        QFETCH(PemuLanguage, language);
+        open(1280, language, true);
+        clickCard(0);
+        QStringList unnamed = pemu::test::unnamedControls(m_screen.get());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
+        m_screen->resize(800, 760);
+        QTRY_VERIFY(m_screen->cartBarButton()->isVisible());
+        QTest::mouseClick(m_screen->cartBarButton(), Qt::LeftButton);
+        QTRY_VERIFY(openSheet(m_screen.get()) != nullptr);
+        unnamed = pemu::test::unnamedControls(m_screen->window());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
     }
 
     // Not a check: PEMU_SALES_SHOTS=<folder> saves the products pane and the cart as PNGs, in

@@ -86,11 +86,16 @@ private Q_SLOTS:
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
     }
 
-    void theWorkspaceAndTheProductsScreenNameEveryControl_data() { addLanguages(); }
-    void theWorkspaceAndTheProductsScreenNameEveryControl()
+    // Every section a user with every right can open, dashboard first.
+    void everySectionNamesEveryControl_data() { addLanguages(); }
+    void everySectionNamesEveryControl()
     {
         QFETCH(PemuLanguage, language);
-        WorkspaceScreen workspace(workspaceInputs(language));
+        WorkspaceInputs inputs = workspaceInputs(language);
+        inputs.permissions = {QStringLiteral("pos.use"), QStringLiteral("sales.manage"), QStringLiteral("purchases.manage"),
+                              QStringLiteral("products.manage"), QStringLiteral("inventory.manage"),
+                              QStringLiteral("settings.manage"), QStringLiteral("reports.view")};
+        WorkspaceScreen workspace(inputs);
         workspace.resize(1280, 760);
         workspace.show();
         QVERIFY(QTest::qWaitForWindowExposed(&workspace));
@@ -98,11 +103,15 @@ private Q_SLOTS:
         QStringList unnamed = unnamedControls(&workspace);
         QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("dashboard: ") + unnamed.join(QStringLiteral("; "))));
 
-        workspace.selectSection(WorkspaceSection::products);
-        settle();
-        QVERIFY(workspace.findChild<ProductCatalogScreen*>() != nullptr);
-        unnamed = unnamedControls(&workspace);
-        QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("products: ") + unnamed.join(QStringLiteral("; "))));
+        for (const WorkspaceSection section : {WorkspaceSection::products, WorkspaceSection::sales,
+                                               WorkspaceSection::purchases, WorkspaceSection::inventory,
+                                               WorkspaceSection::reports, WorkspaceSection::settings}) {
+            workspace.selectSection(section);
+            settle();
+            unnamed = unnamedControls(&workspace);
+            QVERIFY2(unnamed.isEmpty(),
+                     qPrintable(QStringLiteral("section %1: ").arg(int(section)) + unnamed.join(QStringLiteral("; "))));
+        }
     }
 
     // Names are in the interface language and change with it: a field by its label, an

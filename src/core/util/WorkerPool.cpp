@@ -3,13 +3,32 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <system_error>
 #include <thread>
 
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace pemu {
 
 namespace {
+
+// Workers yield to the UI thread when the cores are busy: a catalog parsed on every core must
+// not make the window stutter. Linux keeps a nice value per thread.
+void lowerThisThreadsPriority()
+{
+#if defined(Q_OS_LINUX)
+    const pid_t thread = gettid();
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(thread), std::min(current + 5, 19));
+#endif
+}
 
 std::mutex faultMutex;
 ThreadStartFault threadStartFault;
@@ -138,6 +157,7 @@ unsigned WorkerPool::threadCount() const
 
 void WorkerPool::work()
 {
+    lowerThisThreadsPriority();
     std::unique_lock lock(m_mutex);
     for (;;) {
         ++m_waiting;

@@ -1,5 +1,6 @@
 #include "features/sales/widgets/SalesProductsPane.h"
 
+#include "core/widgets/AccessibleNames.h"
 #include "core/widgets/BidiText.h"
 #include "core/widgets/IconGrid.h"
 #include "core/widgets/WidgetPalette.h"
@@ -76,6 +77,7 @@ void SalesProductsPane::refresh()
     setLayoutDirection(textDirection(m_controller.inputs().language));
     m_search->setPlaceholderText(s.searchProducts());
     m_search->setAccessibleName(s.searchProducts());
+    syncAccessibleNames(m_search);  // its search and clear icons were named before the field was
     m_empty->setText(s.noProductsFound());
     m_grid->cardDelegate()->setUnitTooltip(s.saleChooseUnit());
     if (m_search->text() != m_cart.searchText())
