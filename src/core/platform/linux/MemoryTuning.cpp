@@ -1,5 +1,7 @@
 #include "core/platform/MemoryTuning.h"
 
+#include "core/util/WorkerPool.h"
+
 #include <malloc.h>
 
 namespace pemu {
@@ -10,9 +12,12 @@ void tuneMemoryAllocator()
     mallopt(M_MXFAST, 0);
 #endif
 #ifdef M_ARENA_MAX
-    // Trees built on worker threads would otherwise spread over up to eight arenas per core,
-    // each keeping its own freed memory.
-    mallopt(M_ARENA_MAX, 4);
+    // Without a limit, trees built on worker threads spread over up to eight arenas per core,
+    // each keeping its own freed memory. With fewer arenas than workers, the workers share the
+    // UI thread's arena, and its every allocation waits for a parse on another core: the window
+    // then stalls for as long as a catalog takes to read. One arena per worker, the UI thread's
+    // own, and a few for the toolkit's threads.
+    mallopt(M_ARENA_MAX, static_cast<int>(WorkerPool::shared().maxThreadCount()) + 4);
 #endif
 }
 
