@@ -33,7 +33,9 @@ xvfb-run -a -s "-screen 0 2560x1600x24" bash -c '
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i
   status=0
   wine winplatform_tests.exe | tee winplatform.out || status=1
-  wine winhost_tests.exe | tee winhost.out || status=1
+  # Wine writes its traces to its standard error: one test reads them there.
+  export WINHOST_WINE_STDERR="Z:${PWD//\//\\}\\wine-stderr.log"
+  wine winhost_tests.exe 2>wine-stderr.log | tee winhost.out || status=1
   wineserver -k || true
   exit $status' 2>&1 | grep -v -e "wine32 is missing" -e "multiarch needs" -e "dpkg --add-architecture" -e "apt-get install wine32" || true
 status=0

@@ -67,8 +67,10 @@ HostProcess::HostProcess(LaunchOptions options)
 
     std::map<std::string, std::string> environment = options_.environment;
     environment["PEMU_STANDIN_LOG"] = logPath_;
-    for (const char* name : {"PEMU_STANDIN_FAIL", "PEMU_STANDIN_DPI", "PEMU_STANDIN_CLAIM", "PEMU_STANDIN_CLOSE_AFTER_FRAME"})
+    for (const char* name : {"PEMU_STANDIN_FAIL", "PEMU_STANDIN_DPI", "PEMU_STANDIN_CLAIM", "PEMU_STANDIN_CLOSE_AFTER_FRAME", "WINEDEBUG"})
         SetEnvironmentVariableA(name, nullptr);
+    // Wine's own messages stay out of the program's output unless a test asks for them.
+    SetEnvironmentVariableA("WINEDEBUG", "-all");
     for (const auto& [name, value] : environment)
         SetEnvironmentVariableA(name.c_str(), value.c_str());
 

@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,8 +28,9 @@ std::wstring programPath()
 
 std::string rectText(const RECT& r)
 {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ","
-        + std::to_string(r.bottom) + ")";
+    char text[64];
+    std::snprintf(text, sizeof text, "(%ld,%ld)-(%ld,%ld)", r.left, r.top, r.right, r.bottom);
+    return text;
 }
 
 bool sameRect(const RECT& a, const RECT& b)
@@ -281,6 +284,49 @@ void windowAtEachDpi()
         checkText(fieldOf(linesStartingWith(log, "controller-destroy").front(), "toplevel-alive"), "1",
             name + ": engine released while the window still exists");
     }
+}
+
+std::string fileText(const std::string& path)
+{
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, got);
+        std::fclose(file);
+    }
+    return text;
+}
+
+// Wine has the call but does nothing with it, so what shows is the call itself: Wine's relay
+// trace of it. Wine writes its traces to the standard error it was started with, which the test
+// script names in WINHOST_WINE_STDERR.
+void nonClientDpiScaling()
+{
+    const char* traceFile = std::getenv("WINHOST_WINE_STDERR");
+    if (!check(traceFile != nullptr, "non-client DPI scaling: WINHOST_WINE_STDERR names Wine's trace file"))
+        return;
+    const size_t traceStart = fileText(traceFile).size();
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Debug", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    const wchar_t only[] = L"user32.EnableNonClientDpiScaling";
+    RegSetValueExW(key, L"RelayInclude", 0, REG_SZ, reinterpret_cast<const BYTE*>(only), sizeof only);
+    HostProcess host({L"", {{"WINEDEBUG", "+relay"}}});
+    HWND window = host.mainWindow();
+    checkEqual(host.closeAndWait(), 0l, "non-client DPI scaling: exit code");
+    RegDeleteValueW(key, L"RelayInclude");
+    RegCloseKey(key);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "Call user32.EnableNonClientDpiScaling(%08llx)",
+        static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
+    const std::string error = fileText(traceFile).substr(traceStart);
+    size_t calls = 0;
+    for (size_t at = error.find("Call user32.EnableNonClientDpiScaling"); at != std::string::npos;
+         at = error.find("Call user32.EnableNonClientDpiScaling", at + 1))
+        ++calls;
+    check(calls == 1 && error.find(expected) != std::string::npos, "non-client DPI scaling: asked once, for the main window",
+        "wanted " + std::string(expected) + " in: " + error.substr(0, 600));
 }
 
 void startShowModes()
@@ -562,21 +608,35 @@ void consoleRules()
 
 }  // namespace
 
-int wmain()
+int wmain(int argc, wchar_t** argv)
 {
     if (wcsstr(GetCommandLineW(), L"--start-from-console"))
         return HostProcess::startFromConsole(GetCommandLineW());
 
-    versionResource();
-    iconAndManifest();
-    projectAndArguments();
-    windowAtEachDpi();
-    startShowModes();
-    plugInsBeforeFirstFrame();
-    titleBarFollowsSetting();
-    messagesGoToTheEngineFirst();
-    failuresEndWithCodeOne();
-    missingPlugInLibrary();
-    consoleRules();
+    const struct {
+        const wchar_t* name;
+        void (*run)();
+    } groups[] = {
+        {L"version", versionResource},
+        {L"resources", iconAndManifest},
+        {L"project", projectAndArguments},
+        {L"window", windowAtEachDpi},
+        {L"dpi-scaling", nonClientDpiScaling},
+        {L"show-modes", startShowModes},
+        {L"plugins", plugInsBeforeFirstFrame},
+        {L"title-bar", titleBarFollowsSetting},
+        {L"messages", messagesGoToTheEngineFirst},
+        {L"failures", failuresEndWithCodeOne},
+        {L"missing-plugin", missingPlugInLibrary},
+        {L"console", consoleRules},
+    };
+    // Names on the command line pick groups; none runs them all.
+    for (const auto& group : groups) {
+        bool picked = argc < 2;
+        for (int i = 1; i < argc; ++i)
+            picked = picked || wcscmp(argv[i], group.name) == 0;
+        if (picked)
+            group.run();
+    }
     return finish("winhost");
 }
