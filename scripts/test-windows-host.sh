@@ -33,6 +33,7 @@ xvfb-run -a -s "-screen 0 2560x1600x24" bash -c '
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i
   status=0
   wine winplatform_tests.exe | tee winplatform.out || status=1
+  (cd stage && wine win32window_tests.exe) | tee win32window.out || status=1
   # Wine writes its traces to its standard error: one test reads them there.
   export WINHOST_WINE_STDERR="Z:${PWD//\//\\}\\wine-stderr.log"
   wine winhost_tests.exe 2>wine-stderr.log | tee winhost.out || status=1
@@ -41,7 +42,7 @@ xvfb-run -a -s "-screen 0 2560x1600x24" bash -c '
 status=0
 passed=0
 failed=0
-for suite in winplatform winhost; do
+for suite in winplatform win32window winhost; do
   line=$(tr -d '\r' <"$suite.out" | grep -E "^$suite: [0-9]+ passed, [0-9]+ failed$" || true)
   if [ -z "$line" ]; then
     echo "windows host: $suite did not finish" >&2

@@ -488,6 +488,13 @@ void messagesGoToTheEngineFirst()
     GetWindowRect(window, &outer);
     check(sameRect(outer, RECT{100, 50, 1600, 1050}), "DPI change: the suggested rectangle is applied", rectText(outer));
     checkContentFills(window, host, "DPI change");
+
+    for (const WPARAM activation : {WPARAM(WA_INACTIVE), WPARAM(WA_ACTIVE)}) {
+        const size_t focusBefore = linesStartingWith(host.log(), "view-focus").size();
+        SendMessageW(view, RegisterWindowMessageW(L"PEMU_STANDIN_COMMAND"), 2, static_cast<LPARAM>(activation));
+        checkEqual(linesStartingWith(host.log(), "view-focus").size(), focusBefore + 1,
+            activation == WA_INACTIVE ? "deactivation: the content gets the focus" : "activation: the content gets the focus");
+    }
     checkEqual(host.closeAndWait(), 0l, "messages: exit code");
     setLightTheme(nullptr, 0);
 }

@@ -118,7 +118,7 @@ UINT commandMessage()
     static const UINT message = RegisterWindowMessageW(L"PEMU_STANDIN_COMMAND");
     return message;
 }
-enum Command : WPARAM { SendDpiChanged = 1 };
+enum Command : WPARAM { SendDpiChanged = 1, DropFocusThenActivate = 2 };
 
 LRESULT CALLBACK viewProcedure(HWND view, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -150,6 +150,10 @@ LRESULT CALLBACK viewProcedure(HWND view, UINT message, WPARAM wparam, LPARAM lp
             drawFrame(view, controller);
         return 0;
     default:
+        if (message == commandMessage() && wparam == DropFocusThenActivate) {
+            SetFocus(nullptr);
+            return SendMessageW(topLevelOf(view), WM_ACTIVATE, static_cast<WPARAM>(lparam), 0);
+        }
         if (message == commandMessage() && wparam == SendDpiChanged) {
             const auto packed = static_cast<unsigned long long>(lparam);
             const int left = static_cast<int>(packed & 0xFFFF);
