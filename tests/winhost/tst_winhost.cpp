@@ -4,6 +4,7 @@
 
 #include "Check.h"
 #include "HostProcess.h"
+#include "standin/StandInLog.h"
 
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 using namespace pemu::wintest;
+using pemu::standin::hexOf;
 
 namespace {
 
@@ -53,17 +55,6 @@ RECT clientRect(HWND window)
     RECT client{};
     GetClientRect(window, &client);
     return client;
-}
-
-std::string hexOf(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex.empty() ? "-" : hex;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -575,27 +566,27 @@ void missingPlugInLibrary()
 
 void consoleRules()
 {
-    {
+    LaunchOptions fromConsole;
+    fromConsole.fromConsole = true;
+    LaunchOptions detached;
+    detached.creationFlags = DETACHED_PROCESS;
+    const struct {
+        const char* name;
         LaunchOptions options;
-        options.fromConsole = true;
-        HostProcess host(options);
+        const char* console;
+    } cases[] = {
+        {"started from a console: attaches to it, opens none of its own, streams left as they are", fromConsole, "1"},
+        {"no parent console and no debugger: no console", detached, "0"},
+    };
+    for (const auto& c : cases) {
+        HostProcess host(c.options);
         const std::string created = host.waitFor("engine-create");
-        checkText(fieldOf(created, "console"), "1", "console: started from a console, attaches to it");
-        checkText(fieldOf(created, "stdout-console") + fieldOf(created, "stderr-console"), "00",
-            "console: attached, the streams are not reopened");
+        const std::string name = std::string("console, ") + c.name;
+        checkText(fieldOf(created, "console"), c.console, name);
+        checkText(fieldOf(created, "stdout-console") + fieldOf(created, "stderr-console"), "00", name + ": streams not reopened");
         host.waitFor("frame-shown");
-        checkEqual(host.closeAndWait(), 0l, "console: attached, exit code");
-        check(linesStartingWith(host.log(), "resync-streams").empty(), "console: attached, no console of its own");
-    }
-    {
-        LaunchOptions options;
-        options.creationFlags = DETACHED_PROCESS;
-        HostProcess host(options);
-        const std::string created = host.waitFor("engine-create");
-        checkText(fieldOf(created, "console"), "0", "console: no parent console and no debugger, no console");
-        host.waitFor("frame-shown");
-        checkEqual(host.closeAndWait(), 0l, "console: none, exit code");
-        check(linesStartingWith(host.log(), "resync-streams").empty(), "console: none, streams untouched");
+        checkEqual(host.closeAndWait(), 0l, name + ": exit code");
+        check(linesStartingWith(host.log(), "resync-streams").empty(), name + ": no console opened");
     }
     {
         LaunchOptions options;
