@@ -11,7 +11,18 @@ TavrinWindow::TavrinWindow(const EngineProject& project)
 {
 }
 
-TavrinWindow::~TavrinWindow() = default;
+TavrinWindow::~TavrinWindow()
+{
+    releaseViewController();
+}
+
+void TavrinWindow::releaseViewController()
+{
+    // Cleared first: messages sent while the engine shuts down (the view's own destruction
+    // notifies its parent) find no controller.
+    std::unique_ptr<TavrinViewController> releasing = std::move(viewController);
+    releasing.reset();
+}
 
 bool TavrinWindow::OnCreate()
 {
@@ -35,11 +46,7 @@ bool TavrinWindow::OnCreate()
 
 void TavrinWindow::OnDestroy()
 {
-    if (viewController) {
-        // Cleared first: messages sent while the engine shuts down find no controller.
-        std::unique_ptr<TavrinViewController> releasing = std::move(viewController);
-        releasing.reset();
-    }
+    releaseViewController();
     Win32Window::OnDestroy();
 }
 

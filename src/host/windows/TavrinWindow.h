@@ -21,6 +21,8 @@ protected:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;
 
 private:
+    void releaseViewController();
+
     EngineProject project;
     std::unique_ptr<TavrinViewController> viewController;
 };
