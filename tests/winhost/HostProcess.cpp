@@ -46,6 +46,13 @@ int nextLogNumber()
 
 }  // namespace
 
+void makeChildPipe(HANDLE& readEnd, HANDLE& writeEnd)
+{
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    CreatePipe(&readEnd, &writeEnd, &inheritable, pipeBytes);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+}
+
 std::wstring HostProcess::stageFolder()
 {
     wchar_t self[MAX_PATH] = {};
@@ -110,11 +117,8 @@ HostProcess::~HostProcess()
 
 void HostProcess::startPlain(const std::wstring& program, std::wstring commandLine, const std::wstring& folder)
 {
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    CreatePipe(&outputRead_, &outputWrite_, &inheritable, pipeBytes);
-    CreatePipe(&errorRead_, &errorWrite_, &inheritable, pipeBytes);
-    SetHandleInformation(outputRead_, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(errorRead_, HANDLE_FLAG_INHERIT, 0);
+    makeChildPipe(outputRead_, outputWrite_);
+    makeChildPipe(errorRead_, errorWrite_);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -143,11 +147,8 @@ void HostProcess::startUnderDebugger(const std::wstring& program, std::wstring c
     // Only the thread that started a debuggee may wait for its events.
     debuggeeReady_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     // With standard handles, so that reopening them on the new console shows.
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    CreatePipe(&outputRead_, &outputWrite_, &inheritable, pipeBytes);
-    CreatePipe(&errorRead_, &errorWrite_, &inheritable, pipeBytes);
-    SetHandleInformation(outputRead_, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(errorRead_, HANDLE_FLAG_INHERIT, 0);
+    makeChildPipe(outputRead_, outputWrite_);
+    makeChildPipe(errorRead_, errorWrite_);
     debugger_ = std::thread([this, program, commandLine, folder]() mutable {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;

@@ -67,6 +67,9 @@ private:
     bool pipesRead_ = false;
 };
 
+// A pipe whose writing end a child inherits (as its standard output or error), read here.
+void makeChildPipe(HANDLE& readEnd, HANDLE& writeEnd);
+
 // Lines of a log whose text starts with prefix.
 std::vector<std::string> linesStartingWith(const std::vector<std::string>& log, const std::string& prefix);
 // The value of key=value in a recorded line; empty when absent.

@@ -4,6 +4,7 @@
 
 #include "Check.h"
 #include "DebugConsole.h"
+#include "HostProcess.h"
 #include "Win32Window.h"
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <io.h>
 
 #include <string>
+#include <vector>
 
 using namespace pemu::wintest;
 
@@ -40,36 +42,27 @@ protected:
     void OnDestroy() override { ++destroyed; }
 };
 
-HWND topWindowOfThisThread()
+// The windows of the host's class that this thread has.
+std::vector<HWND> windowsOfThisThread()
 {
-    HWND found = nullptr;
+    std::vector<HWND> found;
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND window, LPARAM result) {
             wchar_t name[64] = {};
             GetClassNameW(window, name, 64);
             if (std::wstring(name) == className)
-                *reinterpret_cast<HWND*>(result) = window;
+                reinterpret_cast<std::vector<HWND>*>(result)->push_back(window);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
-int windowsOfThisThread()
+HWND topWindowOfThisThread()
 {
-    int count = 0;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM result) {
-            wchar_t name[64] = {};
-            GetClassNameW(window, name, 64);
-            if (std::wstring(name) == className)
-                ++*reinterpret_cast<int*>(result);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
-    return count;
+    const std::vector<HWND> windows = windowsOfThisThread();
+    return windows.empty() ? nullptr : windows.front();
 }
 
 void windowClassLife()
@@ -97,7 +90,7 @@ void openTwice()
     HWND first = topWindowOfThisThread();
     window.Open(L"second", {10, 10}, {300, 200});
     check(!IsWindow(first), "Open again: the window it had is destroyed first");
-    checkEqual(windowsOfThisThread(), 1, "Open again: one window left");
+    checkEqual(windowsOfThisThread().size(), size_t{1}, "Open again: one window left");
     checkEqual(window.created, 2, "Open again: OnCreate for each window");
     check(window.destroyed >= 1, "Open again: OnDestroy ran for the old window");
 
@@ -152,11 +145,9 @@ void errorStreamFallback()
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --error-stream-fallback";
     // With standard handles that are a pipe (not a character device), and no console to start with.
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE pipeRead = nullptr;
     HANDLE pipeWrite = nullptr;
-    CreatePipe(&pipeRead, &pipeWrite, &inheritable, 1 << 16);
-    SetHandleInformation(pipeRead, HANDLE_FLAG_INHERIT, 0);
+    makeChildPipe(pipeRead, pipeWrite);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
