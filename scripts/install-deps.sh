@@ -9,6 +9,8 @@ packages=(
   libgl-dev libglx-dev libxkbcommon-dev libbenchmark-dev
   fonts-noto-core xvfb xauth poppler-utils dbus-daemon
 )
+# Callers may ask for more (scripts/install-windows-host-deps.sh).
+packages+=("$@")
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

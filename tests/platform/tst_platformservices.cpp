@@ -141,6 +141,21 @@ private Q_SLOTS:
             QCOMPARE(result.value_or(QStringLiteral("<nothing>")), cleaned);
     }
 
+    // The rule is written without Qt for the Windows host's build: its idea of trailing white
+    // space must stay Qt's, unit by unit.
+    void cleanFolderNameTrimsWhatQtCallsSpace()
+    {
+        for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+            const QChar c(static_cast<char16_t>(unit));
+            if (c.isSurrogate() || unit == '.')
+                continue;
+            const std::optional<QString> cleaned = pemu::cleanFolderName(QStringLiteral("a") + c);
+            const bool trimmed = cleaned == QStringLiteral("a");
+            if (trimmed != c.isSpace())
+                QFAIL(qPrintable(QStringLiteral("U+%1").arg(unit, 4, 16, QLatin1Char('0'))));
+        }
+    }
+
     void composeSupportFolder_data()
     {
         QTest::addColumn<QString>("base");

@@ -1,5 +1,6 @@
 #include "core/platform/PlatformServices.h"
 
+#include "core/platform/FolderNameRule.h"
 #include "core/platform/SupportFolder.h"
 
 #include <QDir>
@@ -33,16 +34,6 @@ std::shared_ptr<Service> installed(std::shared_ptr<Service> PlatformServiceSet::
     if (!service)
         throw std::logic_error(std::string("PlatformServices: the ") + name + " service was never installed");
     return service;
-}
-
-bool isForbiddenInFolderName(QChar c)
-{
-    switch (c.unicode()) {
-    case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
-        return true;
-    default:
-        return false;
-    }
 }
 
 }  // namespace
@@ -141,37 +132,22 @@ void PlatformServices::setApplicationSupportFolderForTesting(const QString& fold
 
 std::optional<QString> cleanFolderName(const QString& name)
 {
-    QString cleaned = name;
-    for (QChar& c : cleaned) {
-        if (isForbiddenInFolderName(c))
-            c = QLatin1Char('_');
-    }
-    qsizetype end = cleaned.size();
-    while (end > 0 && cleaned.at(end - 1).isSpace())
-        --end;
-    while (end > 0 && cleaned.at(end - 1) == QLatin1Char('.'))
-        --end;
-    // Never cut a surrogate pair in half: half a character is not a valid file name.
-    if (end > 255)
-        end = cleaned.at(254).isHighSurrogate() ? 254 : 255;
-    cleaned.truncate(end);
-    if (cleaned.isEmpty())
+    const auto cleaned = cleanFolderNameText(name.toStdU16String());
+    if (!cleaned)
         return std::nullopt;
-    return cleaned;
+    return QString::fromStdU16String(*cleaned);
 }
 
 namespace detail {
 
 QString composeSupportFolder(const SupportFolderSource& source)
 {
-    if (source.base.isEmpty())
+    const std::u16string folder = composeSupportFolderText(source.base.toStdU16String(),
+        source.companyName.toStdU16String(), source.productName.toStdU16String(),
+        QFileInfo(source.programPath).completeBaseName().toStdU16String());
+    if (folder.empty())
         return {};
-    QString folder = source.base;
-    if (const auto company = cleanFolderName(source.companyName))
-        folder += QLatin1Char('/') + *company;
-    const auto product = cleanFolderName(source.productName);
-    folder += QLatin1Char('/') + (product ? *product : QFileInfo(source.programPath).completeBaseName());
-    return QDir::cleanPath(folder);
+    return QDir::cleanPath(QString::fromStdU16String(folder));
 }
 
 bool makePrivateFolder(const QString& folder)

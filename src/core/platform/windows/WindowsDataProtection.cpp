@@ -2,66 +2,39 @@
 
 #include "core/platform/windows/WindowsDataProtection.h"
 
-#include <windows.h>
-#include <dpapi.h>
+#include "core/platform/windows/Win32DataProtection.h"
 
 #include <string>
-
-#ifdef _MSC_VER
-#pragma comment(lib, "crypt32.lib")
-#endif
+#include <string_view>
 
 namespace pemu {
 
 namespace {
 
-// Releases a DPAPI output buffer on every path out.
-struct LocalBlob {
-    DATA_BLOB blob{};
-    ~LocalBlob()
-    {
-        if (blob.pbData)
-            LocalFree(blob.pbData);
+QByteArray bytesOf(const win32::ProtectionResult& result)
+{
+    if (!result.ok) {
+        throw DataProtectionError("Failure on " + std::string(result.failedCall) + "() (Windows error "
+            + std::to_string(result.errorCode) + ")");
     }
-};
-
-[[noreturn]] void fail(const char* call, DWORD code)
-{
-    throw DataProtectionError("Failure on " + std::string(call) + "() (Windows error " + std::to_string(code) + ")");
+    return QByteArray(result.bytes.data(), static_cast<qsizetype>(result.bytes.size()));
 }
 
-DATA_BLOB input(const QByteArray& bytes)
+std::string_view viewOf(const QByteArray& bytes)
 {
-    return DATA_BLOB{static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData()))};
-}
-
-QByteArray output(const LocalBlob& result)
-{
-    return QByteArray(reinterpret_cast<const char*>(result.blob.pbData), static_cast<qsizetype>(result.blob.cbData));
+    return std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 }  // namespace
 
 QByteArray WindowsDataProtection::protect(const QByteArray& plain)
 {
-    DATA_BLOB in = input(plain);
-    LocalBlob out;
-    if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out.blob))
-        fail("CryptProtectData", GetLastError());
-    if (!out.blob.pbData)
-        fail("CryptProtectData", ERROR_OUTOFMEMORY);  // 14: no output came
-    return output(out);
+    return bytesOf(win32::protectBytes(viewOf(plain)));
 }
 
 QByteArray WindowsDataProtection::unprotect(const QByteArray& sealed)
 {
-    DATA_BLOB in = input(sealed);
-    LocalBlob out;
-    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out.blob))
-        fail("CryptUnprotectData", GetLastError());
-    if (!out.blob.pbData)
-        fail("CryptUnprotectData", ERROR_OUTOFMEMORY);
-    return output(out);
+    return bytesOf(win32::unprotectBytes(viewOf(sealed)));
 }
 
 }  // namespace pemu
