@@ -5,6 +5,7 @@
 #include "devserver/CatalogRoutes.h"
 #include "devserver/CustomerRoutes.h"
 #include "devserver/PurchaseRoutes.h"
+#include "devserver/ReportRoutes.h"
 #include "devserver/RecordingHttpServer.h"
 #include "devserver/SalesRoutes.h"
 
@@ -128,6 +129,7 @@ DevServer::DevServer(DevServerOptions options)
     addModule<SalesRoutes>();
     addModule<CustomerRoutes>();
     addModule<PurchaseRoutes>();
+    addModule<ReportRoutes>();
     if (m_options.adminRoutes) {
         addModule<AdminRoutes>();
     }

@@ -85,6 +85,11 @@ struct Table {
     QColor ruleColour = QColor(0xCF, 0xD8, 0xDC);
     double cellPadding = 3;
     Spacing spacing;
+    QColor headerColour = Qt::black;  // the header cells' text
+    // Columns from the left edge in every direction (the text in the cells keeps the document's).
+    bool leftToRight = false;
+    // Rules around every cell, not only under each row.
+    bool gridLines = false;
 };
 
 // An image drawn at the given size (points), keeping its aspect ratio within it.

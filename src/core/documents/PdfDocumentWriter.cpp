@@ -292,7 +292,7 @@ private:
         double offset = 0;
         for (const TableColumn& column : table.columns) {
             const double width = m_width * std::max(column.weight, 0.0) / weights;
-            lefts.push_back(rtl() ? m_left + m_width - offset - width : m_left + offset);
+            lefts.push_back(rtl() && !table.leftToRight ? m_left + m_width - offset - width : m_left + offset);
             widths.push_back(width);
             offset += width;
         }
@@ -302,7 +302,7 @@ private:
             double height = 0;
             for (qsizetype c = 0; c < table.columns.size(); ++c) {
                 const QString cell = c < cells.size() ? cells[c] : QString();
-                const TextRun run{cell, table.size, header, Qt::black};
+                const TextRun run{cell, table.size, header, header ? table.headerColour : QColor(Qt::black)};
                 texts.emplace_back(QList<TextRun>{run}, std::max(widths[c] - 2 * padding, 1.0),
                                    absolute(table.columns[c].align), m_document.direction, m_fonts, &m_writer);
                 height = std::max(height, texts.back().height());
@@ -321,6 +321,14 @@ private:
                 m_painter.fillRect(QRectF(m_left, m_y, m_width, height), table.headerBackground);
             for (std::size_t c = 0; c < texts.size(); ++c)
                 texts[c].draw(m_painter, QPointF(lefts[c] + padding, m_y + padding));
+            if (table.gridLines) {
+                const double rule = kUnit * 0.5;
+                if (header || atPageTop())
+                    m_painter.fillRect(QRectF(m_left, m_y, m_width, rule), table.ruleColour);
+                for (std::size_t c = 0; c < lefts.size(); ++c)
+                    m_painter.fillRect(QRectF(lefts[c], m_y, rule, height), table.ruleColour);
+                m_painter.fillRect(QRectF(m_left + m_width - rule, m_y, rule, height), table.ruleColour);
+            }
             m_y += height;
             m_freshPage = false;
             m_painter.fillRect(QRectF(m_left, m_y - kUnit * 0.5, m_width, kUnit * 0.5), table.ruleColour);

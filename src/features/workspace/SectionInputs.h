@@ -5,6 +5,7 @@
 #include "core/util/Json.h"
 #include "features/catalog/ProductCatalogController.h"
 #include "features/purchases/RetailPurchasesInputs.h"
+#include "features/reports/RetailReportsInputs.h"
 #include "features/sales/RetailSalesInputs.h"
 #include "features/workspace/WorkspaceSection.h"
 
@@ -46,18 +47,7 @@ struct RetailInventoryInputs {
     bool canView = false;
 };
 
-struct RetailReportsInputs {
-    PemuLanguage language = PemuLanguage::arabic;
-    QString accessToken;
-    qint64 branchId = 0;            // the branch the report filter starts with
-    Json branches = Json::array();  // the session's branch maps
-    bool canViewSales = false;
-    bool canViewPurchases = false;
-    bool canViewInventory = false;
-    bool canViewExpenses = false;
-    bool canViewSessions = false;
-    bool canViewReturns = false;
-};
+// The reports section takes RetailReportsInputs (features/reports).
 
 struct RetailSettingsInputs {
     PemuLanguage language = PemuLanguage::arabic;
