@@ -575,6 +575,15 @@ void ReportRoutes::report(RouteContext& context)
             return 0;
         });
     }
+    // Nothing matched: the report still sums to zero in the base currency.
+    if (summary.empty()) {
+        const Json zero = kind == "expenses" ? Json{{"currency", "IQD"}, {"record_count", 0}, {"amount_total", 0.0}}
+                          : kind == "sessions"
+                              ? Json{{"currency", "IQD"},     {"session_count", 0},   {"sales_total", 0.0},
+                                     {"expenses_total", 0.0}, {"difference_total", 0.0}}
+                              : Json{{"currency", "IQD"}, {"record_count", 0}, {"return_total", 0.0}};
+        summary.push_back(zero);
+    }
     context.json(200, pageAnswer(std::move(rows), std::move(summary), *page, *perPage));
 }
 

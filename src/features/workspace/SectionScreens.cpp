@@ -2,6 +2,7 @@
 
 #include "features/catalog/widgets/ProductCatalogScreen.h"
 #include "features/purchases/widgets/RetailPurchasesScreen.h"
+#include "features/reports/widgets/RetailReportsScreen.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/workspace/Dashboard.h"
 #include "features/workspace/SectionStandIn.h"
@@ -31,7 +32,7 @@ SectionScreens defaultSectionScreens()
     screens.purchases = pemu::screenFactory<RetailPurchasesInputs, RetailPurchasesScreen>();
     screens.products = pemu::screenFactory<ProductCatalogInputs, ProductCatalogScreen>();
     screens.inventory = standIn<RetailInventoryInputs>(WorkspaceSection::inventory);
-    screens.reports = standIn<RetailReportsInputs>(WorkspaceSection::reports);
+    screens.reports = pemu::screenFactory<RetailReportsInputs, reports::RetailReportsScreen>();
     screens.settings = standIn<RetailSettingsInputs>(WorkspaceSection::settings);
     return screens;
 }
