@@ -381,6 +381,10 @@ void ReportRoutes::report(RouteContext& context)
         context.error(404, "التقرير غير موجود.");
         return;
     }
+    if (!context.query("branch_id")) {
+        context.validationError("branch_id", "حقل الفرع مطلوب.");
+        return;
+    }
     const std::optional<long long> branchId =
         context.wholeNumberQuery("branch_id", 0, 1, std::numeric_limits<long long>::max(), "حقل الفرع مطلوب.");
     if (!branchId)
@@ -527,7 +531,8 @@ void ReportRoutes::report(RouteContext& context)
             if (const Json* open = data.openRegister(*branchId))
                 sessions.insert(sessions.begin(), *open);
             for (const Json& session : sessions) {
-                const std::string state = textOf(session, "status") == "open" ? "open" : "closed";
+                // A closed session keeps the record it was opened with, "status" included.
+                const std::string state = textOf(session, "closed_at").empty() ? "open" : "closed";
                 const std::string user = personName(session.value("opened_by", Json()));
                 if ((status != "all" && state != status) || !inPeriod(dayOf(textOf(session, "opened_at")), from, to) ||
                     (!contains(user, search) && !contains(textOf(session, "id"), search)))

@@ -94,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(!buttonNamed(screen.get(), "Stock & expiry"));
         QVERIFY(!buttonNamed(screen.get(), "Today"));  // inventory has no period controls
         QVERIFY(visibleTexts(screen.get()).contains("Item status"));
-        QVERIFY(visibleTexts(screen.get()).contains("Report summary"));
+        QTRY_VERIFY(visibleTexts(screen.get()).contains("Report summary"));
     }
 
     void widthDecidesTheCompactLayout_data()
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(buttonNamed(screen.get(), "Print report")->isEnabled());
         QVERIFY(!buttonNamed(screen.get(), "Sales")->isEnabled());  // the tab shown
         QVERIFY(visibleTexts(screen.get()).contains("Page 1 of 1 • 5 results"));
-        QVERIFY(visibleTexts(screen.get()).contains("Gross sales"));
+        QTRY_VERIFY(visibleTexts(screen.get()).contains("Gross sales"));
 
         // A search without results: the empty state, nothing to print.
         auto* bar = screen->findChild<pemu::reports::ReportFilterBar*>();

@@ -202,6 +202,8 @@ void ReportFilterBar::layoutFields()
         m_fields->removeWidget(field);
     }
     const int columns = m_compact ? 1 : 3;
+    for (int c = 0; c < 3; ++c)
+        m_fields->setColumnStretch(c, c < columns ? 1 : 0);
     int slot = 0;
     for (const auto& [label, field] : m_labelled) {
         if (field->isHidden())

@@ -279,7 +279,9 @@ void RetailReportsScreen::buildTabs()
     qDeleteAll(m_tabButtons);
     m_tabButtons.clear();
     for (const QString& kind : kinds) {
-        auto* tab = new QPushButton(reportName(l, kind), m_tabs->parentWidget());
+        // "Stock & expiry": a button takes a lone & for a shortcut mark.
+        auto* tab = new QPushButton(QString(reportName(l, kind)).replace(QLatin1Char('&'), QStringLiteral("&&")),
+                                    m_tabs->parentWidget());
         tab->setProperty("reportKind", kind);
         tab->setIconSize(QSize(19, 19));
         tab->setAccessibleName(reportName(l, kind));
