@@ -48,10 +48,10 @@ Json rowOf(const std::string& kind, int i)
                 {"refund_payment_type", "cash"}, {"currency", "IQD"}};
 }
 
-std::string answerOf(const std::string& kind, int rows)
+std::string answerOf(const std::string& kind, int rows, int first = 1)
 {
     Json data = Json::array();
-    for (int i = 1; i <= rows; ++i)
+    for (int i = first; i < first + rows; ++i)
         data.push_back(rowOf(kind, i));
     Json summary = Json::array({Json{{"currency", "IQD"}, {"invoice_count", 120}, {"sales_total", 3300000},
                                      {"purchase_total", 900000}, {"paid_total", 2400000}, {"due_total", 900000},
@@ -103,11 +103,12 @@ void showPage(benchmark::State& state, const char* kind, int width)
         state.SkipWithError("the page did not load");
         return;
     }
-    const Json answer = Json::parse(answerOf(kind, 40));
+    // Two pages of other rows in turn, so every answer changes what the screen shows.
+    const Json answers[] = {Json::parse(answerOf(kind, 40, 41)), Json::parse(answerOf(kind, 40, 81))};
+    int turn = 0;
     for (auto _ : state) {
         // What an arriving answer costs: reading it, showing the state, painting the screen.
-        benchmark::DoNotOptimize(pemu::reports::readReportPage(answer, 1));
-        Q_EMIT controller->changed();
+        controller->showAnswer(answers[turn++ % 2], 2, controller->query());
         QApplication::processEvents();
         benchmark::DoNotOptimize(stage.screen->grab());
     }

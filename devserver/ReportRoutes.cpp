@@ -6,6 +6,7 @@
 #include "devserver/SalesRoutes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <limits>
 #include <set>

@@ -1,5 +1,6 @@
 #include "features/reports/ReportPrintout.h"
 #include "features/reports/ReportQuery.h"
+#include "features/reports/ReportSummaryCards.h"
 #include "features/reports/ReportValues.h"
 
 #include <QtTest>
@@ -214,6 +215,29 @@ private Q_SLOTS:
         QCOMPARE(reports::genericColumns(PemuLanguage::english, "unknown").first().key, "invoice_no");
         QCOMPARE(reports::wholeNumber(parsed(R"("12")")), 12);
         QCOMPARE(reports::wholeNumber(parsed("null"), 9), 9);
+    }
+
+    void summaryCardsReadTheirKind()
+    {
+        const auto sales = reports::summaryCard(PemuLanguage::english, "sales",
+                                                parsed(R"({"invoice_count":4,"sales_total":"1500","returned_total":250.5})"));
+        QCOMPARE(sales.head, "IQD");
+        QCOMPARE(sales.headEnd, "4 invoices");
+        QCOMPARE(sales.lines[1].label, "Net after returns");
+        QCOMPARE(sales.lines[1].value, "1249.50 IQD");
+        QCOMPARE(reports::summaryCard(PemuLanguage::english, "sales", parsed(R"({"sales_total":1500,"returned_total":250})"))
+                     .lines[1].value,
+                 "1250 IQD");
+        const auto returns = reports::summaryCard(PemuLanguage::english, "returns", parsed(R"({"record_count":3})"));
+        QCOMPARE(returns.lines[0].value, "3 ");
+        QCOMPARE(returns.lines[1].value, "0 ");  // an amount without currency still ends in the blank
+        QCOMPARE(reports::summaryCard(PemuLanguage::english, "returns", parsed(R"({"record_count":3,"currency":"USD"})"))
+                     .lines[0].value,
+                 "3 • USD");
+        QCOMPARE(reports::summaryCard(PemuLanguage::english, "inventory", parsed("{}")).lines[0].value, "0");
+        QCOMPARE(reports::summaryColumns(false, 3), 2);
+        QCOMPARE(reports::summaryColumns(false, 1), 1);
+        QCOMPARE(reports::summaryColumns(true, 3), 1);
     }
 
     void printoutNamesAndBranch()

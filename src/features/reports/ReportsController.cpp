@@ -100,10 +100,7 @@ QCoro::Task<> ReportsController::load(long long page)
         const Json answer = co_await requestReport(*api, query, page, m_inputs.accessToken);
         if (!current())
             co_return;
-        m_page = readReportPage(answer, page);
-        m_shownQuery = query;
-        m_loading = false;
-        Q_EMIT changed();
+        showAnswer(answer, page, query);
         co_return;
     } catch (const RetailApiException& error) {
         failure = error.message();
@@ -117,6 +114,14 @@ QCoro::Task<> ReportsController::load(long long page)
                                      "Could not load the report. Try again.",
                                      "نەتوانرا ڕاپۆرتەکە بار بکرێت. دووبارە هەوڵ بدەرەوە.")
                                  : *failure;
+    m_loading = false;
+    Q_EMIT changed();
+}
+
+void ReportsController::showAnswer(const Json& answer, long long pageAsked, const ReportQuery& query)
+{
+    m_page = readReportPage(answer, pageAsked);
+    m_shownQuery = query;
     m_loading = false;
     Q_EMIT changed();
 }

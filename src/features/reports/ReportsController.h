@@ -62,6 +62,10 @@ public:
     // A date picked for the start (isFrom) or the end; the other end follows when they cross.
     QCoro::Task<> pickDate(bool isFrom, QDate date);
 
+    // Shows an answer of the query: its page becomes the page on screen (load() calls it for the
+    // latest answer; benchmarks feed it). Raises ReportFormatError as readReportPage does.
+    void showAnswer(const Json& answer, long long pageAsked, const ReportQuery& query);
+
 Q_SIGNALS:
     void changed();
 

@@ -97,7 +97,11 @@ ReportFilterBar::ReportFilterBar(ReportsController* controller, QWidget* parent)
     for (QWidget* field : std::initializer_list<QWidget*>{m_branch, m_paymentStatus, m_paymentMethod, m_currency,
                                                           m_totalFrom, m_totalTo, m_itemStatus, m_sessionStatus,
                                                           m_returnType})
-        m_labelled << qMakePair(new QLabel(this), field);
+    {
+        auto* label = new QLabel(this);
+        label->setStyleSheet(QStringLiteral("color:#5F6B7A;font-size:11px;"));
+        m_labelled << qMakePair(label, field);
+    }
     m_branchLabel = m_labelled.first().first;
 
     const auto onChoice = [this](QComboBox* box, auto apply) {
@@ -157,9 +161,16 @@ QComboBox* ReportFilterBar::makeBox()
 
 void ReportFilterBar::fill(QComboBox* box, const QList<Option>& options, const QString& value)
 {
-    box->clear();
-    for (const Option& option : options)
-        box->addItem(option.label, option.value);
+    // Refilled only when the choices changed (a new language or kind): most redraws follow an
+    // answer and change nothing here.
+    bool same = box->count() == options.size();
+    for (qsizetype i = 0; same && i < options.size(); ++i)
+        same = box->itemData(int(i)).toString() == options[i].value && box->itemText(int(i)) == options[i].label;
+    if (!same) {
+        box->clear();
+        for (const Option& option : options)
+            box->addItem(option.label, option.value);
+    }
     box->setCurrentIndex(optionIndex(options, value));
 }
 
@@ -268,15 +279,19 @@ void ReportFilterBar::refresh()
     const bool shown[] = {branches.size() > 1, invoices, invoices, invoices, invoices, invoices,
                           kind == QLatin1String("inventory"), kind == QLatin1String("sessions"),
                           kind == QLatin1String("returns")};
+    bool fieldsChanged = false;
     for (qsizetype i = 0; i < m_labelled.size(); ++i) {
         auto [label, field] = m_labelled[i];
         label->setText(labels[i]);
-        label->setStyleSheet(QStringLiteral("color:#5F6B7A;font-size:11px;"));
         field->setAccessibleName(labels[i]);
-        label->setVisible(shown[i]);
-        field->setVisible(shown[i]);
+        if (label->isHidden() == shown[i]) {
+            label->setVisible(shown[i]);
+            field->setVisible(shown[i]);
+            fieldsChanged = true;
+        }
     }
-    layoutFields();
+    if (fieldsChanged)
+        layoutFields();
 
     m_search->setPlaceholderText(searchHint(l, kind));
     m_search->setAccessibleName(searchHint(l, kind));

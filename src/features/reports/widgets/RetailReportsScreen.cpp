@@ -344,10 +344,14 @@ void RetailReportsScreen::showState()
 
     buildTabs();
     m_selector->setVisible(kinds.size() > 1);
+    const bool restyleTabs = m_tabsStyledFor != m_tabsLanguageKey + query.kind;
+    m_tabsStyledFor = m_tabsLanguageKey + query.kind;
     for (QPushButton* tab : std::as_const(m_tabButtons)) {
         const QString kind = tab->property("reportKind").toString();
         const bool selected = kind == query.kind;
         tab->setEnabled(!selected && !loading);
+        if (!restyleTabs)
+            continue;
         tab->setIcon(icons::icon(kindIcon(kind), selected ? colours::brand : colours::grey, 19));
         tab->setStyleSheet(selected ? QStringLiteral("QPushButton{background:#EAF5F4;color:#004AAD;border:none;"
                                                      "border-radius:10px;padding:8px 14px;font-weight:bold;}")
@@ -379,8 +383,13 @@ void RetailReportsScreen::showState()
     m_next->setAccessibleName(nextText);
     // The chevrons point the way the pages go in the reading direction.
     const bool rtl = textDirection(l) == Qt::RightToLeft;
-    m_previous->setIcon(icons::icon(rtl ? workspaceicons::paintChevronForward : workspaceicons::paintChevronBack, colours::grey, 20));
-    m_next->setIcon(icons::icon(rtl ? workspaceicons::paintChevronBack : workspaceicons::paintChevronForward, colours::grey, 20));
+    if (m_chevronsRightToLeft != rtl) {
+        m_chevronsRightToLeft = rtl;
+        m_previous->setIcon(icons::icon(rtl ? workspaceicons::paintChevronForward : workspaceicons::paintChevronBack,
+                                        colours::grey, 20));
+        m_next->setIcon(icons::icon(rtl ? workspaceicons::paintChevronBack : workspaceicons::paintChevronForward,
+                                    colours::grey, 20));
+    }
     m_previous->setEnabled(!loading && page.page > 1);
     m_next->setEnabled(!loading && page.page < page.lastPage);
 }
@@ -393,6 +402,12 @@ void RetailReportsScreen::showSummary()
     m_summary->setVisible(!summary.empty());
     m_summaryTitle->setText(summaryTitle(l, kind));
     m_summarySpinner->setVisible(m_controller->loading());
+    // The cards are made again only when what they say changed, not on every redraw.
+    const QString cardsKey = kind + QString::number(languageIndex(l)) + (m_compact ? "c" : "w");
+    if (cardsKey == m_cardsKey && summary == m_cardsSummary)
+        return;
+    m_cardsKey = cardsKey;
+    m_cardsSummary = summary;
     while (QLayoutItem* item = m_cards->takeAt(0)) {
         delete item->widget();
         delete item;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QFrame;
 class QGridLayout;
@@ -63,6 +64,10 @@ private:
     bool m_compact = false;
     bool m_started = false;
     QString m_tabsLanguageKey;
+    QString m_tabsStyledFor;
+    QString m_cardsKey;
+    Json m_cardsSummary;
+    std::optional<bool> m_chevronsRightToLeft;
 
     QLabel* m_permission = nullptr;
     QScrollArea* m_scroll = nullptr;
