@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
@@ -146,10 +147,10 @@ void RetailReportsScreen::buildFrame()
     auto* selectorLayout = new QHBoxLayout(m_selector);
     selectorLayout->setContentsMargins(6, 6, 6, 6);
     auto* tabScroll = new QScrollArea(m_selector);
+    m_tabScroll = tabScroll;
     tabScroll->setFrameShape(QFrame::NoFrame);
     tabScroll->setWidgetResizable(true);
     tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tabScroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     auto* tabRow = new QWidget;
     m_tabs = new QHBoxLayout(tabRow);
     m_tabs->setContentsMargins(0, 0, 0, 0);
@@ -291,6 +292,9 @@ void RetailReportsScreen::buildTabs()
         m_tabs->addWidget(tab);
         m_tabButtons << tab;
     }
+    // One row of tabs high, with room for the scroll bar a narrow window shows under it.
+    m_tabScroll->setFixedHeight(m_tabs->parentWidget()->sizeHint().height() +
+                                m_tabScroll->horizontalScrollBar()->sizeHint().height() + 10);
 }
 
 void RetailReportsScreen::resizeEvent(QResizeEvent* event)

@@ -79,6 +79,7 @@ private:
     QToolButton* m_printIcon = nullptr;
     QToolButton* m_refresh = nullptr;
     QFrame* m_selector = nullptr;
+    QScrollArea* m_tabScroll = nullptr;
     QHBoxLayout* m_tabs = nullptr;
     QList<QPushButton*> m_tabButtons;
     ReportFilterBar* m_filters = nullptr;
