@@ -168,6 +168,7 @@ QWidget* RetailSettingsScreen::buildHeader()
 QWidget* RetailSettingsScreen::buildChips()
 {
     auto* strip = new QScrollArea;
+    m_chipStrip = strip;
     strip->setFrameShape(QFrame::NoFrame);
     strip->setWidgetResizable(true);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -265,9 +266,12 @@ void RetailSettingsScreen::redraw()
     m_refresh->setAccessibleName(s.settingsRefresh());
     for (SettingsGroup group : kSettingsGroups) {
         QToolButton* chip = m_chips[std::size_t(group)];
-        chip->setText(groupLabel(group, s));
+        // "&" would mark a keyboard shortcut in a button's text.
+        chip->setText(groupLabel(group, s).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        chip->setAccessibleName(groupLabel(group, s));
         chip->setChecked(group == state._group);
     }
+    m_chipStrip->ensureWidgetVisible(m_chips[std::size_t(state._group)], 8, 0);
     m_error->setVisible(state._error.has_value());
     if (state._error)
         m_error->setText(state._error->text(s));

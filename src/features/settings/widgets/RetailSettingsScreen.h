@@ -68,6 +68,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     QToolButton* m_refresh = nullptr;
+    QScrollArea* m_chipStrip = nullptr;
     std::vector<QToolButton*> m_chips;
     SettingsNoticeBox* m_error = nullptr;
     SettingsNoticeBox* m_success = nullptr;

@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace pemu {
@@ -325,6 +327,12 @@ void PrintPanel::present()
         m_footer->setPlainText(heldText(QStringLiteral("footer_note")));
     m_footer->setEnabled(canEdit);
     m_presenting = false;
+    // Like the one-line fields, the note starts at the start edge of the interface direction,
+    // whatever the script of its content.
+    QTextOption start = m_footer->document()->defaultTextOption();
+    start.setTextDirection(layoutDirection());
+    start.setAlignment((layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+    m_footer->document()->setDefaultTextOption(start);
 
     m_templatesLabel->setText(s.settingsPrintTemplates());
     const std::vector<PrintChoice> choices = printChoices(s);
