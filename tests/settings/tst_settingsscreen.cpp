@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QWheelEvent>
 #include <QToolButton>
 
 using pemu::RetailSettingsScreen;
@@ -125,6 +127,26 @@ private Q_SLOTS:
         QCOMPARE(m_screen->currencyPanel()->rows()[1]->field("customer_rate")->text(), QStringLiteral("1480"));
         m_screen->groupChip(SettingsGroup::currency)->click();
         QVERIFY(!m_screen->successNotice()->isVisible());
+    }
+
+    void pullingTheListDownOrRefreshLoadsAgain()
+    {
+        QVERIFY(open(m_scene->inputs()));
+        QWidget* list = m_screen->findChild<QScrollArea*>(QStringLiteral("settingsList"))->viewport();
+        const auto wheelUp = [&] {
+            QWheelEvent wheel(QPointF(50, 50), list->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(list, &wheel);
+        };
+        wheelUp();
+        wheelUp();
+        QCOMPARE(m_scene->count("GET", "/settings"), std::size_t(1));  // a little is not a pull
+        wheelUp();
+        QTRY_COMPARE_WITH_TIMEOUT(m_scene->count("GET", "/settings"), std::size_t(2), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_screen->showsProgressOnly(), 20000);
+        QVERIFY(m_screen->refreshButton()->isEnabled());
+        m_screen->refreshButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_scene->count("GET", "/settings"), std::size_t(3), 20000);
     }
 
     void viewOnlyUsersSeeEveryValueWithEditingDisabled()

@@ -16,8 +16,7 @@ namespace pemu {
 
 // The data side of the settings section: the one load of the company settings, the edits of
 // the three company groups, their saves (one group per request) and the device's quick-unlock
-// flag. It holds no widget: the screen redraws on changed() and on recordsLoaded() also puts
-// the loaded texts into its fields.
+// flag. It holds no widget: the screen redraws on changed(), which also follows every load.
 //
 // After every wait the controller checks that it still exists and is not closed before it
 // applies anything.

@@ -78,6 +78,7 @@ RetailSettingsScreen::RetailSettingsScreen(RetailSettingsInputs inputs, QWidget*
     m_pages->addWidget(progress);
 
     m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("settingsList"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->viewport()->installEventFilter(this);
