@@ -48,11 +48,17 @@ void openAfterTheAnswer(benchmark::State& state)
     inputs.canManage = true;
 
     double longest = 0;
+    double drawing = 0;
     for (auto _ : state) {
         auto screen = std::make_unique<pemu::RetailSettingsScreen>(inputs);
         screen->resize(1280, 760);
         QElapsedTimer clock;
         QObject::connect(screen->controller(), &pemu::RetailSettingsController::recordsLoaded, [&clock] { clock.start(); });
+        // Connected after the screen's own slot: runs once the panels are filled.
+        QObject::connect(screen->controller(), &pemu::RetailSettingsController::changed, [&] {
+            if (!screen->controller()->state()._loading && clock.isValid())
+                drawing += double(clock.nsecsElapsed()) / 1e6;
+        });
         screen->show();
         while (screen->controller()->state()._loading)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -66,6 +72,7 @@ void openAfterTheAnswer(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["longest_ms"] = longest;
+    state.counters["fill_ms"] = drawing / double(state.iterations());
     RetailApi::setDefaultOptionsForTesting(std::nullopt);
 }
 

@@ -229,6 +229,10 @@ void RetailSettingsScreen::showEvent(QShowEvent* event)
         return;
     m_started = true;
     m_controller->start();
+    // The list waits behind the progress circle: its style is worked out while the request is
+    // out, not after the answer.
+    if (showsProgressOnly())
+        m_scroll->widget()->ensurePolished();
 }
 
 bool RetailSettingsScreen::eventFilter(QObject* watched, QEvent* event)
