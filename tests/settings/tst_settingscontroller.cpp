@@ -299,7 +299,22 @@ private Q_SLOTS:
         controller->close();
         awaitTask(std::move(load));
         QVERIFY(controller->state()._controllers.empty());
-        controller.reset();  // destroying it while nothing waits is safe too
+    }
+
+    void aControllerDestroyedWhileItWaitsIsLeftAlone()
+    {
+        auto controller = std::make_unique<RetailSettingsController>(m_scene->inputs());
+        m_scene->server->faults().addNext("GET", "/settings", {Fault::delayed(std::chrono::milliseconds(300))});
+        m_scene->server->faults().addNext("PUT", "/settings/currencies", {Fault::delayed(std::chrono::milliseconds(300))});
+        awaitTask(controller->_load());
+        auto save = controller->_save();
+        auto load = controller->_load();
+        auto quickUnlock = controller->_setQuickUnlock(true);
+        controller.reset();
+        awaitTask(std::move(save));
+        awaitTask(std::move(load));
+        awaitTask(std::move(quickUnlock));
+        QCOMPARE(m_scene->count("GET", "/settings"), std::size_t(2));  // no reload after the save
     }
 };
 

@@ -70,7 +70,8 @@ Q_SIGNALS:
     void recordsLoaded();
 
 private:
-    bool stillHere(const QPointer<RetailSettingsController>& self) const { return self && !m_closed; }
+    // Static: after a wait `this` may be gone, and only the pointer can tell.
+    static bool stillHere(const QPointer<RetailSettingsController>& self) { return self && !self->m_closed; }
     Json* rateRecord(int row);
 
     Inputs m_inputs;
