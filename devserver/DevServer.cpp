@@ -7,6 +7,7 @@
 #include "devserver/PurchaseRoutes.h"
 #include "devserver/RecordingHttpServer.h"
 #include "devserver/SalesRoutes.h"
+#include "devserver/SettingsRoutes.h"
 
 #include <httplib.h>
 
@@ -128,6 +129,7 @@ DevServer::DevServer(DevServerOptions options)
     addModule<SalesRoutes>();
     addModule<CustomerRoutes>();
     addModule<PurchaseRoutes>();
+    addModule<SettingsRoutes>();
     if (m_options.adminRoutes) {
         addModule<AdminRoutes>();
     }

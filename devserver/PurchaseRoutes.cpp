@@ -2,6 +2,7 @@
 
 #include "devserver/AuthRoutes.h"
 #include "devserver/CatalogRoutes.h"
+#include "devserver/SettingsRoutes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -192,16 +193,17 @@ void PurchaseRoutes::options(RouteContext& context)
             }
         });
     }
-    const DemoBranch* branch = context.data.findBranch(*branchId);
     Json data = Json::object();
     data["suppliers"] = PurchaseData::suppliers(context.data.currencies);
     data["currencies"] = std::move(currencies);
     data["base_currency"] = base;
     data["categories"] = std::move(categories);
     data["products"] = std::move(products);
-    data["print_settings"] = Json{{"company_name", member(context.data.company, "name")},
-                                  {"branch_name", branch != nullptr ? Json(branch->name) : Json()},
-                                  {"footer", "شكراً لتعاملكم معنا"}};
+    // The company's print settings as the settings screen last saved them.
+    if (auto* settings = m_server.module<SettingsRoutes>())
+        data["print_settings"] = settings->printSettings();
+    else
+        data["print_settings"] = Json::object();
     context.json(200, Json{{"data", std::move(data)}});
 }
 

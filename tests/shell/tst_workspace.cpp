@@ -63,7 +63,7 @@ SectionStandIn<Inputs>* standIn(const WorkspaceScreen& workspace)
     return dynamic_cast<SectionStandIn<Inputs>*>(workspace.sectionScreen());
 }
 
-// The shell's wiring is checked on stand-ins; the catalog, sales and purchases screens would
+// The shell's wiring is checked on stand-ins; the catalog, sales, purchases and settings screens would
 // start their own server calls.
 pemu::SectionScreens standInScreens()
 {
@@ -76,6 +76,9 @@ pemu::SectionScreens standInScreens()
     };
     screens.products = [](const ProductCatalogInputs& inputs, QWidget* parent) -> pemu::SectionScreen<ProductCatalogInputs>* {
         return new SectionStandIn<ProductCatalogInputs>(WorkspaceSection::products, inputs, parent);
+    };
+    screens.settings = [](const RetailSettingsInputs& inputs, QWidget* parent) -> pemu::SectionScreen<RetailSettingsInputs>* {
+        return new SectionStandIn<RetailSettingsInputs>(WorkspaceSection::settings, inputs, parent);
     };
     return screens;
 }

@@ -258,6 +258,64 @@ public:
     QString saleEmptyCart() const;
     QString saleClearCart() const;
 
+    // ---- Company and app settings (PemuStringsSettings.cpp) ----
+    QString settingsTitle() const;
+    QString settingsSubtitle() const;
+    QString settingsRefresh() const;
+    QString settingsCurrencies() const;
+    QString settingsCashierPolicies() const;
+    QString settingsInvoicesAndPrinting() const;
+    QString settingsAppPreferences() const;
+    QString settingsSaveChanges() const;
+    QString settingsSaving() const;
+    QString settingsSaved() const;
+    QString settingsNeedConnection() const;
+    QString settingsCannotView() const;
+    QString settingsCurrencyPanelTitle() const;
+    QString settingsCurrencyPanelSubtitle() const;
+    QString settingsBaseCurrency() const;
+    QString settingsBaseCurrencyLocked() const;
+    QString settingsCustomerRate() const;
+    QString settingsStoreRate() const;
+    QString settingsRatesNote() const;
+    QString settingsIraqiDinar() const;
+    QString settingsUsDollar() const;
+    QString settingsSyrianPound() const;
+    QString settingsCashierPanelSubtitle() const;
+    QString settingsBelowCostReason() const;
+    QString settingsBelowCostReasonLine() const;
+    QString settingsAdjustReason() const;
+    QString settingsAdjustReasonLine() const;
+    QString settingsRoundSales() const;
+    QString settingsRoundSalesLine() const;
+    QString settingsPrintPanelSubtitle() const;
+    QString settingsReceiptIdentity() const;
+    QString settingsBusinessName() const;
+    QString settingsPhoneNumber() const;
+    QString settingsAddress() const;
+    QString settingsReceiptTitle() const;
+    QString settingsTagline() const;
+    QString settingsTaxNumber() const;
+    QString settingsFooterNote() const;
+    QString settingsPrintTemplates() const;
+    QString settingsDefaultPrintFormat() const;
+    QString settingsThermal() const;
+    QString settingsA4() const;
+    QString settingsAfterCheckout() const;
+    QString settingsAskWhetherToPrint() const;
+    QString settingsPrintDirectly() const;
+    QString settingsDoNotPrint() const;
+    QString settingsThermalTemplate() const;
+    QString settingsA4Template() const;
+    QString settingsTemplate() const;
+    QString settingsLogoNote() const;
+    QString settingsAppPanelSubtitle() const;
+    QString settingsInterfaceLanguage() const;
+    QString settingsQuickUnlock() const;
+    QString settingsQuickUnlockLine() const;
+    QString settingsCompany() const;
+    QString settingsUser() const;
+
 private:
     QString text(const char* ar, const char* en, const char* ku) const
     {

@@ -6,6 +6,7 @@
 #include "features/catalog/ProductCatalogController.h"
 #include "features/purchases/RetailPurchasesInputs.h"
 #include "features/sales/RetailSalesInputs.h"
+#include "features/settings/RetailSettingsInputs.h"
 #include "features/workspace/WorkspaceSection.h"
 
 #include <QString>
@@ -59,13 +60,4 @@ struct RetailReportsInputs {
     bool canViewReturns = false;
 };
 
-struct RetailSettingsInputs {
-    PemuLanguage language = PemuLanguage::arabic;
-    std::function<void(PemuLanguage)> onLanguageChanged;
-    QString accessToken;
-    QString companyName;
-    QString userName;
-    bool offline = false;
-    bool canView = false;
-    bool canManage = false;
-};
+// The settings section takes RetailSettingsInputs (features/settings).

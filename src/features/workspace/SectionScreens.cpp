@@ -3,6 +3,7 @@
 #include "features/catalog/widgets/ProductCatalogScreen.h"
 #include "features/purchases/widgets/RetailPurchasesScreen.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
+#include "features/settings/widgets/RetailSettingsScreen.h"
 #include "features/workspace/Dashboard.h"
 #include "features/workspace/SectionStandIn.h"
 
@@ -32,7 +33,7 @@ SectionScreens defaultSectionScreens()
     screens.products = pemu::screenFactory<ProductCatalogInputs, ProductCatalogScreen>();
     screens.inventory = standIn<RetailInventoryInputs>(WorkspaceSection::inventory);
     screens.reports = standIn<RetailReportsInputs>(WorkspaceSection::reports);
-    screens.settings = standIn<RetailSettingsInputs>(WorkspaceSection::settings);
+    screens.settings = pemu::screenFactory<RetailSettingsInputs, RetailSettingsScreen>();
     return screens;
 }
 
