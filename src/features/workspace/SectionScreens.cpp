@@ -1,6 +1,7 @@
 #include "features/workspace/SectionScreen.h"
 
 #include "features/catalog/widgets/ProductCatalogScreen.h"
+#include "features/inventory/widgets/RetailInventoryScreen.h"
 #include "features/purchases/widgets/RetailPurchasesScreen.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/workspace/Dashboard.h"
@@ -30,7 +31,7 @@ SectionScreens defaultSectionScreens()
     screens.sales = pemu::screenFactory<RetailSalesInputs, RetailSalesScreen>();
     screens.purchases = pemu::screenFactory<RetailPurchasesInputs, RetailPurchasesScreen>();
     screens.products = pemu::screenFactory<ProductCatalogInputs, ProductCatalogScreen>();
-    screens.inventory = standIn<RetailInventoryInputs>(WorkspaceSection::inventory);
+    screens.inventory = pemu::screenFactory<RetailInventoryInputs, RetailInventoryScreen>();
     screens.reports = standIn<RetailReportsInputs>(WorkspaceSection::reports);
     screens.settings = standIn<RetailSettingsInputs>(WorkspaceSection::settings);
     return screens;
