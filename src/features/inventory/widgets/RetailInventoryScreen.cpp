@@ -461,6 +461,9 @@ void RetailInventoryScreen::retranslate()
     m_metricLabels[3]->setText(strings.inventoryExpiringSoon());
     m_search->setPlaceholderText(strings.inventorySearchHint());
     m_search->setAccessibleName(strings.inventorySearchHint());
+    // The search glyph in the field is a button to a screen reader: it reads as the search.
+    for (QToolButton* glyphButton : m_search->findChildren<QToolButton*>())
+        glyphButton->setAccessibleName(strings.inventorySearchHint());
     m_clearSearch->setToolTip(strings.inventorySearchClear());
     m_clearSearch->setAccessibleName(strings.inventorySearchClear());
     m_chips->setLabel(QStringLiteral("all"), strings.inventoryChipAll());
