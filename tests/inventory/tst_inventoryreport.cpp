@@ -40,6 +40,15 @@ Json productNumber(int i)
     return p;
 }
 
+// Keeps the document for looking at it, when a folder is named.
+void savePdf(const QByteArray& pdf, const QString& name)
+{
+    const QByteArray folder = qgetenv("PEMU_SCREENSHOT_DIR");
+    QFile file(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+    if (!folder.isEmpty() && file.open(QIODevice::WriteOnly))
+        file.write(pdf);
+}
+
 std::shared_ptr<const InventoryIndex> catalog(int count)
 {
     Json list = Json::array();
@@ -74,6 +83,7 @@ private Q_SLOTS:
         QCOMPARE(jobs.size(), 1);
         QCOMPARE(jobs[0].name, QStringLiteral("pemu-inventory-12.pdf"));
         const QByteArray pdf = jobs[0].pdf;
+        savePdf(pdf, QStringLiteral("inventory-report-en"));
         QVERIFY(pemu::test::pdfPageCount(pdf) >= 3);
         const QSizeF page = pemu::test::pdfPageSize(pdf, 1);
         QVERIFY(qAbs(page.width() - 841.89) < 1 && qAbs(page.height() - 595.28) < 1);
@@ -119,6 +129,11 @@ private Q_SLOTS:
         QVERIFY(lineOf(QStringLiteral("Item 1005")).contains(QStringLiteral("—")));  // no code, no dated batch
         QVERIFY(lineOf(QStringLiteral("Item 1006")).contains(QStringLiteral(" 12 ")));
         QVERIFY(!lineOf(QStringLiteral("Item 1006")).contains(QStringLiteral("12.00")));
+
+        // The Arabic words are checked by looking at the rendered page.
+        awaitTask(printReport(nullptr, index, rows, 3, PemuLanguage::arabic));
+        savePdf(m_platform->printing->jobs().at(1).pdf, QStringLiteral("inventory-report-ar"));
+        QCOMPARE(pemu::test::pdfPageCount(m_platform->printing->jobs().at(1).pdf), 1);
     }
 
     void theDocumentIsRightToLeftInEveryLanguage()

@@ -100,8 +100,10 @@ class InventoryScreenTest : public QObject {
     static void saveShot(QWidget* widget, const QString& name)
     {
         const QByteArray folder = qgetenv("PEMU_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
-            widget->window()->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(400);  // let the layout settle and a sheet slide up
+        widget->window()->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
 private Q_SLOTS:

@@ -34,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -395,14 +396,15 @@ QWidget* RetailInventoryScreen::buildResults()
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
     m_table->setShowGrid(false);
-    m_table->setStyleSheet(QStringLiteral("QTableView { background: white; border: 1px solid #E3E8EF; border-radius: 12px; }"));
+    m_table->setStyleSheet(QStringLiteral("QTableView { background: white; border: 1px solid #E3E8EF; border-radius: 12px; }"
+                                          "QTableView::item { padding: 0 8px; border-bottom: 1px solid #EEF1F5; }"));
     m_table->verticalHeader()->setDefaultSectionSize(44);
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setStretchLastSection(true);
     header->setMinimumSectionSize(80);
-    const std::array<int, InventoryRowsModel::columnCount_> widths{240, 110, 140, 90, 80, 120, 190, 110};
+    const std::array<int, InventoryRowsModel::columnCount_> widths{210, 100, 130, 80, 80, 120, 180, 120};
     for (int c = 0; c < InventoryRowsModel::columnCount_; ++c)
         header->resizeSection(c, widths[std::size_t(c)]);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
@@ -625,7 +627,8 @@ void RetailInventoryScreen::applyCompact()
 {
     m_cards->setVisible(m_compact);
     m_table->setVisible(!m_compact);
-    const int available = std::max(200, width() - 40);
+    // The page's own width: the screen less its margins and room for the vertical scroll bar.
+    const int available = std::max(200, width() - 40 - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 2);
     const int metricWidth = m_compact ? (available - 12) / 2 : kWideMetricWidth;
     for (QWidget* card : m_metricCards)
         card->setFixedWidth(metricWidth);
