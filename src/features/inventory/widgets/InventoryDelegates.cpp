@@ -72,10 +72,13 @@ void InventoryBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->save();
     painter->setFont(palette::font(option.font, 12, QFont::DemiBold));
     const QSize size = style::badgeSize(*painter, text);
-    const int width = std::min(size.width(), option.rect.width() - 8);
+    const int room = option.rect.width() - 8;
+    const int width = std::min(size.width(), room);
+    // Shortened only when the column is too narrow for the whole word.
+    const QString shown = size.width() <= room ? text : painter->fontMetrics().elidedText(text, Qt::ElideRight, room - 16);
     const bool rtl = option.direction == Qt::RightToLeft;
     const QRect box = along(option.rect, 4, width, option.rect.center().y() - size.height() / 2, size.height(), rtl);
-    style::paintBadge(*painter, box, painter->fontMetrics().elidedText(text, Qt::ElideRight, width - 16), colour.value<QColor>());
+    style::paintBadge(*painter, box, shown, colour.value<QColor>());
     painter->restore();
 }
 
