@@ -228,6 +228,29 @@ private Q_SLOTS:
         QCOMPARE(pageRequests(), std::size_t(0));
     }
 
+    // The stand-in server's demo catalog shows every state the inventory knows.
+    void theDemoCatalogShowsEveryState()
+    {
+        InventoryController controller(inputs(), nullptr, &pemu::Clock::system());
+        controller.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.loading() && !controller.syncing(), 30000);
+        const auto& index = controller.index();
+        QCOMPARE(index.size(), std::size_t(450));
+        int flags[32] = {};
+        int tracked = 0;
+        int neverSold = 0;
+        for (std::size_t i = 0; i < index.size(); ++i) {
+            for (int bit = 0; bit < 5; ++bit)
+                flags[bit] += (index.rows()[i].flags >> bit) & 1;
+            tracked += index.products()[i].value("track_batches", false) ? 1 : 0;
+            neverSold += index.products()[i].value("sales_history_available", false) && index.products()[i]["last_sold_at"].is_null();
+        }
+        for (int bit = 0; bit < 5; ++bit)
+            QVERIFY2(flags[bit] > 0, qPrintable(QStringLiteral("no product with state bit %1").arg(bit)));
+        QVERIFY(tracked > 0);
+        QVERIFY(neverSold > 0);
+    }
+
     void pagingAndSortingFromTheController()
     {
         Json products = Json::array();

@@ -207,8 +207,7 @@ void InventoryController::setSearch(const QString& text)
     m_page = 0;
     // A longer query only narrows the rows shown: filtering those is enough.
     if (narrows) {
-        InventoryFilters narrowing = m_filters;
-        m_visible = m_index->filtered(m_visible, narrowing);
+        m_visible = m_index->filtered(m_visible, m_filters);
     } else {
         refilter();
     }
