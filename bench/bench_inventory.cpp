@@ -154,7 +154,7 @@ void reportOfAllRows(benchmark::State& state)
             return pemu::inventory::reportDocument(*index, rows, kBranch, PemuLanguage::arabic, QDateTime::currentDateTime(),
                                                    [&](qsizetype placed, qsizetype) { lastProgress = placed; });
         };
-        pemu::documents::Document document = awaitTask(WorkerPool::run(std::move(make)));
+        pemu::documents::Document document = awaitTask(pemu::WorkerPool::run(std::move(make)));
         bytes = awaitTask(pemu::documents::buildPdf(std::move(document))).size();
         heartbeat.stop();
     }

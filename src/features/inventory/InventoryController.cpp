@@ -168,16 +168,25 @@ QCoro::Task<bool> InventoryController::readAndApply(Scope scope, bool afterDownl
         co_return false;
     // The lists and counts are worked out on a worker: at 50,000 products that is a few
     // hundred milliseconds the window should not wait for.
+    // The first sort is made there too.
+    struct Built {
+        std::shared_ptr<const InventoryIndex> index;
+        std::vector<int> sorted;
+    };
     std::shared_ptr<const ProductList> products = snapshot.sharedData();
     const QDate day = m_clock->now().toQDateTime().toLocalTime().date();
-    std::function<std::shared_ptr<const InventoryIndex>()> build = [products, day] {
-        return InventoryIndex::build(products, day);
+    const QString sortKey = m_filters.sortKey;
+    const bool ascending = m_filters.ascending;
+    std::function<Built()> build = [products, day, sortKey, ascending] {
+        Built built{InventoryIndex::build(products, day), {}};
+        built.sorted = built.index->sorted(sortKey, ascending);
+        return built;
     };
-    std::shared_ptr<const InventoryIndex> index = co_await WorkerPool::run(std::move(build));
+    Built built = co_await WorkerPool::run(std::move(build));
     if (!self || m_inputs.scope != scope)
         co_return false;
 
-    m_index = std::move(index);
+    m_index = std::move(built.index);
     m_categories = snapshot.categories();
     m_suppliers = snapshot.suppliers();
     m_syncedAt = snapshot.syncedAt();
@@ -194,7 +203,12 @@ QCoro::Task<bool> InventoryController::readAndApply(Scope scope, bool afterDownl
         m_filters.category = QStringLiteral("all");
     if (m_filters.supplier != QLatin1String("all") && !knows(m_suppliers, m_filters.supplier))
         m_filters.supplier = QStringLiteral("all");
-    resort();
+    if (m_filters.sortKey == sortKey && m_filters.ascending == ascending) {
+        m_sorted = std::move(built.sorted);
+        m_visible = m_index->filtered(m_sorted, m_filters);
+    } else {
+        resort();  // the sort changed while the rows were worked out
+    }
     Q_EMIT productsReloaded();
     co_return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/util/LowerText.h"
 #include "core/util/NumberText.h"
+#include "core/util/WorkerPool.h"
 #include "features/catalog/CatalogValues.h"
 #include "features/inventory/InventoryRules.h"
 
@@ -50,14 +51,20 @@ std::string lowerField(const Json& product, const char* key)
     return lowerText(value->is_string() ? value->get_ref<const std::string&>() : valueText(*value));
 }
 
+std::string searchTextOf(const Json& product)
+{
+    std::string text;
+    appendField(text, memberOf(product, "name"));
+    appendField(text, memberOf(product, "code"));
+    appendField(text, memberOf(product, "barcode"));
+    appendListField(text, product, "batches", "batch_no");
+    appendListField(text, product, "units", "barcode");
+    return text;
+}
+
 InventoryIndex::Row rowOf(const Json& product, QDate today)
 {
     InventoryIndex::Row row;
-    appendField(row.haystack, memberOf(product, "name"));
-    appendField(row.haystack, memberOf(product, "code"));
-    appendField(row.haystack, memberOf(product, "barcode"));
-    appendListField(row.haystack, product, "batches", "batch_no");
-    appendListField(row.haystack, product, "units", "barcode");
     row.name = lowerField(product, "name");
     row.code = lowerField(product, "code");
     row.expiry = nearestExpiry(product);
@@ -102,13 +109,37 @@ std::shared_ptr<const InventoryIndex> InventoryIndex::build(std::shared_ptr<cons
     if (products)
         index->m_products = std::move(products);
     index->m_today = today;
-    index->m_rows.reserve(index->m_products->size());
-    for (const Json& product : *index->m_products) {
-        Row row = rowOf(product, today);
+    const ProductList& list = *index->m_products;
+    std::vector<Row>& rows = index->m_rows;
+    rows.resize(list.size());
+    // In blocks spread over the workers: each block writes only its own rows.
+    constexpr std::size_t kBlock = 2048;
+    const std::size_t blocks = (list.size() + kBlock - 1) / kBlock;
+    std::vector<std::string> blockTexts(blocks);
+    std::vector<std::vector<std::size_t>> blockStarts(blocks);
+    WorkerPool::forEachIndex(blocks, [&](std::size_t block) {
+        const std::size_t end = std::min(list.size(), (block + 1) * kBlock);
+        for (std::size_t i = block * kBlock; i < end; ++i) {
+            rows[i] = rowOf(list[i], today);
+            blockStarts[block].push_back(blockTexts[block].size());
+            blockTexts[block] += searchTextOf(list[i]);
+        }
+    });
+    std::size_t total = 0;
+    for (const std::string& text : blockTexts)
+        total += text.size();
+    index->m_searchText.reserve(total);
+    index->m_searchStarts.reserve(list.size() + 1);
+    for (std::size_t block = 0; block < blocks; ++block) {
+        for (const std::size_t start : blockStarts[block])
+            index->m_searchStarts.push_back(index->m_searchText.size() + start);
+        index->m_searchText += blockTexts[block];
+    }
+    index->m_searchStarts.push_back(index->m_searchText.size());
+    for (const Row& row : rows) {
         index->m_low += (row.flags & low) ? 1 : 0;
         index->m_zero += (row.flags & out) ? 1 : 0;
         index->m_expiring += (row.flags & expiring) ? 1 : 0;
-        index->m_rows.push_back(std::move(row));
     }
     return index;
 }
@@ -148,21 +179,47 @@ std::vector<int> InventoryIndex::filtered(const std::vector<int>& order, const I
     const std::string category = filters.category.toStdString();
     const std::string supplier = filters.supplier.toStdString();
 
+    // The rows whose search text holds the query, found in one pass over all of it; a short
+    // list (a search narrowed by one more letter) looks at its own rows instead.
+    const bool scanAll = !query.empty() && order.size() >= m_rows.size() / 8;
+    std::vector<bool> matches;
+    if (scanAll) {
+        matches.assign(m_rows.size(), false);
+        std::size_t at = m_searchText.find(query);
+        while (at != std::string::npos) {
+            // The row that holds the match: the last one starting at or before it.
+            const auto next = std::upper_bound(m_searchStarts.begin(), m_searchStarts.end(), at);
+            const std::size_t rowEnd = *next;  // the last start is the end of the text, after any match
+            if (at + query.size() <= rowEnd) {
+                matches[std::size_t(next - m_searchStarts.begin()) - 1] = true;
+                at = m_searchText.find(query, rowEnd);  // one match is enough for a row
+            } else {
+                at = m_searchText.find(query, at + 1);  // it ran into the next row's text
+            }
+        }
+    }
+
     std::vector<int> visible;
     visible.reserve(order.size());
     for (const int i : order) {
         const Row& row = m_rows[i];
+        if (!query.empty() && !(scanAll ? matches[std::size_t(i)] : searchText(i).find(query) != std::string_view::npos))
+            continue;
+        if (flag != 0 && !(row.flags & flag))
+            continue;
         if (!anyCategory && (row.category.empty() || row.category != category))
             continue;
         if (!anySupplier && (row.supplier.empty() || row.supplier != supplier))
             continue;
-        if (flag != 0 && !(row.flags & flag))
-            continue;
-        if (!query.empty() && row.haystack.find(query) == std::string::npos)
-            continue;
         visible.push_back(i);
     }
     return visible;
+}
+
+std::string_view InventoryIndex::searchText(int row) const
+{
+    const std::size_t from = m_searchStarts.at(std::size_t(row));
+    return std::string_view(m_searchText).substr(from, m_searchStarts.at(std::size_t(row) + 1) - from);
 }
 
 std::vector<int> visibleRows(const InventoryIndex& index, const InventoryFilters& filters)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the inventory lists and counts need of every product, worked out once per snapshot (off
@@ -36,7 +37,6 @@ public:
     };
 
     struct Row {
-        std::string haystack;   // lower-case name, code, barcode, batch numbers, unit barcodes
         std::string name;       // lower case, for sorting
         std::string code;       // lower case
         std::string expiry;     // nearest expiry text
@@ -65,9 +65,17 @@ public:
     // The rows of `order` (a sorted() result) that pass the filters and the search, in order.
     std::vector<int> filtered(const std::vector<int>& order, const InventoryFilters& filters) const;
 
+    // The row's search text (tests).
+    std::string_view searchText(int row) const;
+
 private:
     std::shared_ptr<const ProductList> m_products = std::make_shared<const ProductList>();
     std::vector<Row> m_rows;
+    // The search text of every row, one after another, so a search scans one block of memory:
+    // row i's lower-case name, code, barcode, batch numbers and unit barcodes lie from
+    // m_searchStarts[i] up to m_searchStarts[i + 1].
+    std::string m_searchText;
+    std::vector<std::size_t> m_searchStarts;
     QDate m_today;
     int m_low = 0;
     int m_zero = 0;

@@ -3,6 +3,7 @@
 #include "core/documents/DocumentPrinting.h"
 #include "core/localization/PemuStrings.h"
 #include "core/theme/AppAssets.h"
+#include "core/util/NumberText.h"
 #include "core/util/WorkerPool.h"
 #include "features/catalog/CatalogValues.h"
 

@@ -50,13 +50,34 @@ std::optional<QDate> calendarDate(const Json& value)
     if (!value.is_string())
         return std::nullopt;
     std::string_view text = value.get_ref<const std::string&>();
-    if (!UtcTime::parse(text))
-        return std::nullopt;
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
-    // A parsed text begins with YYYY-MM-DD.
-    const QDate date = QDate::fromString(QString::fromLatin1(text.data(), 10), QStringLiteral("yyyy-MM-dd"));
+    if (text.size() < 10)
+        return std::nullopt;
+    auto digits = [&](std::size_t from, std::size_t count) {
+        int number = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            number = number * 10 + (text[i] - '0');
+        }
+        return number;
+    };
+    if (text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
     if (!date.isValid())
+        return std::nullopt;
+    // A date alone needs nothing more; a longer text must be a whole date-time to count. The
+    // common case is checked here, without a time-zone conversion, for 50,000 products a read.
+    const std::string_view rest = text.substr(10);
+    const bool blankOnly = rest.find_first_not_of(" \t") == std::string_view::npos;
+    if (!blankOnly && !UtcTime::parse(text))
         return std::nullopt;
     return date;
 }

@@ -18,36 +18,6 @@ namespace {
 constexpr int kCardHeight = 76;
 constexpr int kBadgeRow = 26;
 
-QString textOf(const Json& product, const char* key)
-{
-    const Json* value = memberOf(product, key);
-    if (value == nullptr || value->is_null())
-        return {};
-    return QString::fromStdString(value->is_string() ? value->get_ref<const std::string&>() : valueText(*value));
-}
-
-struct Badge {
-    QString text;
-    QColor colour;
-};
-
-QList<Badge> cardBadges(const Json& product, QDate today, PemuLanguage language)
-{
-    const PemuStrings strings(language);
-    QList<Badge> badges;
-    if (isOutOfStock(product))
-        badges.append({strings.inventoryMetricOutOfStock(), style::red()});
-    else if (isLowStock(product))
-        badges.append({strings.inventoryLowStock(), style::amber()});
-    if (hasExpiry(product, true, today))
-        badges.append({strings.inventoryBadgeExpiredBatch(), style::red()});
-    else if (hasExpiry(product, false, today))
-        badges.append({strings.inventoryExpiringSoon(), style::amber()});
-    if (isStagnant(product, today))
-        badges.append({salesActivityText(product, today, language), style::amber()});
-    return badges;
-}
-
 // A rectangle of `width` at `from` along the line, mirrored in a right-to-left row.
 QRect along(const QRect& row, int from, int width, int top, int height, bool rtl)
 {
@@ -85,7 +55,7 @@ void InventoryBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 QSize InventoryCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* model = qobject_cast<const InventoryRowsModel*>(index.model());
-    const bool badges = model != nullptr && !cardBadges(model->product(index.row()), model->today(), model->language()).isEmpty();
+    const bool badges = model != nullptr && !model->view(index.row()).badges.isEmpty();
     return QSize(option.rect.width(), kCardHeight + (badges ? kBadgeRow : 0));
 }
 
@@ -94,7 +64,7 @@ void InventoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const auto* model = qobject_cast<const InventoryRowsModel*>(index.model());
     if (model == nullptr)
         return;
-    const Json& product = model->product(index.row());
+    const InventoryRowsModel::RowView& row = model->view(index.row());
     const PemuStrings strings(model->language());
     const bool rtl = option.direction == Qt::RightToLeft;
     const QRect card = option.rect.adjusted(2, 4, -2, -4);
@@ -116,7 +86,7 @@ void InventoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     catalogicons::paintMedication(*painter, QRectF(icon).adjusted(9, 9, -9, -9), style::blue());
 
     // The quantity, "in stock" and the chevron at the end.
-    const QString quantity = quantityText(pemu::inventory::quantity(product));
+    const QString& quantity = row.texts[InventoryRowsModel::stockColumn];
     const QFont quantityFont = palette::font(option.font, 17, QFont::Bold);
     const QFont smallFont = palette::font(option.font, 11, QFont::Normal);
     const int endWidth = std::max(QFontMetrics(quantityFont).horizontalAdvance(quantity),
@@ -125,7 +95,7 @@ void InventoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     (rtl ? catalogicons::paintChevronLeft : catalogicons::paintChevronRight)(*painter, chevron, style::grey());
     const QRect end = along(inner, inner.width() - 26 - endWidth, endWidth, inner.top(), 40, rtl);
     painter->setFont(quantityFont);
-    painter->setPen(style::quantityColour(product));
+    painter->setPen(row.quantityColour);
     painter->drawText(end.adjusted(0, 0, 0, -16), Qt::AlignHCenter | Qt::AlignBottom, quantity);
     painter->setFont(smallFont);
     painter->setPen(style::grey());
@@ -135,12 +105,10 @@ void InventoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const int textFrom = 52;
     const int textWidth = std::max(10, inner.width() - textFrom - 30 - endWidth);
     const Qt::Alignment textAlign = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    const Json* nameValue = memberOf(product, "name");
-    const QString name = nameValue == nullptr || nameValue->is_null() ? QStringLiteral("—") : textOf(product, "name");
-    const Json* code = memberOf(product, "code");
-    QString detail = code == nullptr || code->is_null() ? QStringLiteral("—") : textOf(product, "code");
-    if (const QString unit = textOf(product, "base_unit_name"); !unit.isEmpty())
-        detail += QStringLiteral("  ·  ") + unit;
+    const QString& name = row.texts[InventoryRowsModel::productColumn];
+    QString detail = row.texts[InventoryRowsModel::codeColumn];
+    if (!row.unit.isEmpty())
+        detail += QStringLiteral("  ·  ") + row.unit;
     painter->setFont(palette::font(option.font, 14, QFont::DemiBold));
     painter->setPen(style::dark());
     painter->drawText(along(inner, textFrom, textWidth, inner.top(), 20, rtl), textAlign,
@@ -153,7 +121,7 @@ void InventoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     // The badges under the text.
     painter->setFont(palette::font(option.font, 11, QFont::DemiBold));
     int from = textFrom;
-    for (const Badge& badge : cardBadges(product, model->today(), model->language())) {
+    for (const InventoryRowsModel::Badge& badge : row.badges) {
         const QSize size = style::badgeSize(*painter, badge.text);
         style::paintBadge(*painter, along(inner, from, size.width(), inner.top() + 48, size.height(), rtl), badge.text, badge.colour);
         from += size.width() + 6;

@@ -27,7 +27,46 @@ void InventoryRowsModel::setRows(std::shared_ptr<const InventoryIndex> index, st
     beginResetModel();
     m_index = index ? std::move(index) : std::make_shared<const InventoryIndex>();
     m_rows = std::move(rows);
+    makeViews();
     endResetModel();
+}
+
+void InventoryRowsModel::makeViews()
+{
+    const PemuStrings strings(m_language);
+    const QDate day = today();
+    m_views.clear();
+    m_views.reserve(m_rows.size());
+    for (const int row : m_rows) {
+        const Json& p = m_index->products()[static_cast<std::size_t>(row)];
+        RowView view;
+        view.texts[productColumn] = textOrDash(p, "name");
+        view.texts[codeColumn] = textOrDash(p, "code");
+        view.texts[categoryColumn] = textOrDash(p, "category_name");
+        view.texts[stockColumn] = quantityText(quantity(p));
+        view.texts[batchesColumn] = QString::number(batchCount(p));
+        const std::string expiry = nearestExpiry(p);
+        view.texts[expiryColumn] = expiry == kNoExpiry ? QStringLiteral("—") : QString::fromStdString(expiry);
+        view.texts[activityColumn] = salesActivityText(p, day, m_language);
+        const StockStatus status = stockStatus(p, day);
+        view.texts[statusColumn] = style::statusWord(status, m_language);
+        view.statusColour = style::statusColour(status);
+        view.quantityColour = style::quantityColour(p);
+        view.stagnant = isStagnant(p, day);
+        if (const Json* unit = memberOf(p, "base_unit_name"); unit != nullptr && !unit->is_null())
+            view.unit = textOrDash(p, "base_unit_name");
+        if (isOutOfStock(p))
+            view.badges.append({strings.inventoryMetricOutOfStock(), style::red()});
+        else if (isLowStock(p))
+            view.badges.append({strings.inventoryLowStock(), style::amber()});
+        if (hasExpiry(p, true, day))
+            view.badges.append({strings.inventoryBadgeExpiredBatch(), style::red()});
+        else if (hasExpiry(p, false, day))
+            view.badges.append({strings.inventoryExpiringSoon(), style::amber()});
+        if (view.stagnant)
+            view.badges.append({view.texts[activityColumn], style::amber()});
+        m_views.push_back(std::move(view));
+    }
 }
 
 void InventoryRowsModel::setLanguage(PemuLanguage language)
@@ -36,6 +75,7 @@ void InventoryRowsModel::setLanguage(PemuLanguage language)
         return;
     beginResetModel();
     m_language = language;
+    makeViews();
     endResetModel();
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1);
 }
@@ -91,47 +131,26 @@ QVariant InventoryRowsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Json& p = product(index.row());
-    const QDate day = today();
+    const RowView& row = view(index.row());
+    const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        switch (index.column()) {
-        case productColumn:
-            return textOrDash(p, "name");
-        case codeColumn:
-            return textOrDash(p, "code");
-        case categoryColumn:
-            return textOrDash(p, "category_name");
-        case stockColumn:
-            return quantityText(quantity(p));
-        case batchesColumn:
-            return QString::number(batchCount(p));
-        case expiryColumn: {
-            const std::string expiry = nearestExpiry(p);
-            return expiry == kNoExpiry ? QStringLiteral("—") : QString::fromStdString(expiry);
-        }
-        case activityColumn:
-            return salesActivityText(p, day, m_language);
-        case statusColumn:
-            return style::statusWord(stockStatus(p, day), m_language);
-        default:
-            return {};
-        }
+        return column >= 0 && column < columnCount_ ? row.texts[std::size_t(column)] : QString();
     case Qt::ForegroundRole:
-        if (index.column() == stockColumn)
-            return style::quantityColour(p);
-        if (index.column() == activityColumn)
+        if (column == stockColumn)
+            return row.quantityColour;
+        if (column == activityColumn)
             return style::grey();
         return style::dark();
     case Qt::TextAlignmentRole:
-        if (index.column() == stockColumn)
+        if (column == stockColumn)
             return QVariant::fromValue(Qt::AlignTrailing | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeading | Qt::AlignVCenter);
     case badgeColourRole:
-        if (index.column() == statusColumn)
-            return style::statusColour(stockStatus(p, day));
-        if (index.column() == activityColumn && isStagnant(p, day))
+        if (column == statusColumn)
+            return row.statusColour;
+        if (column == activityColumn && row.stagnant)
             return style::amber();
         return {};
     default:

@@ -4,8 +4,11 @@
 #include "features/inventory/InventoryIndex.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
 #include <QDate>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -22,12 +25,27 @@ public:
         badgeColourRole = Qt::UserRole + 1,
     };
 
+    struct Badge {
+        QString text;
+        QColor colour;
+    };
+    // What a row shows, worked out once when the page is set (painting asks many times).
+    struct RowView {
+        std::array<QString, columnCount_> texts;
+        QColor quantityColour;
+        QColor statusColour;
+        bool stagnant = false;
+        QString unit;            // "base_unit_name", empty when absent
+        QList<Badge> badges;     // the card's badges, in order
+    };
+
     explicit InventoryRowsModel(QObject* parent = nullptr);
 
     void setRows(std::shared_ptr<const InventoryIndex> index, std::vector<int> rows);
     void setLanguage(PemuLanguage language);
 
     const Json& product(int row) const;
+    const RowView& view(int row) const { return m_views.at(static_cast<std::size_t>(row)); }
     QDate today() const;
     PemuLanguage language() const { return m_language; }
 
@@ -41,8 +59,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    void makeViews();
+
     std::shared_ptr<const InventoryIndex> m_index = std::make_shared<const InventoryIndex>();
     std::vector<int> m_rows;
+    std::vector<RowView> m_views;
     PemuLanguage m_language = PemuLanguage::arabic;
 };
 

@@ -578,13 +578,17 @@ void RetailInventoryScreen::redrawRows()
     const QHeaderView* header = m_table->horizontalHeader();
     m_table->horizontalHeader()->setSortIndicator(InventoryRowsModel::columnOfSortKey(c.filters().sortKey),
                                                   c.filters().ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // The page scrolls as a whole: the list in use is as tall as its rows.
     const int rows = m_rowsModel->rowCount();
-    m_table->setFixedHeight(header->sizeHint().height() + rows * m_table->verticalHeader()->defaultSectionSize()
-                            + m_table->horizontalScrollBar()->sizeHint().height() + 4);
-    int cardsHeight = 0;
-    for (int row = 0; row < rows; ++row)
-        cardsHeight += m_cards->sizeHintForRow(row);
-    m_cards->setFixedHeight(cardsHeight + 2);
+    if (m_compact) {
+        int cardsHeight = 0;
+        for (int row = 0; row < rows; ++row)
+            cardsHeight += m_cards->sizeHintForRow(row);
+        m_cards->setFixedHeight(cardsHeight + 2);
+    } else {
+        m_table->setFixedHeight(header->sizeHint().height() + rows * m_table->verticalHeader()->defaultSectionSize()
+                                + m_table->horizontalScrollBar()->sizeHint().height() + 4);
+    }
     applyCompact();
     redrawActivity();
 }
