@@ -7,6 +7,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 
@@ -85,6 +87,14 @@ struct Table {
     QColor ruleColour = QColor(0xCF, 0xD8, 0xDC);
     double cellPadding = 3;
     Spacing spacing;
+    // Finer settings; unset, the table keeps the plain look above.
+    std::optional<double> headerSize;   // the header's text size, else `size`
+    std::optional<QSizeF> cellPaddings; // horizontal and vertical padding, else cellPadding all round
+    std::optional<double> gridWidth;    // lines of this width around and between all cells, else one rule under each row
+    bool centreVertically = false;      // cell text in the middle of its row, else at the top
+    // Called on the writer's thread as rows are placed (every few hundred rows and at the end),
+    // for a progress indication of a long table.
+    std::function<void(qsizetype placed, qsizetype total)> progress;
 };
 
 // An image drawn at the given size (points), keeping its aspect ratio within it.

@@ -284,7 +284,9 @@ private:
             weights += std::max(column.weight, 0.0);
         if (weights <= 0)
             throw DocumentError("A table of the document has no column width");
-        const double padding = table.cellPadding * kUnit;
+        const double padX = (table.cellPaddings ? table.cellPaddings->width() : table.cellPadding) * kUnit;
+        const double padY = (table.cellPaddings ? table.cellPaddings->height() : table.cellPadding) * kUnit;
+        const double grid = table.gridWidth.value_or(0) * kUnit;
 
         // Column edges from the start side of the page.
         std::vector<double> lefts;
@@ -300,14 +302,15 @@ private:
         auto drawRow = [&](const QList<QString>& cells, bool header) {
             std::vector<LaidText> texts;
             double height = 0;
+            const double size = header ? table.headerSize.value_or(table.size) : table.size;
             for (qsizetype c = 0; c < table.columns.size(); ++c) {
                 const QString cell = c < cells.size() ? cells[c] : QString();
-                const TextRun run{cell, table.size, header, Qt::black};
-                texts.emplace_back(QList<TextRun>{run}, std::max(widths[c] - 2 * padding, 1.0),
+                const TextRun run{cell, size, header, Qt::black};
+                texts.emplace_back(QList<TextRun>{run}, std::max(widths[c] - 2 * padX, 1.0),
                                    absolute(table.columns[c].align), m_document.direction, m_fonts, &m_writer);
                 height = std::max(height, texts.back().height());
             }
-            return std::make_pair(std::move(texts), height + 2 * padding);
+            return std::make_pair(std::move(texts), height + 2 * padY);
         };
         QList<QString> headers;
         bool hasHeader = false;
@@ -319,19 +322,36 @@ private:
         auto paint = [&](const std::vector<LaidText>& texts, double height, bool header) {
             if (header)
                 m_painter.fillRect(QRectF(m_left, m_y, m_width, height), table.headerBackground);
-            for (std::size_t c = 0; c < texts.size(); ++c)
-                texts[c].draw(m_painter, QPointF(lefts[c] + padding, m_y + padding));
+            for (std::size_t c = 0; c < texts.size(); ++c) {
+                const double top = table.centreVertically ? (height - texts[c].height()) / 2 : padY;
+                texts[c].draw(m_painter, QPointF(lefts[c] + padX, m_y + top));
+            }
+            if (grid > 0) {
+                // The row's own top line where it opens a page or the table; otherwise the
+                // line under the row above serves.
+                if (atPageTop() || m_gridOpen)
+                    m_painter.fillRect(QRectF(m_left, m_y, m_width, grid), table.ruleColour);
+                for (std::size_t c = 0; c < texts.size(); ++c)
+                    m_painter.fillRect(QRectF(lefts[c], m_y, grid, height), table.ruleColour);
+                m_painter.fillRect(QRectF(m_left + m_width - grid, m_y, grid, height), table.ruleColour);
+                m_painter.fillRect(QRectF(m_left, m_y + height - grid, m_width, grid), table.ruleColour);
+                m_gridOpen = false;
+            }
             m_y += height;
             m_freshPage = false;
-            m_painter.fillRect(QRectF(m_left, m_y - kUnit * 0.5, m_width, kUnit * 0.5), table.ruleColour);
+            if (grid <= 0)
+                m_painter.fillRect(QRectF(m_left, m_y - kUnit * 0.5, m_width, kUnit * 0.5), table.ruleColour);
         };
 
         spaceBefore(table.spacing.before);
+        m_gridOpen = true;
         auto [headerTexts, headerHeight] = drawRow(headers, true);
         if (hasHeader) {
             makeRoom(headerHeight);
             paint(headerTexts, headerHeight, true);
         }
+        const qsizetype total = table.rows.size();
+        qsizetype placed = 0;
         for (const QList<QString>& cells : table.rows) {
             auto [texts, height] = drawRow(cells, false);
             const bool breaks = m_y + height > m_bottom + kEpsilon;
@@ -342,7 +362,11 @@ private:
                     paint(headerTexts, headerHeight, true);
             }
             paint(texts, height, false);
+            if (table.progress && ++placed % 500 == 0)
+                table.progress(placed, total);
         }
+        if (table.progress)
+            table.progress(total, total);
         spaceAfter(table.spacing.after);
     }
 
@@ -356,6 +380,7 @@ private:
     double m_bottom = 0;
     double m_y = 0;
     bool m_freshPage = false;
+    bool m_gridOpen = false;  // the next gridded row starts a table and draws its top line
     const QList<Block>* m_blocks = nullptr;
     qsizetype m_index = 0;
 };

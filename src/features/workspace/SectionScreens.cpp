@@ -1,6 +1,7 @@
 #include "features/workspace/SectionScreen.h"
 
 #include "features/catalog/widgets/ProductCatalogScreen.h"
+#include "features/inventory/widgets/RetailInventoryScreen.h"
 #include "features/purchases/widgets/RetailPurchasesScreen.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/settings/widgets/RetailSettingsScreen.h"
@@ -31,7 +32,7 @@ SectionScreens defaultSectionScreens()
     screens.sales = pemu::screenFactory<RetailSalesInputs, RetailSalesScreen>();
     screens.purchases = pemu::screenFactory<RetailPurchasesInputs, RetailPurchasesScreen>();
     screens.products = pemu::screenFactory<ProductCatalogInputs, ProductCatalogScreen>();
-    screens.inventory = standIn<RetailInventoryInputs>(WorkspaceSection::inventory);
+    screens.inventory = pemu::screenFactory<RetailInventoryInputs, RetailInventoryScreen>();
     screens.reports = standIn<RetailReportsInputs>(WorkspaceSection::reports);
     screens.settings = pemu::screenFactory<RetailSettingsInputs, RetailSettingsScreen>();
     return screens;
