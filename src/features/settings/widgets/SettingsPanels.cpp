@@ -164,8 +164,9 @@ CurrencyPanel::CurrencyPanel(RetailSettingsController* controller, QWidget* pare
 
 void CurrencyPanel::rebuildRows()
 {
-    // The rows live in one box that is replaced whole, dividers and all.
-    auto* box = new QWidget(this);
+    // The rows live in one box that is replaced whole, dividers and all. It is filled before it
+    // joins the shown panel, so its widgets are shown and laid out once, together.
+    auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -179,9 +180,11 @@ void CurrencyPanel::rebuildRows()
         column->addWidget(row);
     }
     if (m_rowsBox) {
-        body()->replaceWidget(m_rowsBox, box);
+        delete body()->replaceWidget(m_rowsBox, box);
         m_rowsBox->hide();
         m_rowsBox->deleteLater();
+    } else {
+        box->setParent(this);
     }
     m_rowsBox = box;
 }
