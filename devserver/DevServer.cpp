@@ -4,6 +4,7 @@
 #include "devserver/AuthRoutes.h"
 #include "devserver/CatalogRoutes.h"
 #include "devserver/CustomerRoutes.h"
+#include "devserver/ImportRoutes.h"
 #include "devserver/PurchaseRoutes.h"
 #include "devserver/RecordingHttpServer.h"
 #include "devserver/SalesRoutes.h"
@@ -128,6 +129,7 @@ DevServer::DevServer(DevServerOptions options)
     addModule<SalesRoutes>();
     addModule<CustomerRoutes>();
     addModule<PurchaseRoutes>();
+    addModule<ImportRoutes>();
     if (m_options.adminRoutes) {
         addModule<AdminRoutes>();
     }

@@ -74,8 +74,9 @@ struct TableColumn {
     Align align = Align::Start;
 };
 
-// Columns from the start edge; every cell wraps within its column. Rows are never split; a
-// header repeats at the top of every page the table continues on when repeatHeader is set.
+// Columns from the start edge (from the left edge with leftToRight, whatever the document's
+// direction); every cell wraps within its column. Rows are never split; a header repeats at the
+// top of every page the table continues on when repeatHeader is set.
 struct Table {
     QList<TableColumn> columns;
     QList<QList<QString>> rows;
@@ -84,6 +85,21 @@ struct Table {
     QColor headerBackground = QColor(0xEC, 0xEF, 0xF1);
     QColor ruleColour = QColor(0xCF, 0xD8, 0xDC);
     double cellPadding = 3;
+    Spacing spacing;
+    double headerSize = 0;             // 0: the body size
+    QColor headerColour = Qt::black;   // the header's text
+    bool leftToRight = false;
+    double ruleWidth = 0.5;
+    bool grid = false;                 // every cell boxed, not only a rule under each row
+};
+
+// Label/value rows on a tinted card of a given width, kept on one page.
+struct Panel {
+    QList<SpreadRow> rows;
+    QColor background = Qt::transparent;
+    double padding = 0;
+    double width = 0;          // 0: the full width
+    bool atRightEdge = false;  // else at the start edge
     Spacing spacing;
 };
 
@@ -95,7 +111,7 @@ struct Image {
     Spacing spacing;
 };
 
-using Block = std::variant<Paragraph, SpreadRow, Divider, VerticalSpace, Table, Image>;
+using Block = std::variant<Paragraph, SpreadRow, Divider, VerticalSpace, Table, Image, Panel>;
 
 // The font files of a document: the regular and bold faces every text uses, and a regular and
 // bold face of a Latin family for the characters the first pair has no glyph for.
