@@ -379,6 +379,7 @@ void RetailPurchasesScreen::rebuildProductField()
         m_product->hide();
         m_product->deleteLater();
     }
+    m_shownProducts = m_controller->state()._products.get();
     m_product = new PurchaseProductFilterField(m_controller->state().products(), m_controller->filters()._productId,
                                                strings.purchasesFilterProduct(), strings.purchasesAllProductsHint(),
                                                m_productHost);
@@ -471,6 +472,10 @@ void RetailPurchasesScreen::redraw()
         applyTexts();
     else if (state._options != m_shownOptions)
         fillChoices();
+    if (state._products.get() != m_shownProducts) {
+        fillChoices();  // the categories come from the products
+        rebuildProductField();
+    }
     m_connection->present(m_controller->inputs().language, state._online, static_cast<int>(state._drafts.size()));
     m_refresh->setVisible(state._online);
     m_refresh->setEnabled(!state._refreshing);

@@ -90,6 +90,7 @@ private:
     bool m_textsApplied = false;
     Json m_shownDrafts;
     Json m_shownOptions;
+    const ProductList* m_shownProducts = nullptr;
 
     QLabel* m_title = nullptr;
     QToolButton* m_refresh = nullptr;
