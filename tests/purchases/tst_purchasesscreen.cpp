@@ -1,4 +1,6 @@
 #include "core/theme/AppAssets.h"
+#include "core/theme/AppFonts.h"
+#include "core/theme/PemuTheme.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/PemuFilterPanel.h"
 #include "core/widgets/SnackBar.h"
@@ -259,6 +261,62 @@ private Q_SLOTS:
         QCOMPARE(screen.layoutDirection(), Qt::RightToLeft);
         QCOMPARE(screen.newPurchaseButton()->text(), QStringLiteral("فاتورة شراء"));
         QCOMPARE(pemu::test::unnamedControls(&screen), QStringList());
+    }
+
+    // Not a check: PEMU_PURCHASE_SHOTS=<folder> saves the list (wide and narrow), the details
+    // page and the review dialog in English and Arabic as PNGs, to be looked at.
+    void lookAtTheScreens()
+    {
+        const QString folder = qEnvironmentVariable("PEMU_PURCHASE_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("set PEMU_PURCHASE_SHOTS to a folder to save the pictures");
+        QDir().mkpath(folder);
+        pemu::AppFonts::registerFrom(qEnvironmentVariable("PEMU_TEST_DATA"));
+        m_scene->putPurchasesFile(Json::array({PurchasesScene::draft("d-1")}));
+        for (PemuLanguage language : {PemuLanguage::english, PemuLanguage::arabic}) {
+            (language == PemuLanguage::english ? PemuTheme::build() : PemuTheme::light()).applyToApplication();
+            const QString code = pemu::localeCode(language);
+            const auto save = [&](QWidget* widget, const QString& name) {
+                QTest::qWait(300);
+                QVERIFY(widget->grab().save(QDir(folder).filePath(code + QLatin1Char('_') + name + QStringLiteral(".png"))));
+            };
+            RetailPurchasesInputs inputs = m_scene->inputs();
+            inputs.language = language;
+            for (const int width : {1100, 640}) {
+                RetailPurchasesScreen& screen = open(inputs, width);
+                QTRY_VERIFY(pemu::test::settled(*screen.controller()));
+                save(&screen, QStringLiteral("list_%1").arg(width));
+            }
+            RetailPurchasesScreen& screen = *m_screen;
+            screen.resize(1100, 800);
+            auto opening = pemu::test::whenDone(screen._openPurchase(0));
+            pemu::PurchaseDetailsPage* page = nullptr;
+            QTRY_VERIFY((page = screen.findChild<pemu::PurchaseDetailsPage*>()) != nullptr);
+            QTRY_COMPARE(page->phase(), pemu::PurchaseDetailsPage::Phase::loaded);
+            save(&screen, QStringLiteral("details"));
+            page->leave();
+            QTRY_VERIFY(*opening);
+
+            pemu::PurchaseComposerInputs composerInputs;
+            composerInputs.language = language;
+            composerInputs.accessToken = m_scene->token;
+            composerInputs.branchId = 1;
+            composerInputs.options = screen.controller()->state()._options;
+            auto* composer = new pemu::PurchaseComposer(&screen, composerInputs, *screen.controller()->api());
+            composer->open();
+            m_scene->platform.fileSelection->queueAnswer(QStringLiteral(PEMU_DEMO_INVOICES_DIR "/pharmacy-1.png"));
+            auto importing = pemu::test::whenDone(composer->importPhoto());
+            pemu::BottomSheet* sheet = nullptr;
+            QTRY_VERIFY((sheet = screen.window()->findChild<pemu::BottomSheet*>()) != nullptr);
+            sheet->content()->findChild<QPushButton*>()->click();
+            pemu::OcrReviewDialog* review = nullptr;
+            QTRY_VERIFY((review = screen.window()->findChild<pemu::OcrReviewDialog*>()) != nullptr);
+            review->choiceBox(0)->setCurrentIndex(0);
+            save(review, QStringLiteral("review"));
+            review->reject();
+            QTRY_VERIFY(*importing);
+            composer->leave();
+        }
     }
 };
 
