@@ -251,6 +251,23 @@ private Q_SLOTS:
         composer->leave();
     }
 
+    void importNeedsTheServer()
+    {
+        RetailPurchasesScreen& screen = open(m_scene->inputs(1, true));
+        QTRY_VERIFY(!screen.controller()->state()._loading);
+        pemu::PurchaseComposerInputs inputs;
+        inputs.language = PemuLanguage::english;
+        inputs.offline = true;
+        auto* composer = new pemu::PurchaseComposer(&screen, inputs, *screen.controller()->api());
+        composer->open();
+        auto importing = pemu::test::whenDone(composer->importPhoto());
+        QTRY_VERIFY(*importing);
+        QCOMPARE(snackText(), QStringLiteral("Image import needs an internet connection. You can save the invoice as a draft for now."));
+        QVERIFY(screen.window()->findChild<pemu::BottomSheet*>() == nullptr);
+        QVERIFY(m_scene->platform.fileSelection->titles().isEmpty());
+        composer->leave();
+    }
+
     void everyControlHasAName()
     {
         m_scene->putPurchasesFile(Json::array({PurchasesScene::draft("d-1")}));
