@@ -57,7 +57,7 @@ void filterKeystroke(benchmark::State& state)
         filters._search = typed[turn++ % typed.size()];
         std::vector<int> visible = pemu::_visiblePurchases(rows, filters);
         shown = visible.size();
-        model.reset(&rows, std::move(visible), pemu::PemuLanguage::english);
+        model.reset(&rows, std::move(visible), PemuLanguage::english);
         view.viewport()->repaint();
     }
     state.counters["visible"] = double(shown);
