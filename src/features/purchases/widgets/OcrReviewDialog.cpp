@@ -21,7 +21,7 @@ namespace pemu {
 
 namespace {
 
-QString reviewText(const Json& map, const char* key, const QString& fallback = QString())
+QString ocrReviewText(const Json& map, const char* key, const QString& fallback = QString())
 {
     if (!map.is_object())
         return fallback;
@@ -29,7 +29,7 @@ QString reviewText(const Json& map, const char* key, const QString& fallback = Q
     return found == map.end() || found->is_null() ? fallback : QString::fromStdString(valueText(*found));
 }
 
-QLabel* reviewLabel(const QString& text, QWidget* parent)
+QLabel* ocrReviewLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -50,7 +50,7 @@ OcrReviewDialog::OcrReviewDialog(QWidget* parent, PemuLanguage language, Json ma
     setLayoutDirection(textDirection(language));
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = reviewLabel(strings.purchaseImportReviewTitle(), this);
+    auto* title = ocrReviewLabel(strings.purchaseImportReviewTitle(), this);
     title->setFont(palette::sized(18, QFont::Bold));
     layout->addWidget(title);
 
@@ -63,7 +63,7 @@ OcrReviewDialog::OcrReviewDialog(QWidget* parent, PemuLanguage language, Json ma
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setSpacing(8);
-    m_summary = reviewLabel(strings.purchaseImportMatched() + QStringLiteral(": ") + QString::number(m_state.matchedLines().size())
+    m_summary = ocrReviewLabel(strings.purchaseImportMatched() + QStringLiteral(": ") + QString::number(m_state.matchedLines().size())
                           + QStringLiteral(" • ") + strings.purchaseImportNeedReview() + QStringLiteral(": ")
                           + QString::number(m_state.reviewLines().size()),
                       content);
@@ -100,11 +100,11 @@ QWidget* OcrReviewDialog::matchedRow(const Json& line, QWidget* parent) const
     mark->setPixmap(icons::icon(icons::paintCheck, QColor(0x2E, 0x7D, 0x32), 20).pixmap(20, 20));
     layout->addWidget(mark, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    auto* name = reviewLabel(reviewText(line, "product_name", reviewText(line, "variant_product_name", QStringLiteral("—"))), row);
+    auto* name = ocrReviewLabel(ocrReviewText(line, "product_name", ocrReviewText(line, "variant_product_name", QStringLiteral("—"))), row);
     name->setFont(palette::sized(14, QFont::DemiBold));
     texts->addWidget(name);
-    texts->addWidget(reviewLabel(reviewText(line, "quantity", QStringLiteral("1")) + QStringLiteral(" × ")
-                               + reviewText(line, "cost", QStringLiteral("0")),
+    texts->addWidget(ocrReviewLabel(ocrReviewText(line, "quantity", QStringLiteral("1")) + QStringLiteral(" × ")
+                               + ocrReviewText(line, "cost", QStringLiteral("0")),
                            row));
     layout->addLayout(texts, 1);
     return row;
@@ -117,12 +117,12 @@ QWidget* OcrReviewDialog::reviewCard(int index, const Json& line, QWidget* paren
     card->setObjectName(QStringLiteral("reviewCard"));
     card->setStyleSheet(QStringLiteral("#reviewCard { background: #FFF8E1; border: 1px solid #FFE082; border-radius: 10px; }"));
     auto* layout = new QVBoxLayout(card);
-    const QString name = reviewText(line, "name", reviewText(line, "raw_text"));
-    auto* title = reviewLabel(name, card);
+    const QString name = ocrReviewText(line, "name", ocrReviewText(line, "raw_text"));
+    auto* title = ocrReviewLabel(name, card);
     title->setFont(palette::sized(14, QFont::Bold));
     layout->addWidget(title);
-    layout->addWidget(reviewLabel(reviewText(line, "quantity", QStringLiteral("1")) + QStringLiteral(" × ")
-                                + reviewText(line, "cost", QStringLiteral("0")),
+    layout->addWidget(ocrReviewLabel(ocrReviewText(line, "quantity", QStringLiteral("1")) + QStringLiteral(" × ")
+                                + ocrReviewText(line, "cost", QStringLiteral("0")),
                             card));
 
     auto* choice = new QComboBox(card);
@@ -133,8 +133,8 @@ QWidget* OcrReviewDialog::reviewCard(int index, const Json& line, QWidget* paren
         for (const Json& suggestion : *found) {
             if (!suggestion.is_object())
                 continue;
-            choice->addItem(reviewText(suggestion, "product_name") + QStringLiteral(" • ")
-                                + reviewText(suggestion, "product_unit_name"),
+            choice->addItem(ocrReviewText(suggestion, "product_name") + QStringLiteral(" • ")
+                                + ocrReviewText(suggestion, "product_unit_name"),
                             offered++);
         }
     }

@@ -22,15 +22,13 @@ namespace pemu {
 
 namespace {
 
-QString listText(const Json& map, const char* key, const QString& fallback = QString())
+QString purchaseListText(const Json& map, const char* key, const QString& fallback = QString())
 {
     if (!map.is_object())
         return fallback;
     const auto found = map.find(key);
     return found == map.end() || found->is_null() ? fallback : QString::fromStdString(valueText(*found));
 }
-
-const QColor kDraftOrange(0xEF, 0x6C, 0x00);
 
 }  // namespace
 
@@ -58,16 +56,16 @@ QVariant PurchaseListModel::data(const QModelIndex& index, int role) const
     const Json& row = (*m_rows)[std::size_t(rowIndex)];
     const auto title = [&] {
         const auto supplier = row.find("supplier");
-        return supplier != row.end() ? listText(*supplier, "name", QStringLiteral("—")) : QStringLiteral("—");
+        return supplier != row.end() ? purchaseListText(*supplier, "name", QStringLiteral("—")) : QStringLiteral("—");
     };
     const auto subtitle = [&] {
-        return t(m_language, "فاتورة", "Invoice", "فاتورة") + QStringLiteral(" #") + listText(row, "id")
-               + QStringLiteral(" • ") + listText(row, "date") + QStringLiteral(" • ")
-               + listText(row, "items_count", QStringLiteral("0"));
+        return t(m_language, "فاتورة", "Invoice", "فاتورة") + QStringLiteral(" #") + purchaseListText(row, "id")
+               + QStringLiteral(" • ") + purchaseListText(row, "date") + QStringLiteral(" • ")
+               + purchaseListText(row, "items_count", QStringLiteral("0"));
     };
     const auto amount = [&] {
-        return listText(row, "total_amount", QStringLiteral("0")) + QLatin1Char(' ')
-               + listText(row, "currency", QStringLiteral("IQD"));
+        return purchaseListText(row, "total_amount", QStringLiteral("0")) + QLatin1Char(' ')
+               + purchaseListText(row, "currency", QStringLiteral("IQD"));
     };
     switch (role) {
     case Qt::DisplayRole:
@@ -77,11 +75,11 @@ QVariant PurchaseListModel::data(const QModelIndex& index, int role) const
     case AmountRole:
         return amount();
     case StatusRole:
-        return listText(row, "payment_status");
+        return purchaseListText(row, "payment_status");
     case RowIndexRole:
         return rowIndex;
     case Qt::AccessibleTextRole:
-        return QStringList{title(), subtitle(), amount(), listText(row, "payment_status")}.join(QStringLiteral(", "));
+        return QStringList{title(), subtitle(), amount(), purchaseListText(row, "payment_status")}.join(QStringLiteral(", "));
     default:
         return {};
     }
@@ -188,10 +186,10 @@ PurchaseDraftTile::PurchaseDraftTile(const Json& draft, PemuLanguage language, Q
 QString PurchaseDraftTile::draftText(const Json& draft, PemuLanguage language)
 {
     const bool named = draft.is_object() && draft.contains("supplier_name") && !draft["supplier_name"].is_null();
-    QString text = named ? listText(draft, "supplier_name") + QStringLiteral(" • ") + listText(draft, "total")
-                               + QLatin1Char(' ') + listText(draft, "currency")
+    QString text = named ? purchaseListText(draft, "supplier_name") + QStringLiteral(" • ") + purchaseListText(draft, "total")
+                               + QLatin1Char(' ') + purchaseListText(draft, "currency")
                          : t(language, "مسودة شراء", "Purchase draft", "مسودة شراء");
-    if (const QString error = listText(draft, "sync_error"); draft.is_object() && draft.contains("sync_error")
+    if (const QString error = purchaseListText(draft, "sync_error"); draft.is_object() && draft.contains("sync_error")
                                                              && !draft["sync_error"].is_null())
         text += QLatin1Char('\n') + error;
     return text;
@@ -254,10 +252,10 @@ void PurchaseProductFilterField::suggest(const QString& text)
     for (const Json* product : m_suggestions) {
         QStringList codes;
         for (const char* key : {"sku", "barcode", "local_code"}) {
-            if (const QString code = listText(*product, key); !code.trimmed().isEmpty())
+            if (const QString code = purchaseListText(*product, key); !code.trimmed().isEmpty())
                 codes << code;
         }
-        QString entry = listText(*product, "name", QStringLiteral("—"));
+        QString entry = purchaseListText(*product, "name", QStringLiteral("—"));
         if (!codes.isEmpty())
             entry += QLatin1Char('\n') + codes.join(QStringLiteral(" • "));
         auto* item = new QStandardItem(entry);
@@ -277,7 +275,7 @@ void PurchaseProductFilterField::choose(int row)
     const Json& product = *m_suggestions[std::size_t(row)];
     const auto id = product.find("id");
     const std::optional<long long> productId = id == product.end() ? std::nullopt : truncatedInteger(*id);
-    m_edit->setText(listText(product, "name", QStringLiteral("—")));
+    m_edit->setText(purchaseListText(product, "name", QStringLiteral("—")));
     m_completer->popup()->hide();
     m_clear->setVisible(productId.has_value());
     Q_EMIT changed(productId);

@@ -31,9 +31,9 @@ using composer::ComposerField;
 
 namespace {
 
-constexpr int kCompactWidth = 760;
+constexpr int kPurchasesCompactWidth = 760;
 
-QString choiceText(const Json& map, const char* key)
+QString purchaseChoiceText(const Json& map, const char* key)
 {
     const auto found = map.is_object() ? map.find(key) : map.end();
     return map.is_object() && found != map.end() && !found->is_null() ? QString::fromStdString(valueText(*found))
@@ -41,7 +41,7 @@ QString choiceText(const Json& map, const char* key)
 }
 
 // Fills a drop-down with its "all" entry and the given items, keeping the chosen value.
-void fill(ComposerChoice* choice, const QString& all, const QList<std::pair<QString, QVariant>>& items, const QVariant& chosen)
+void fillPurchaseChoice(ComposerChoice* choice, const QString& all, const QList<std::pair<QString, QVariant>>& items, const QVariant& chosen)
 {
     QComboBox* box = choice->box();
     const QSignalBlocker quiet(box);
@@ -54,12 +54,12 @@ void fill(ComposerChoice* choice, const QString& all, const QList<std::pair<QStr
 }
 
 template <typename T>
-QVariant optionalValue(const std::optional<T>& value)
+QVariant optionalChoiceValue(const std::optional<T>& value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
 }
 
-void detach(QCoro::Task<> task, const char* what)
+void detachPurchasesWork(QCoro::Task<> task, const char* what)
 {
     startDetached(std::move(task), "purchases", what);
 }
@@ -122,12 +122,12 @@ RetailPurchasesScreen::RetailPurchasesScreen(RetailPurchasesInputs inputs, Retai
     });
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString& text) { editFilters([&](PurchaseListFilters& f) { f._search = text; }); });
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { detach(m_controller->_refresh(), "search"); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { detachPurchasesWork(m_controller->_refresh(), "search"); });
     connect(m_clearSearch, &QToolButton::clicked, this, [this] {
         m_search->clear();
-        detach(m_controller->_refresh(), "search cleared");
+        detachPurchasesWork(m_controller->_refresh(), "search cleared");
     });
-    connect(m_retry, &QPushButton::clicked, this, [this] { detach(m_controller->_load(), "retry"); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { detachPurchasesWork(m_controller->_load(), "retry"); });
     applyTexts();
     redraw();
 }
@@ -154,8 +154,8 @@ QWidget* RetailPurchasesScreen::buildHeader()
     m_new = new QPushButton(header);
     m_new->setAutoDefault(false);
     row->addWidget(m_new);
-    connect(m_refresh, &QToolButton::clicked, this, [this] { detach(m_controller->_refresh(true), "refresh"); });
-    connect(m_new, &QPushButton::clicked, this, [this] { detach(_newPurchase(), "new purchase"); });
+    connect(m_refresh, &QToolButton::clicked, this, [this] { detachPurchasesWork(m_controller->_refresh(true), "refresh"); });
+    connect(m_new, &QPushButton::clicked, this, [this] { detachPurchasesWork(_newPurchase(), "new purchase"); });
     return header;
 }
 
@@ -206,13 +206,13 @@ QWidget* RetailPurchasesScreen::buildFilters()
             [this](const QString& text) { editFilters([&](PurchaseListFilters& f) { f._totalFrom = text; }); });
     connect(m_totalTo->edit(), &QLineEdit::textChanged, this,
             [this](const QString& text) { editFilters([&](PurchaseListFilters& f) { f._totalTo = text; }); });
-    connect(m_dates, &QPushButton::clicked, this, [this] { detach(_choosePurchaseDates(), "date range"); });
+    connect(m_dates, &QPushButton::clicked, this, [this] { detachPurchasesWork(_choosePurchaseDates(), "date range"); });
     connect(m_clearFilters, &QPushButton::clicked, this, &RetailPurchasesScreen::_clearFilters);
-    connect(m_apply, &QPushButton::clicked, this, [this] { detach(m_controller->_refresh(), "apply filters"); });
+    connect(m_apply, &QPushButton::clicked, this, [this] { detachPurchasesWork(m_controller->_refresh(), "apply filters"); });
 
     PemuFilterPanel::Inputs inputs;
     inputs.collapsible = true;
-    inputs.initiallyExpanded = width() >= kCompactWidth;
+    inputs.initiallyExpanded = width() >= kPurchasesCompactWidth;
     m_panel = new PemuFilterPanel(inputs, this);
     rebuildProductField();
     return m_panel;
@@ -257,13 +257,13 @@ QWidget* RetailPurchasesScreen::buildBody()
     more->addStretch(1);
     column->addLayout(more);
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) {
-        detach(_openPurchase(index.data(PurchaseListModel::RowIndexRole).toInt()), "open purchase");
+        detachPurchasesWork(_openPurchase(index.data(PurchaseListModel::RowIndexRole).toInt()), "open purchase");
     });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (!m_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_list))
-            detach(_openPurchase(index.data(PurchaseListModel::RowIndexRole).toInt()), "open purchase");
+            detachPurchasesWork(_openPurchase(index.data(PurchaseListModel::RowIndexRole).toInt()), "open purchase");
     });
-    connect(m_loadMore, &QPushButton::clicked, this, [this] { detach(m_controller->_loadMore(), "load more"); });
+    connect(m_loadMore, &QPushButton::clicked, this, [this] { detachPurchasesWork(m_controller->_loadMore(), "load more"); });
     return body;
 }
 
@@ -343,32 +343,32 @@ void RetailPurchasesScreen::fillChoices()
             if (!supplier.is_object() || id == supplier.end())
                 continue;
             if (const std::optional<long long> value = truncatedInteger(*id))
-                suppliers.append({choiceText(supplier, "name"), QVariant::fromValue(*value)});
+                suppliers.append({purchaseChoiceText(supplier, "name"), QVariant::fromValue(*value)});
         }
     }
-    fill(m_supplier, strings.purchasesAllSuppliers(), suppliers, optionalValue(filters._supplierId));
+    fillPurchaseChoice(m_supplier, strings.purchasesAllSuppliers(), suppliers, optionalChoiceValue(filters._supplierId));
     QList<std::pair<QString, QVariant>> categories;
     for (const Json& category : state._categories)
-        categories.append({choiceText(category, "name"), QVariant::fromValue(category.value("id", 0LL))});
-    fill(m_category, strings.purchasesAllCategories(), categories, optionalValue(filters._categoryId));
-    fill(m_status, strings.purchasesAllStatuses(),
+        categories.append({purchaseChoiceText(category, "name"), QVariant::fromValue(category.value("id", 0LL))});
+    fillPurchaseChoice(m_category, strings.purchasesAllCategories(), categories, optionalChoiceValue(filters._categoryId));
+    fillPurchaseChoice(m_status, strings.purchasesAllStatuses(),
          {{strings.purchasesPaid(), QStringLiteral("paid")},
           {strings.purchasesPartiallyPaid(), QStringLiteral("partial")},
           {strings.purchasesUnpaid(), QStringLiteral("unpaid")}},
-         optionalValue(filters._paymentStatus));
-    fill(m_type, strings.purchasesAllMethods(),
+         optionalChoiceValue(filters._paymentStatus));
+    fillPurchaseChoice(m_type, strings.purchasesAllMethods(),
          {{strings.purchasesCash(), QStringLiteral("cash")},
           {strings.purchasesCredit(), QStringLiteral("credit")},
           {strings.purchasesPartial(), QStringLiteral("partial")}},
-         optionalValue(filters._paymentType));
+         optionalChoiceValue(filters._paymentType));
     QList<std::pair<QString, QVariant>> currencies;
     if (const auto list = options.find("currencies"); list != options.end() && list->is_array()) {
         for (const Json& currency : *list) {
-            const QString code = choiceText(currency, "code");
+            const QString code = purchaseChoiceText(currency, "code");
             currencies.append({code, code});
         }
     }
-    fill(m_currency, strings.purchasesAllCurrencies(), currencies, optionalValue(filters._currency));
+    fillPurchaseChoice(m_currency, strings.purchasesAllCurrencies(), currencies, optionalChoiceValue(filters._currency));
     m_shownOptions = options;
 }
 
@@ -402,7 +402,7 @@ void RetailPurchasesScreen::panelInputs()
     inputs.fields = {m_supplier, m_category, m_productHost, m_status, m_type, m_currency, m_totalFrom, m_totalTo};
     inputs.footer = m_footer;
     inputs.collapsible = true;
-    inputs.initiallyExpanded = width() >= kCompactWidth;
+    inputs.initiallyExpanded = width() >= kPurchasesCompactWidth;
     inputs.activeCount = activeFilterCount(m_controller->filters());
     m_panel->setInputs(inputs);
 }
@@ -443,9 +443,9 @@ void RetailPurchasesScreen::rebuildDrafts()
         const QString draftId = draft.is_object() && draft.value("draft_id", Json()).is_string()
                                     ? QString::fromStdString(draft["draft_id"].get<std::string>())
                                     : QString();
-        connect(tile, &PurchaseDraftTile::syncRequested, this, [this] { detach(m_controller->_syncDrafts(), "draft sync"); });
+        connect(tile, &PurchaseDraftTile::syncRequested, this, [this] { detachPurchasesWork(m_controller->_syncDrafts(), "draft sync"); });
         connect(tile, &PurchaseDraftTile::deleteRequested, this, [this, draftId] {
-            detach([](QPointer<RetailPurchasesController> controller, QString id) -> QCoro::Task<> {
+            detachPurchasesWork([](QPointer<RetailPurchasesController> controller, QString id) -> QCoro::Task<> {
                 if (controller)
                     co_await controller->deleteDraft(id);
             }(m_controller, draftId),
@@ -591,7 +591,7 @@ void RetailPurchasesScreen::_clearFilters()
     m_controller->setFilters(PurchaseListFilters{});
     fillChoices();
     rebuildProductField();
-    detach(m_controller->_refresh(), "clear filters");
+    detachPurchasesWork(m_controller->_refresh(), "clear filters");
 }
 
 QCoro::Task<> RetailPurchasesScreen::_choosePurchaseDates()
