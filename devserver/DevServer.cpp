@@ -4,6 +4,7 @@
 #include "devserver/AuthRoutes.h"
 #include "devserver/CatalogRoutes.h"
 #include "devserver/CustomerRoutes.h"
+#include "devserver/ImportRoutes.h"
 #include "devserver/PurchaseRoutes.h"
 #include "devserver/RecordingHttpServer.h"
 #include "devserver/SalesRoutes.h"
@@ -130,6 +131,7 @@ DevServer::DevServer(DevServerOptions options)
     addModule<CustomerRoutes>();
     addModule<PurchaseRoutes>();
     addModule<SettingsRoutes>();
+    addModule<ImportRoutes>();
     if (m_options.adminRoutes) {
         addModule<AdminRoutes>();
     }

@@ -304,7 +304,19 @@ void PurchaseRoutes::detail(RouteContext& context)
         context.error(404, "فاتورة الشراء غير موجودة.");
         return;
     }
-    context.json(200, Json{{"data", *purchase}});
+    // Lines as the detail answer names them: "name" and "unit" beside the stored product keys.
+    Json detail = *purchase;
+    if (detail.contains("items") && detail["items"].is_array()) {
+        for (Json& line : detail["items"]) {
+            if (!line.is_object())
+                continue;
+            if (!line.contains("name") && line.contains("product_name"))
+                line["name"] = line["product_name"];
+            if (!line.contains("unit") && line.contains("product_unit_name"))
+                line["unit"] = line["product_unit_name"];
+        }
+    }
+    context.json(200, Json{{"data", std::move(detail)}});
 }
 
 std::optional<Json> PurchaseRoutes::checkedInvoice(RouteContext& context, const Json& body, bool editing)

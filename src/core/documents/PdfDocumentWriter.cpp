@@ -201,41 +201,76 @@ private:
         double startWidth = 0;
     };
 
-    SpreadParts spreadParts(const SpreadRow& row) const
+    SpreadParts spreadParts(const SpreadRow& row, double width) const
     {
         SpreadParts parts;
         const double gap = row.end.isEmpty() ? 0 : row.gap * kUnit;
         // The end text keeps its natural width, up to 60% of the line.
-        const LaidText natural = lay(row.end, m_width * 0.6, Align::End);
+        const LaidText natural = lay(row.end, width * 0.6, Align::End);
         parts.endWidth = row.end.isEmpty() ? 0 : std::ceil(natural.naturalWidth()) + 1;
-        parts.startWidth = std::max(m_width - parts.endWidth - gap, m_width * 0.1);
+        parts.startWidth = std::max(width - parts.endWidth - gap, width * 0.1);
         return parts;
     }
 
-    double spreadHeight(const SpreadRow& row) const
+    double spreadHeight(const SpreadRow& row, double width) const
     {
-        const SpreadParts parts = spreadParts(row);
+        const SpreadParts parts = spreadParts(row, width);
         return std::max(lay(row.start, parts.startWidth, Align::Start).height(),
                         lay(row.end, parts.endWidth, Align::End).height());
+    }
+    double spreadHeight(const SpreadRow& row) const { return spreadHeight(row, m_width); }
+
+    // Draws the row with its top at m_y within [left, left + width); returns its height.
+    double drawSpread(const SpreadRow& row, double left, double width)
+    {
+        const SpreadParts parts = spreadParts(row, width);
+        const LaidText start = lay(row.start, parts.startWidth, Align::Start);
+        const LaidText end = lay(row.end, parts.endWidth, Align::End);
+        const double height = std::max(start.height(), end.height());
+        const double startX = rtl() ? left + width - parts.startWidth : left;
+        const double endX = rtl() ? left : left + width - parts.endWidth;
+        start.draw(m_painter, QPointF(startX, m_y + (height - start.height()) / 2));
+        end.draw(m_painter, QPointF(endX, m_y + (height - end.height()) / 2));
+        return height;
     }
 
     void placeBlock(const SpreadRow& row)
     {
-        const SpreadParts parts = spreadParts(row);
-        const LaidText start = lay(row.start, parts.startWidth, Align::Start);
-        const LaidText end = lay(row.end, parts.endWidth, Align::End);
-        const double height = std::max(start.height(), end.height());
+        const double height = spreadHeight(row);
         if (row.keepWithNext)
             keepWithNext(row.spacing.before * kUnit + height);
         spaceBefore(row.spacing.before);
         makeRoom(height);
-        const double startX = rtl() ? m_left + m_width - parts.startWidth : m_left;
-        const double endX = rtl() ? m_left : m_left + m_width - parts.endWidth;
-        start.draw(m_painter, QPointF(startX, m_y + (height - start.height()) / 2));
-        end.draw(m_painter, QPointF(endX, m_y + (height - end.height()) / 2));
+        drawSpread(row, m_left, m_width);
         m_freshPage = false;
         m_y += height;
         spaceAfter(row.spacing.after);
+    }
+
+    void placeBlock(const Panel& panel)
+    {
+        const double width = panel.width > 0 ? std::min(panel.width * kUnit, m_width) : m_width;
+        const double padding = panel.padding * kUnit;
+        const double inner = std::max(width - 2 * padding, 1.0);
+        const bool right = panel.atRightEdge || rtl();
+        const double left = right ? m_left + m_width - width : m_left;
+        double height = 2 * padding;
+        for (const SpreadRow& row : panel.rows)
+            height += (row.spacing.before + row.spacing.after) * kUnit + spreadHeight(row, inner);
+        spaceBefore(panel.spacing.before);
+        makeRoom(height);
+        if (panel.background.alpha() > 0)
+            m_painter.fillRect(QRectF(left, m_y, width, height), panel.background);
+        const double bottom = m_y + height;
+        m_y += padding;
+        for (const SpreadRow& row : panel.rows) {
+            m_y += row.spacing.before * kUnit;
+            m_y += drawSpread(row, left + padding, inner);
+            m_y += row.spacing.after * kUnit;
+        }
+        m_y = bottom;
+        m_freshPage = false;
+        spaceAfter(panel.spacing.after);
     }
 
     void placeBlock(const Divider& divider)
@@ -294,7 +329,7 @@ private:
         double offset = 0;
         for (const TableColumn& column : table.columns) {
             const double width = m_width * std::max(column.weight, 0.0) / weights;
-            lefts.push_back(rtl() ? m_left + m_width - offset - width : m_left + offset);
+            lefts.push_back(rtl() && !table.leftToRight ? m_left + m_width - offset - width : m_left + offset);
             widths.push_back(width);
             offset += width;
         }
@@ -305,7 +340,7 @@ private:
             const double size = header ? table.headerSize.value_or(table.size) : table.size;
             for (qsizetype c = 0; c < table.columns.size(); ++c) {
                 const QString cell = c < cells.size() ? cells[c] : QString();
-                const TextRun run{cell, size, header, Qt::black};
+                const TextRun run{cell, size, header, header ? table.headerColour : QColor(Qt::black)};
                 texts.emplace_back(QList<TextRun>{run}, std::max(widths[c] - 2 * padX, 1.0),
                                    absolute(table.columns[c].align), m_document.direction, m_fonts, &m_writer);
                 height = std::max(height, texts.back().height());

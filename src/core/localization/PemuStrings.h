@@ -391,6 +391,68 @@ public:
     QString inventoryReportExpiringSoon() const;
     QString inventoryReportAvailable() const;
     QString inventoryPrintFailed() const;
+    // ---- Purchases: list, invoice image import and details (PemuStringsPurchasesList.cpp) ----
+    QString purchasesRefresh() const;
+    QString purchasesNewPurchase() const;
+    QString purchasesSearchHint() const;
+    QString purchasesClearSearch() const;
+    QString purchasesFilters() const;
+    QString purchasesFiltersSubtitle() const;
+    QString purchasesFilterSupplier() const;
+    QString purchasesAllSuppliers() const;
+    QString purchasesFilterCategory() const;
+    QString purchasesAllCategories() const;
+    QString purchasesFilterProduct() const;
+    QString purchasesAllProductsHint() const;
+    QString purchasesPaymentStatus() const;
+    QString purchasesAllStatuses() const;
+    QString purchasesPaid() const;
+    QString purchasesPartiallyPaid() const;
+    QString purchasesUnpaid() const;
+    QString purchasesPaymentType() const;
+    QString purchasesAllMethods() const;
+    QString purchasesCash() const;
+    QString purchasesCredit() const;
+    QString purchasesPartial() const;
+    QString purchasesCurrency() const;
+    QString purchasesAllCurrencies() const;
+    QString purchasesTotalFrom() const;
+    QString purchasesTotalTo() const;
+    QString purchasesDateRange() const;
+    QString purchasesClearFilters() const;
+    QString purchasesApply() const;
+    QString purchasesRetry() const;
+    QString purchasesDraftsOnDevice() const;
+    QString purchasesNoneYet() const;
+    QString purchasesNoneLocal() const;
+    QString purchasesLoadMore() const;
+    QString purchasesDetailsNeedInternet() const;
+    QString purchasesConnectFirst() const;
+    QString purchasesSavedAsDraft() const;
+    QString purchasesInvoiceWord() const;
+    QString purchasesDraftWord() const;
+    QString purchasesSync() const;
+    QString purchasesDeleteDraft() const;
+    QString purchaseImportNeedsInternet() const;
+    QString purchaseImportChooseImage() const;
+    QString purchaseImportReviewTitle() const;
+    QString purchaseImportMatched() const;
+    QString purchaseImportNeedReview() const;
+    QString purchaseImportMatchHint() const;
+    QString purchaseImportAddManual() const;
+    QString purchaseImportSkipLine() const;
+    QString purchaseImportCancel() const;
+    QString purchaseImportAddConfirmed() const;
+    QString purchaseImportDecideEveryLine() const;
+    QString purchaseImportAdded() const;
+    QString purchaseDetailsTitle() const;
+    QString purchaseDetailsInvoiceItems() const;
+    QString purchaseDetailsNotes() const;
+    QString purchaseDetailsPrint() const;
+    QString purchaseDetailsEdit() const;
+    QString purchaseDetailsPrintFailed() const;
+    QString purchaseDetailsBack() const;
+
 private:
     QString text(const char* ar, const char* en, const char* ku) const
     {
