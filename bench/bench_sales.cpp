@@ -1,15 +1,20 @@
 // The point of sale on a busy device: saving the sales file with 200 queued sales of 10 lines,
 // 30 recent sales and full options, and the first show of the sales screen over a 50,000-product
-// catalog (sales file read, catalog read and the first layout). Each case also reports the
-// longest gap of a 10 ms heartbeat timer on the UI thread while it ran ("ui_gap_ms").
+// catalog (sales file read, catalog read and the first layout), in the app's fonts and theme.
+// Each case also reports the longest gap of a 10 ms heartbeat timer on the UI thread while it
+// ran ("ui_gap_ms").
 #include "UiHeartbeat.h"
 #include "core/platform/MemoryTuning.h"
+#include "core/theme/AppAssets.h"
+#include "core/theme/AppFonts.h"
+#include "core/theme/PemuTheme.h"
 #include "devserver/CatalogData.h"
 #include "features/catalog/CatalogFileCache.h"
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/sales/RetailSalesController.h"
 #include "features/sales/RetailSalesStore.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
+#include "features/workspace/Dashboard.h"
 #include "support/AwaitTask.h"
 #include "support/FakePlatform.h"
 
@@ -98,6 +103,19 @@ void firstShowOnLargeCatalog(benchmark::State& state)
                                                 Json::array(), Json::array()));
     }
     awaitTask(pemu::RetailSalesStore().write(1, 1, kBranch, busyPointOfSale()));
+    {
+        // The section opens from the workspace's dashboard, which has already loaded the app's
+        // fonts and drawn its text: that one-time cost of the process is not the section's.
+        DashboardInputs dashboardInputs;
+        dashboardInputs.branchName = QStringLiteral("الفرع الرئيسي");
+        dashboardInputs.companyName = QStringLiteral("Al Shifa");
+        pemu::workspace::Dashboard earlierScreen(dashboardInputs);
+        earlierScreen.resize(1440, 900);
+        earlierScreen.show();
+        while (earlierScreen.isLoading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+    }
     UiHeartbeat heartbeat;
     for (auto _ : state) {
         state.PauseTiming();
@@ -132,6 +150,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     pemu::tuneMemoryAllocator();  // as the program does at its start
     QApplication application(argc, argv);
+    const QString data = qEnvironmentVariable("PEMU_TEST_DATA");
+    pemu::AppFonts::registerFrom(data.isEmpty() ? pemu::AppAssets::dataFolder() : data);
+    PemuTheme::light().applyToApplication();  // the Arabic interface's theme
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -188,7 +188,7 @@ Json CatalogData::productJson(const CatalogItem& item, long long branchId) const
     product["units"] = std::move(units);
     product["batches"] = std::move(batches);
     product["sales_history_available"] = item.seeded;
-    product["last_sold_at"] = item.seeded && stock.quantity > 0 ? Json(isoMicros(item.updatedAtMicros)) : Json();
+    product["last_sold_at"] = lastSoldAt(item, stock);
     product["updated_at"] = isoMicros(item.updatedAtMicros);
     return product;
 }

@@ -48,6 +48,11 @@ public:
     // Another device changes a product: its name gets a mark and "updated_at" moves to `nowMicros`.
     void touch(long long id, long long nowMicros);
 
+    // The product's last sale as GET /catalog sends it: a few seeded products last sold long
+    // ago (slow-moving) and a few never, the others on their last change while in stock;
+    // products made through the client have no sales history.
+    Json lastSoldAt(const CatalogItem& item, const BranchStock& stock) const;
+
     // The branch stock of a product now: the seeded stock less what sales have taken.
     BranchStock stockOf(const CatalogItem& item, long long branchId) const;
     // A sale takes `baseQuantity` off the product's branch stock and, when given, off that

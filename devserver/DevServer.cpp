@@ -4,10 +4,12 @@
 #include "devserver/AuthRoutes.h"
 #include "devserver/CatalogRoutes.h"
 #include "devserver/CustomerRoutes.h"
+#include "devserver/ImportRoutes.h"
 #include "devserver/PurchaseRoutes.h"
 #include "devserver/ReportRoutes.h"
 #include "devserver/RecordingHttpServer.h"
 #include "devserver/SalesRoutes.h"
+#include "devserver/SettingsRoutes.h"
 
 #include <httplib.h>
 
@@ -129,6 +131,8 @@ DevServer::DevServer(DevServerOptions options)
     addModule<SalesRoutes>();
     addModule<CustomerRoutes>();
     addModule<PurchaseRoutes>();
+    addModule<SettingsRoutes>();
+    addModule<ImportRoutes>();
     addModule<ReportRoutes>();
     if (m_options.adminRoutes) {
         addModule<AdminRoutes>();

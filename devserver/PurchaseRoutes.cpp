@@ -2,6 +2,7 @@
 
 #include "devserver/AuthRoutes.h"
 #include "devserver/CatalogRoutes.h"
+#include "devserver/SettingsRoutes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -192,16 +193,17 @@ void PurchaseRoutes::options(RouteContext& context)
             }
         });
     }
-    const DemoBranch* branch = context.data.findBranch(*branchId);
     Json data = Json::object();
     data["suppliers"] = PurchaseData::suppliers(context.data.currencies);
     data["currencies"] = std::move(currencies);
     data["base_currency"] = base;
     data["categories"] = std::move(categories);
     data["products"] = std::move(products);
-    data["print_settings"] = Json{{"company_name", member(context.data.company, "name")},
-                                  {"branch_name", branch != nullptr ? Json(branch->name) : Json()},
-                                  {"footer", "شكراً لتعاملكم معنا"}};
+    // The company's print settings as the settings screen last saved them.
+    if (auto* settings = m_server.module<SettingsRoutes>())
+        data["print_settings"] = settings->printSettings();
+    else
+        data["print_settings"] = Json::object();
     context.json(200, Json{{"data", std::move(data)}});
 }
 
@@ -302,7 +304,19 @@ void PurchaseRoutes::detail(RouteContext& context)
         context.error(404, "فاتورة الشراء غير موجودة.");
         return;
     }
-    context.json(200, Json{{"data", *purchase}});
+    // Lines as the detail answer names them: "name" and "unit" beside the stored product keys.
+    Json detail = *purchase;
+    if (detail.contains("items") && detail["items"].is_array()) {
+        for (Json& line : detail["items"]) {
+            if (!line.is_object())
+                continue;
+            if (!line.contains("name") && line.contains("product_name"))
+                line["name"] = line["product_name"];
+            if (!line.contains("unit") && line.contains("product_unit_name"))
+                line["unit"] = line["product_unit_name"];
+        }
+    }
+    context.json(200, Json{{"data", std::move(detail)}});
 }
 
 std::optional<Json> PurchaseRoutes::checkedInvoice(RouteContext& context, const Json& body, bool editing)

@@ -455,7 +455,9 @@ private Q_SLOTS:
 
     void aCallOutlivesItsClient()
     {
-        m_server->faults().addNext("GET", "/settings", {Fault::delayed(200ms)});
+        Fault lateRefusal = Fault::failure(404);
+        lateRefusal.delay = 200ms;
+        m_server->faults().addNext("GET", "/settings", {lateRefusal});
         auto api = std::make_unique<RetailApi>(options());
         auto pending = api->retailSettings(m_token);
         api.reset();

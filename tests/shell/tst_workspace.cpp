@@ -63,8 +63,8 @@ SectionStandIn<Inputs>* standIn(const WorkspaceScreen& workspace)
     return dynamic_cast<SectionStandIn<Inputs>*>(workspace.sectionScreen());
 }
 
-// The shell's wiring is checked on stand-ins; the catalog, sales, purchases and reports screens would
-// start their own server calls.
+// The shell's wiring is checked on stand-ins; the catalog, sales, purchases, inventory, settings
+// and reports screens would start their own server calls.
 pemu::SectionScreens standInScreens()
 {
     pemu::SectionScreens screens = pemu::defaultSectionScreens();
@@ -76,6 +76,12 @@ pemu::SectionScreens standInScreens()
     };
     screens.products = [](const ProductCatalogInputs& inputs, QWidget* parent) -> pemu::SectionScreen<ProductCatalogInputs>* {
         return new SectionStandIn<ProductCatalogInputs>(WorkspaceSection::products, inputs, parent);
+    };
+    screens.settings = [](const RetailSettingsInputs& inputs, QWidget* parent) -> pemu::SectionScreen<RetailSettingsInputs>* {
+        return new SectionStandIn<RetailSettingsInputs>(WorkspaceSection::settings, inputs, parent);
+    };
+    screens.inventory = [](const RetailInventoryInputs& inputs, QWidget* parent) -> pemu::SectionScreen<RetailInventoryInputs>* {
+        return new SectionStandIn<RetailInventoryInputs>(WorkspaceSection::inventory, inputs, parent);
     };
     screens.reports = [](const RetailReportsInputs& inputs, QWidget* parent) -> pemu::SectionScreen<RetailReportsInputs>* {
         return new SectionStandIn<RetailReportsInputs>(WorkspaceSection::reports, inputs, parent);
@@ -569,7 +575,7 @@ private Q_SLOTS:
 
     void aSectionsOwnScreenReplacesItsStandIn()
     {
-        pemu::SectionScreens screens = pemu::defaultSectionScreens();
+        pemu::SectionScreens screens = standInScreens();
         screens.purchases = pemu::screenFactory<RetailPurchasesInputs, OwnPurchasesScreen>();
         m_workspace = std::make_unique<WorkspaceScreen>(sampleInputs(), nullptr, screens);
         m_workspace->show();
@@ -585,8 +591,8 @@ private Q_SLOTS:
         QVERIFY(!own->seen.first().offline);
         QVERIFY(own->seen.last().offline);
         QVERIFY(!own->seen.last().canManage);
-        m_workspace->selectSection(WorkspaceSection::inventory);
-        QVERIFY(standIn<RetailInventoryInputs>(*m_workspace));
+        m_workspace->selectSection(WorkspaceSection::settings);
+        QVERIFY(standIn<RetailSettingsInputs>(*m_workspace));
     }
 
     void factoryMakesTheWorkspaceView()

@@ -34,6 +34,11 @@ public:
     }
     std::pair<int, Json> post(const std::string& path, const char* body) { return post(path, std::string(body)); }
     std::pair<int, Json> post(const std::string& path, const Json& body) { return post(path, body.dump()); }
+    std::pair<int, Json> put(const std::string& path, const Json& body)
+    {
+        const auto result = m_http.Put("/api/v1/retail" + path, headers(), body.dump(), "application/json");
+        return result ? std::pair(result->status, Json::parse(result->body, nullptr, false)) : std::pair(0, Json());
+    }
 
 private:
     httplib::Headers headers() const { return {{"Authorization", "Bearer " + m_token}, {"Accept", "application/json"}}; }

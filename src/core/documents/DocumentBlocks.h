@@ -7,6 +7,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 
@@ -74,8 +76,9 @@ struct TableColumn {
     Align align = Align::Start;
 };
 
-// Columns from the start edge; every cell wraps within its column. Rows are never split; a
-// header repeats at the top of every page the table continues on when repeatHeader is set.
+// Columns from the start edge (from the left edge with leftToRight, whatever the document's
+// direction); every cell wraps within its column. Rows are never split; a header repeats at the
+// top of every page the table continues on when repeatHeader is set.
 struct Table {
     QList<TableColumn> columns;
     QList<QList<QString>> rows;
@@ -85,11 +88,26 @@ struct Table {
     QColor ruleColour = QColor(0xCF, 0xD8, 0xDC);
     double cellPadding = 3;
     Spacing spacing;
-    QColor headerColour = Qt::black;  // the header cells' text
-    // Columns from the left edge in every direction (the text in the cells keeps the document's).
-    bool leftToRight = false;
-    // Rules around every cell, not only under each row.
-    bool gridLines = false;
+    // Finer settings; unset, the table keeps the plain look above.
+    std::optional<double> headerSize;   // the header's text size, else `size`
+    QColor headerColour = Qt::black;    // the header's text
+    bool leftToRight = false;           // columns from the left whatever the direction
+    std::optional<QSizeF> cellPaddings; // horizontal and vertical padding, else cellPadding all round
+    std::optional<double> gridWidth;    // lines of this width around and between all cells, else one rule under each row
+    bool centreVertically = false;      // cell text in the middle of its row, else at the top
+    // Called on the writer's thread as rows are placed (every few hundred rows and at the end),
+    // for a progress indication of a long table.
+    std::function<void(qsizetype placed, qsizetype total)> progress;
+};
+
+// Label/value rows on a tinted card of a given width, kept on one page.
+struct Panel {
+    QList<SpreadRow> rows;
+    QColor background = Qt::transparent;
+    double padding = 0;
+    double width = 0;          // 0: the full width
+    bool atRightEdge = false;  // else at the start edge
+    Spacing spacing;
 };
 
 // An image drawn at the given size (points), keeping its aspect ratio within it.
@@ -100,7 +118,7 @@ struct Image {
     Spacing spacing;
 };
 
-using Block = std::variant<Paragraph, SpreadRow, Divider, VerticalSpace, Table, Image>;
+using Block = std::variant<Paragraph, SpreadRow, Divider, VerticalSpace, Table, Image, Panel>;
 
 // The font files of a document: the regular and bold faces every text uses, and a regular and
 // bold face of a Latin family for the characters the first pair has no glyph for.

@@ -201,41 +201,76 @@ private:
         double startWidth = 0;
     };
 
-    SpreadParts spreadParts(const SpreadRow& row) const
+    SpreadParts spreadParts(const SpreadRow& row, double width) const
     {
         SpreadParts parts;
         const double gap = row.end.isEmpty() ? 0 : row.gap * kUnit;
         // The end text keeps its natural width, up to 60% of the line.
-        const LaidText natural = lay(row.end, m_width * 0.6, Align::End);
+        const LaidText natural = lay(row.end, width * 0.6, Align::End);
         parts.endWidth = row.end.isEmpty() ? 0 : std::ceil(natural.naturalWidth()) + 1;
-        parts.startWidth = std::max(m_width - parts.endWidth - gap, m_width * 0.1);
+        parts.startWidth = std::max(width - parts.endWidth - gap, width * 0.1);
         return parts;
     }
 
-    double spreadHeight(const SpreadRow& row) const
+    double spreadHeight(const SpreadRow& row, double width) const
     {
-        const SpreadParts parts = spreadParts(row);
+        const SpreadParts parts = spreadParts(row, width);
         return std::max(lay(row.start, parts.startWidth, Align::Start).height(),
                         lay(row.end, parts.endWidth, Align::End).height());
+    }
+    double spreadHeight(const SpreadRow& row) const { return spreadHeight(row, m_width); }
+
+    // Draws the row with its top at m_y within [left, left + width); returns its height.
+    double drawSpread(const SpreadRow& row, double left, double width)
+    {
+        const SpreadParts parts = spreadParts(row, width);
+        const LaidText start = lay(row.start, parts.startWidth, Align::Start);
+        const LaidText end = lay(row.end, parts.endWidth, Align::End);
+        const double height = std::max(start.height(), end.height());
+        const double startX = rtl() ? left + width - parts.startWidth : left;
+        const double endX = rtl() ? left : left + width - parts.endWidth;
+        start.draw(m_painter, QPointF(startX, m_y + (height - start.height()) / 2));
+        end.draw(m_painter, QPointF(endX, m_y + (height - end.height()) / 2));
+        return height;
     }
 
     void placeBlock(const SpreadRow& row)
     {
-        const SpreadParts parts = spreadParts(row);
-        const LaidText start = lay(row.start, parts.startWidth, Align::Start);
-        const LaidText end = lay(row.end, parts.endWidth, Align::End);
-        const double height = std::max(start.height(), end.height());
+        const double height = spreadHeight(row);
         if (row.keepWithNext)
             keepWithNext(row.spacing.before * kUnit + height);
         spaceBefore(row.spacing.before);
         makeRoom(height);
-        const double startX = rtl() ? m_left + m_width - parts.startWidth : m_left;
-        const double endX = rtl() ? m_left : m_left + m_width - parts.endWidth;
-        start.draw(m_painter, QPointF(startX, m_y + (height - start.height()) / 2));
-        end.draw(m_painter, QPointF(endX, m_y + (height - end.height()) / 2));
+        drawSpread(row, m_left, m_width);
         m_freshPage = false;
         m_y += height;
         spaceAfter(row.spacing.after);
+    }
+
+    void placeBlock(const Panel& panel)
+    {
+        const double width = panel.width > 0 ? std::min(panel.width * kUnit, m_width) : m_width;
+        const double padding = panel.padding * kUnit;
+        const double inner = std::max(width - 2 * padding, 1.0);
+        const bool right = panel.atRightEdge || rtl();
+        const double left = right ? m_left + m_width - width : m_left;
+        double height = 2 * padding;
+        for (const SpreadRow& row : panel.rows)
+            height += (row.spacing.before + row.spacing.after) * kUnit + spreadHeight(row, inner);
+        spaceBefore(panel.spacing.before);
+        makeRoom(height);
+        if (panel.background.alpha() > 0)
+            m_painter.fillRect(QRectF(left, m_y, width, height), panel.background);
+        const double bottom = m_y + height;
+        m_y += padding;
+        for (const SpreadRow& row : panel.rows) {
+            m_y += row.spacing.before * kUnit;
+            m_y += drawSpread(row, left + padding, inner);
+            m_y += row.spacing.after * kUnit;
+        }
+        m_y = bottom;
+        m_freshPage = false;
+        spaceAfter(panel.spacing.after);
     }
 
     void placeBlock(const Divider& divider)
@@ -284,7 +319,9 @@ private:
             weights += std::max(column.weight, 0.0);
         if (weights <= 0)
             throw DocumentError("A table of the document has no column width");
-        const double padding = table.cellPadding * kUnit;
+        const double padX = (table.cellPaddings ? table.cellPaddings->width() : table.cellPadding) * kUnit;
+        const double padY = (table.cellPaddings ? table.cellPaddings->height() : table.cellPadding) * kUnit;
+        const double grid = table.gridWidth.value_or(0) * kUnit;
 
         // Column edges from the start side of the page.
         std::vector<double> lefts;
@@ -300,14 +337,15 @@ private:
         auto drawRow = [&](const QList<QString>& cells, bool header) {
             std::vector<LaidText> texts;
             double height = 0;
+            const double size = header ? table.headerSize.value_or(table.size) : table.size;
             for (qsizetype c = 0; c < table.columns.size(); ++c) {
                 const QString cell = c < cells.size() ? cells[c] : QString();
-                const TextRun run{cell, table.size, header, header ? table.headerColour : QColor(Qt::black)};
-                texts.emplace_back(QList<TextRun>{run}, std::max(widths[c] - 2 * padding, 1.0),
+                const TextRun run{cell, size, header, header ? table.headerColour : QColor(Qt::black)};
+                texts.emplace_back(QList<TextRun>{run}, std::max(widths[c] - 2 * padX, 1.0),
                                    absolute(table.columns[c].align), m_document.direction, m_fonts, &m_writer);
                 height = std::max(height, texts.back().height());
             }
-            return std::make_pair(std::move(texts), height + 2 * padding);
+            return std::make_pair(std::move(texts), height + 2 * padY);
         };
         QList<QString> headers;
         bool hasHeader = false;
@@ -319,27 +357,36 @@ private:
         auto paint = [&](const std::vector<LaidText>& texts, double height, bool header) {
             if (header)
                 m_painter.fillRect(QRectF(m_left, m_y, m_width, height), table.headerBackground);
-            for (std::size_t c = 0; c < texts.size(); ++c)
-                texts[c].draw(m_painter, QPointF(lefts[c] + padding, m_y + padding));
-            if (table.gridLines) {
-                const double rule = kUnit * 0.5;
-                if (header || atPageTop())
-                    m_painter.fillRect(QRectF(m_left, m_y, m_width, rule), table.ruleColour);
-                for (std::size_t c = 0; c < lefts.size(); ++c)
-                    m_painter.fillRect(QRectF(lefts[c], m_y, rule, height), table.ruleColour);
-                m_painter.fillRect(QRectF(m_left + m_width - rule, m_y, rule, height), table.ruleColour);
+            for (std::size_t c = 0; c < texts.size(); ++c) {
+                const double top = table.centreVertically ? (height - texts[c].height()) / 2 : padY;
+                texts[c].draw(m_painter, QPointF(lefts[c] + padX, m_y + top));
+            }
+            if (grid > 0) {
+                // The row's own top line where it opens a page or the table; otherwise the
+                // line under the row above serves.
+                if (atPageTop() || m_gridOpen)
+                    m_painter.fillRect(QRectF(m_left, m_y, m_width, grid), table.ruleColour);
+                for (std::size_t c = 0; c < texts.size(); ++c)
+                    m_painter.fillRect(QRectF(lefts[c], m_y, grid, height), table.ruleColour);
+                m_painter.fillRect(QRectF(m_left + m_width - grid, m_y, grid, height), table.ruleColour);
+                m_painter.fillRect(QRectF(m_left, m_y + height - grid, m_width, grid), table.ruleColour);
+                m_gridOpen = false;
             }
             m_y += height;
             m_freshPage = false;
-            m_painter.fillRect(QRectF(m_left, m_y - kUnit * 0.5, m_width, kUnit * 0.5), table.ruleColour);
+            if (grid <= 0)
+                m_painter.fillRect(QRectF(m_left, m_y - kUnit * 0.5, m_width, kUnit * 0.5), table.ruleColour);
         };
 
         spaceBefore(table.spacing.before);
+        m_gridOpen = true;
         auto [headerTexts, headerHeight] = drawRow(headers, true);
         if (hasHeader) {
             makeRoom(headerHeight);
             paint(headerTexts, headerHeight, true);
         }
+        const qsizetype total = table.rows.size();
+        qsizetype placed = 0;
         for (const QList<QString>& cells : table.rows) {
             auto [texts, height] = drawRow(cells, false);
             const bool breaks = m_y + height > m_bottom + kEpsilon;
@@ -350,7 +397,11 @@ private:
                     paint(headerTexts, headerHeight, true);
             }
             paint(texts, height, false);
+            if (table.progress && ++placed % 500 == 0)
+                table.progress(placed, total);
         }
+        if (table.progress)
+            table.progress(total, total);
         spaceAfter(table.spacing.after);
     }
 
@@ -364,6 +415,7 @@ private:
     double m_bottom = 0;
     double m_y = 0;
     bool m_freshPage = false;
+    bool m_gridOpen = false;  // the next gridded row starts a table and draws its top line
     const QList<Block>* m_blocks = nullptr;
     qsizetype m_index = 0;
 };

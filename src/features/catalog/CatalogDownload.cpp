@@ -204,12 +204,9 @@ QCoro::Task<CatalogSyncResult> performCatalogSync(CatalogDownloadRequest request
                                         std::move(downloaded), std::move(storedTime), std::move(categoryLookups),
                                         std::move(supplierLookups));
     } catch (const RetailApiException& error) {
-        if (error.statusCode() == 429) {
-            result.failure = CatalogSyncResult::Failure::rateLimited;
-        } else {
-            result.failure = CatalogSyncResult::Failure::serverMessage;
-            result.serverMessage = error.message();
-        }
+        result.failure = error.statusCode() == 429 ? CatalogSyncResult::Failure::rateLimited
+                                                   : CatalogSyncResult::Failure::serverMessage;
+        result.serverMessage = error.message();
     } catch (...) {
         result.failure = CatalogSyncResult::Failure::other;
     }

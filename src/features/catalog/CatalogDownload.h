@@ -30,7 +30,7 @@ struct CatalogSyncResult {
     };
 
     Failure failure = Failure::none;
-    QString serverMessage;
+    QString serverMessage;  // the failed request's message (also when rate limited)
 
     bool succeeded() const { return failure == Failure::none; }
     // Nothing on success, else the text for the status line.

@@ -268,8 +268,9 @@ QCoro::Task<> RetailPurchasesController::_refresh(bool refreshMetadata)
                 options = objectOrEmpty(member(answer, "data"));
                 m_state._optionsLoaded = true;
             }
-            const PurchasesQuery query = purchaseListQuery(m_filters, 1);
-            const Json page = co_await m_api->purchases(scope.branchId, m_filters._search, query, scope.token);
+            const PurchaseListFilters applying = m_filters;
+            const PurchasesQuery query = purchaseListQuery(applying, 1);
+            const Json page = co_await m_api->purchases(scope.branchId, applying._search, query, scope.token);
             if (!self || !self->serves(generation))
                 co_return;
             const Json rows = listPageRows(page);
@@ -278,6 +279,7 @@ QCoro::Task<> RetailPurchasesController::_refresh(bool refreshMetadata)
                 co_return;
             m_state._options = std::move(options);
             takeFirstPage(page);
+            m_appliedFilters = applying;
             m_state._error.reset();
             Q_EMIT changed();
             if (m_state._refreshQueued && m_state._online) {
@@ -326,8 +328,10 @@ QCoro::Task<> RetailPurchasesController::_loadMore()
     Q_EMIT changed();
     std::optional<QString> failure;
     try {
-        const PurchasesQuery query = purchaseListQuery(m_filters, m_state._currentPage + 1);
-        const Json page = co_await m_api->purchases(scope.branchId, m_filters._search, query, scope.token);
+        // The next page of the list on screen: the filters that made it, not ones edited since.
+        const PurchaseListFilters applied = m_appliedFilters;
+        const PurchasesQuery query = purchaseListQuery(applied, m_state._currentPage + 1);
+        const Json page = co_await m_api->purchases(scope.branchId, applied._search, query, scope.token);
         if (!self || !self->serves(generation))
             co_return;
         const Json meta = listPageMeta(page);
@@ -429,11 +433,13 @@ QCoro::Task<> RetailPurchasesController::_syncDrafts()
     if (sent > 0) {
         Q_EMIT toast(strings().purchaseDraftsSynchronized(sent));
         try {
-            const PurchasesQuery query = purchaseListQuery(m_filters, 1);
-            const Json page = co_await m_api->purchases(scope.branchId, m_filters._search, query, scope.token);
+            const PurchaseListFilters applying = m_filters;
+            const PurchasesQuery query = purchaseListQuery(applying, 1);
+            const Json page = co_await m_api->purchases(scope.branchId, applying._search, query, scope.token);
             if (!self || !self->serves(generation))
                 co_return;
             takeFirstPage(page);
+            m_appliedFilters = applying;
             co_await _persist();
         } catch (const std::exception& error) {
             qWarning("purchases: reloading the list after a draft sync failed: %s", error.what());

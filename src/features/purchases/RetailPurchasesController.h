@@ -59,6 +59,8 @@ public:
     const PurchasesScreenState& state() const { return m_state; }
     const PurchaseListFilters& filters() const { return m_filters; }
     void setFilters(PurchaseListFilters filters);
+    // The filters of the first page on screen; "Load more" continues with these.
+    const PurchaseListFilters& appliedFilters() const { return m_appliedFilters; }
     bool isShown() const { return m_shown && !m_closed; }
     PemuStrings strings() const { return PemuStrings(m_inputs.language); }
     // The section's own client, handed on to the composer and the details page.
@@ -110,6 +112,7 @@ private:
 
     PurchasesScreenState m_state;
     PurchaseListFilters m_filters;
+    PurchaseListFilters m_appliedFilters;
     quint64 m_generation = 0;  // grows with every change of scope
     bool m_shown = false;
     bool m_closed = false;

@@ -31,13 +31,15 @@ Table table(const QStringList& headers, QList<QList<QString>> rows, double size,
         block.columns.append(TableColumn{header, 1, Align::Center});
     block.rows = std::move(rows);
     block.size = size;
+    block.headerSize = 8;
+    block.centreVertically = true;
     block.headerBackground = kTitleBlue;
     block.headerColour = Qt::white;
     block.ruleColour = QColor(0xE0, 0xE0, 0xE0);
     block.cellPadding = 5;
     block.repeatHeader = true;
     block.leftToRight = true;
-    block.gridLines = true;
+    block.gridWidth = 0.5;
     block.spacing.after = after;
     return block;
 }

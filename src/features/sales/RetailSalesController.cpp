@@ -202,8 +202,13 @@ QCoro::Task<> RetailSalesController::load()
 
     bool failed = false;
     try {
-        CatalogSnapshot catalog = co_await readSalesCatalog(m_catalogStore, scope.userId, scope.companyId, scope.branchId);
-        Json saved = co_await m_salesStore.read(scope.userId, scope.companyId, scope.branchId);
+        // Both files at once: each has its own queue. A read left behind when the other fails
+        // finishes on its own.
+        QCoro::Task<CatalogSnapshot> readingCatalog =
+            readSalesCatalog(m_catalogStore, scope.userId, scope.companyId, scope.branchId);
+        QCoro::Task<Json> readingSales = m_salesStore.read(scope.userId, scope.companyId, scope.branchId);
+        CatalogSnapshot catalog = co_await std::move(readingCatalog);
+        Json saved = co_await std::move(readingSales);
         if (!self || !self->serves(generation))
             co_return;
         m_state.catalog = std::move(catalog);

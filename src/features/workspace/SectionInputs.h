@@ -7,6 +7,7 @@
 #include "features/purchases/RetailPurchasesInputs.h"
 #include "features/reports/RetailReportsInputs.h"
 #include "features/sales/RetailSalesInputs.h"
+#include "features/settings/RetailSettingsInputs.h"
 #include "features/workspace/WorkspaceSection.h"
 
 #include <QString>
@@ -49,13 +50,4 @@ struct RetailInventoryInputs {
 
 // The reports section takes RetailReportsInputs (features/reports).
 
-struct RetailSettingsInputs {
-    PemuLanguage language = PemuLanguage::arabic;
-    std::function<void(PemuLanguage)> onLanguageChanged;
-    QString accessToken;
-    QString companyName;
-    QString userName;
-    bool offline = false;
-    bool canView = false;
-    bool canManage = false;
-};
+// The settings section takes RetailSettingsInputs (features/settings).

@@ -1,9 +1,11 @@
 #include "features/workspace/SectionScreen.h"
 
 #include "features/catalog/widgets/ProductCatalogScreen.h"
+#include "features/inventory/widgets/RetailInventoryScreen.h"
 #include "features/purchases/widgets/RetailPurchasesScreen.h"
 #include "features/reports/widgets/RetailReportsScreen.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
+#include "features/settings/widgets/RetailSettingsScreen.h"
 #include "features/workspace/Dashboard.h"
 #include "features/workspace/SectionStandIn.h"
 
@@ -31,9 +33,9 @@ SectionScreens defaultSectionScreens()
     screens.sales = pemu::screenFactory<RetailSalesInputs, RetailSalesScreen>();
     screens.purchases = pemu::screenFactory<RetailPurchasesInputs, RetailPurchasesScreen>();
     screens.products = pemu::screenFactory<ProductCatalogInputs, ProductCatalogScreen>();
-    screens.inventory = standIn<RetailInventoryInputs>(WorkspaceSection::inventory);
+    screens.inventory = pemu::screenFactory<RetailInventoryInputs, RetailInventoryScreen>();
     screens.reports = pemu::screenFactory<RetailReportsInputs, reports::RetailReportsScreen>();
-    screens.settings = standIn<RetailSettingsInputs>(WorkspaceSection::settings);
+    screens.settings = pemu::screenFactory<RetailSettingsInputs, RetailSettingsScreen>();
     return screens;
 }
 

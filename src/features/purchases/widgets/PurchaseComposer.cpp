@@ -94,6 +94,8 @@ PurchaseComposer::PurchaseComposer(QWidget* anchor, PurchaseComposerInputs input
 
     connect(m_items, &PurchaseItemsSection::itemsChanged, this, &PurchaseComposer::refreshTotals);
     connect(m_items, &PurchaseItemsSection::photoRequested, this, &PurchaseComposer::scanRequested);
+    connect(this, &PurchaseComposer::scanRequested, this,
+            [this] { sales::startDetached(importPhoto(), "purchase composer: invoice import"); });
     connect(m_items, &PurchaseItemsSection::manualRequested, this,
             [this] { sales::startDetached(addManual(), "purchase composer: manual item"); });
     connect(m_items, &PurchaseItemsSection::editRequested, this,
@@ -136,6 +138,9 @@ QWidget* PurchaseComposer::buildAppBar()
         m_scan = new QPushButton(icons::icon(composer::paintCamera, palette::primary(), 18), strings.purchaseScanInvoice(), bar);
         m_scan->setAccessibleName(strings.purchaseScanInvoice());
         m_scan->setAutoDefault(false);
+        m_scanSpinner = new CircularSpinner(16, bar);
+        m_scanSpinner->hide();
+        row->addWidget(m_scanSpinner);
         row->addWidget(m_scan);
         connect(m_scan, &QPushButton::clicked, this, &PurchaseComposer::scanRequested);
     }

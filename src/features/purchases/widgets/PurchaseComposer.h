@@ -51,6 +51,9 @@ public:
     void leave();
     // Draft (asDraft) and Confirm invoice.
     void save(bool asDraft);
+    // "Scan invoice" and "Photo / camera": pick an invoice picture, have the server read it,
+    // review the lines and merge them with the header into the invoice.
+    QCoro::Task<> importPhoto();
 
     const PurchaseComposerState& state() const { return m_state; }
     bool isSaving() const { return m_state.saving; }
@@ -59,6 +62,7 @@ public:
     QString title() const;
     QToolButton* backButton() const { return m_back; }
     QPushButton* scanButton() const { return m_scan; }
+    CircularSpinner* scanSpinner() const { return m_scanSpinner; }
     composer::ComposerChoice* supplierChoice() const { return m_supplier; }
     QPushButton* dateButton() const { return m_date; }
     composer::ComposerChoice* currencyChoice() const { return m_currency; }
@@ -102,6 +106,9 @@ private:
     QCoro::Task<> addManual();
     QCoro::Task<> editItem(int index);
     void finish(std::optional<Json> result);
+    void refreshImporting();
+    // The state after a merge of imported lines and header, onto every control.
+    void showImported();
 
     PurchaseComposerState m_state;
     RetailApi* m_api;
@@ -112,6 +119,7 @@ private:
     QLabel* m_title = nullptr;
     QToolButton* m_back = nullptr;
     QPushButton* m_scan = nullptr;
+    CircularSpinner* m_scanSpinner = nullptr;
     QScrollArea* m_scroll = nullptr;
     composer::SectionTitle* m_headerTitle = nullptr;
     composer::ComposerChoice* m_supplier = nullptr;

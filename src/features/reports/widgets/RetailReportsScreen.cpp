@@ -1,5 +1,6 @@
 #include "features/reports/widgets/RetailReportsScreen.h"
 
+#include "core/localization/PemuStrings.h"
 #include "core/util/DetachedTask.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/SnackBar.h"
@@ -521,9 +522,9 @@ QCoro::Task<> RetailReportsScreen::printReport()
         qWarning("reports: printing failed: %s", error.what());
         failed = true;
     }
+    // The inventory report's words for the same failure.
     if (failed && self)
-        SnackBar::show(self, t(language, "تعذرت طباعة التقرير.", "Could not print the report.",
-                               "نەتوانرا ڕاپۆرتەکە چاپ بکرێت."));
+        SnackBar::show(self, PemuStrings(language).inventoryPrintFailed());
 }
 
 }  // namespace pemu::reports
