@@ -63,8 +63,8 @@ SectionStandIn<Inputs>* standIn(const WorkspaceScreen& workspace)
     return dynamic_cast<SectionStandIn<Inputs>*>(workspace.sectionScreen());
 }
 
-// The shell's wiring is checked on stand-ins; the catalog, sales and purchases screens would
-// start their own server calls.
+// The shell's wiring is checked on stand-ins; the catalog, sales, purchases and inventory
+// screens would start their own server calls.
 pemu::SectionScreens standInScreens()
 {
     pemu::SectionScreens screens = pemu::defaultSectionScreens();
@@ -76,6 +76,9 @@ pemu::SectionScreens standInScreens()
     };
     screens.products = [](const ProductCatalogInputs& inputs, QWidget* parent) -> pemu::SectionScreen<ProductCatalogInputs>* {
         return new SectionStandIn<ProductCatalogInputs>(WorkspaceSection::products, inputs, parent);
+    };
+    screens.inventory = [](const RetailInventoryInputs& inputs, QWidget* parent) -> pemu::SectionScreen<RetailInventoryInputs>* {
+        return new SectionStandIn<RetailInventoryInputs>(WorkspaceSection::inventory, inputs, parent);
     };
     return screens;
 }
@@ -582,8 +585,8 @@ private Q_SLOTS:
         QVERIFY(!own->seen.first().offline);
         QVERIFY(own->seen.last().offline);
         QVERIFY(!own->seen.last().canManage);
-        m_workspace->selectSection(WorkspaceSection::inventory);
-        QVERIFY(standIn<RetailInventoryInputs>(*m_workspace));
+        m_workspace->selectSection(WorkspaceSection::settings);
+        QVERIFY(standIn<RetailSettingsInputs>(*m_workspace));
     }
 
     void factoryMakesTheWorkspaceView()
