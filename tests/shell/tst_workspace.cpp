@@ -63,8 +63,8 @@ SectionStandIn<Inputs>* standIn(const WorkspaceScreen& workspace)
     return dynamic_cast<SectionStandIn<Inputs>*>(workspace.sectionScreen());
 }
 
-// The shell's wiring is checked on stand-ins; the catalog, sales, purchases and settings screens would
-// start their own server calls.
+// The shell's wiring is checked on stand-ins; the catalog, sales, purchases, inventory and
+// settings screens would start their own server calls.
 pemu::SectionScreens standInScreens()
 {
     pemu::SectionScreens screens = pemu::defaultSectionScreens();
@@ -79,6 +79,9 @@ pemu::SectionScreens standInScreens()
     };
     screens.settings = [](const RetailSettingsInputs& inputs, QWidget* parent) -> pemu::SectionScreen<RetailSettingsInputs>* {
         return new SectionStandIn<RetailSettingsInputs>(WorkspaceSection::settings, inputs, parent);
+    };
+    screens.inventory = [](const RetailInventoryInputs& inputs, QWidget* parent) -> pemu::SectionScreen<RetailInventoryInputs>* {
+        return new SectionStandIn<RetailInventoryInputs>(WorkspaceSection::inventory, inputs, parent);
     };
     return screens;
 }
@@ -585,8 +588,8 @@ private Q_SLOTS:
         QVERIFY(!own->seen.first().offline);
         QVERIFY(own->seen.last().offline);
         QVERIFY(!own->seen.last().canManage);
-        m_workspace->selectSection(WorkspaceSection::inventory);
-        QVERIFY(standIn<RetailInventoryInputs>(*m_workspace));
+        m_workspace->selectSection(WorkspaceSection::settings);
+        QVERIFY(standIn<RetailSettingsInputs>(*m_workspace));
     }
 
     void factoryMakesTheWorkspaceView()
