@@ -572,7 +572,7 @@ private Q_SLOTS:
 
     void aSectionsOwnScreenReplacesItsStandIn()
     {
-        pemu::SectionScreens screens = pemu::defaultSectionScreens();
+        pemu::SectionScreens screens = standInScreens();
         screens.purchases = pemu::screenFactory<RetailPurchasesInputs, OwnPurchasesScreen>();
         m_workspace = std::make_unique<WorkspaceScreen>(sampleInputs(), nullptr, screens);
         m_workspace->show();
