@@ -7,6 +7,7 @@
 #include "devserver/PurchaseRoutes.h"
 #include "devserver/RecordingHttpServer.h"
 #include "devserver/SalesRoutes.h"
+#include "devserver/SaleHistoryRoutes.h"
 
 #include <httplib.h>
 
@@ -128,6 +129,7 @@ DevServer::DevServer(DevServerOptions options)
     addModule<SalesRoutes>();
     addModule<CustomerRoutes>();
     addModule<PurchaseRoutes>();
+    addModule<SaleHistoryRoutes>();
     if (m_options.adminRoutes) {
         addModule<AdminRoutes>();
     }
