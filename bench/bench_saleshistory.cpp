@@ -33,17 +33,31 @@ Json historyRows(int count, int from = 0)
 
 const Json kOptions = Json::parse(R"({"base_currency":"IQD","base_decimals":0})");
 
+// The tile delegate, counting the tiles it paints (proof that the first paint happened).
+class CountingDelegate : public pemu::SalesHistoryDelegate {
+public:
+    using pemu::SalesHistoryDelegate::SalesHistoryDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++painted;
+        pemu::SalesHistoryDelegate::paint(painter, option, index);
+    }
+    mutable long long painted = 0;
+};
+
 struct ListUnderTest {
     QListView view;
     pemu::SalesHistoryModel model;
+    CountingDelegate* delegate = new CountingDelegate(&view);
 
     ListUnderTest()
     {
         view.setModel(&model);
-        view.setItemDelegate(new pemu::SalesHistoryDelegate(&view));
+        view.setItemDelegate(delegate);
         view.setUniformItemSizes(true);
         view.resize(1280, 760);
         view.show();
+        QApplication::processEvents();
     }
     void paint()
     {
@@ -56,12 +70,14 @@ void BM_ShowHistoryRows(benchmark::State& state)
 {
     const Json rows = historyRows(static_cast<int>(state.range(0)));
     ListUnderTest list;
-    const pemu::PemuStrings strings(pemu::PemuLanguage::arabic);
+    const PemuStrings strings(PemuLanguage::arabic);
     for (auto _ : state) {
         list.model.setRows(&rows, strings, kOptions);
         list.paint();
     }
     state.counters["rows"] = static_cast<double>(rows.size());
+    state.counters["tiles_painted"] = benchmark::Counter(static_cast<double>(list.delegate->painted),
+                                                         benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ShowHistoryRows)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -69,7 +85,7 @@ void BM_AppendHistoryPage(benchmark::State& state)
 {
     Json rows = historyRows(5000);
     ListUnderTest list;
-    list.model.setRows(&rows, pemu::PemuStrings(pemu::PemuLanguage::arabic), kOptions);
+    list.model.setRows(&rows, PemuStrings(PemuLanguage::arabic), kOptions);
     list.paint();
     int next = 5000;
     for (auto _ : state) {
@@ -80,6 +96,8 @@ void BM_AppendHistoryPage(benchmark::State& state)
         list.paint();
     }
     state.counters["rows_at_end"] = static_cast<double>(rows.size());
+    state.counters["tiles_painted"] = benchmark::Counter(static_cast<double>(list.delegate->painted),
+                                                         benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AppendHistoryPage)->Iterations(300)->Unit(benchmark::kMillisecond);
 

@@ -53,8 +53,8 @@ InvoiceTileTexts invoiceTileTexts(const PemuStrings& strings, const Json& row, c
     const SaleSummary sale(row);
     InvoiceTileTexts texts;
     texts.title = strings.saleInvoice() + QStringLiteral(" #") + sale.invoiceText();
-    texts.subtitle = sale.text("customer_name") + kBullet + sale.text("date") + kBullet
-                     + paymentTypeLabel(strings, field(row, "payment_type"));
+    texts.subtitleParts = {sale.text("customer_name"), sale.text("date"), paymentTypeLabel(strings, field(row, "payment_type"))};
+    texts.subtitle = texts.subtitleParts.join(kBullet);
     texts.amount = money(sale.amount("total"), options) + QLatin1Char(' ') + currencyOf(row, options);
     return texts;
 }
@@ -63,10 +63,13 @@ SummaryCardTexts summaryCardTexts(const PemuStrings& strings, const Json& summar
 {
     const ReportSummary entry(summary);
     const QString currency = entry.currency(baseCurrency(options));
-    const auto line = [&](const QString& label, const char* key) {
-        return label + QStringLiteral(": ") + money(entry.amount(key), options) + QLatin1Char(' ') + currency;
-    };
     SummaryCardTexts texts;
+    const auto line = [&](const QString& label, const char* key) {
+        const QString value = money(entry.amount(key), options) + QLatin1Char(' ') + currency;
+        texts.labels << label;
+        texts.values << value;
+        return label + QStringLiteral(": ") + value;
+    };
     texts.heading = strings.saleHistorySummary() + kBullet + entry.invoiceCount() + QLatin1Char(' ') + strings.saleInvoice();
     texts.amounts = {line(strings.saleTotal(), "sales_total"), line(strings.salePaid(), "paid_total"),
                      line(strings.saleDue(), "due_total"), line(strings.saleReturnedTotal(), "returned_total")};

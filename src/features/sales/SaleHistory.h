@@ -23,6 +23,7 @@ QString paymentTypeLabel(const PemuStrings& strings, const Json& value);
 struct InvoiceTileTexts {
     QString title;     // "Invoice #S-1-1005"
     QString subtitle;  // customer • date • payment label
+    QStringList subtitleParts;  // the same three parts, for a line that isolates each one
     QString amount;    // "27500 IQD"
 };
 InvoiceTileTexts invoiceTileTexts(const PemuStrings& strings, const Json& row, const Json& options);
@@ -31,6 +32,8 @@ InvoiceTileTexts invoiceTileTexts(const PemuStrings& strings, const Json& row, c
 struct SummaryCardTexts {
     QString heading;       // "Results summary • 12 Invoice"
     QStringList amounts;   // Total, Paid, Balance due, Total returned: "label: amount currency"
+    QStringList labels;    // the same four, apart: "Total" ...
+    QStringList values;    // ... and "1000.50 IQD"
 };
 SummaryCardTexts summaryCardTexts(const PemuStrings& strings, const Json& summary, const Json& options);
 

@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace pemu {
@@ -38,6 +40,13 @@ QScrollArea* scrollingContent(QWidget* content, QWidget* dialog)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As wide as the content and its scroll bar; as tall as the content up to 60% of the screen.
+    scroll->setMinimumWidth(content->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width() + 4);
+    const QScreen* screen = dialog->screen();
+    const int most = screen != nullptr ? screen->availableGeometry().height() * 6 / 10 : 480;
+    if (content->layout() != nullptr)
+        content->layout()->activate();
+    scroll->setMinimumHeight(std::min(content->sizeHint().height() + 8, most));
     return scroll;
 }
 
@@ -198,6 +207,8 @@ SaleReturnDialog::SaleReturnDialog(QWidget* parent, PemuLanguage language, sales
     column->addWidget(m_reason);
     m_counter = salesDialogLabel(QStringLiteral("0/%1").arg(sales::kReturnReasonLimit), content);
     m_counter->setStyleSheet(QStringLiteral("color: #6B7C8F;"));
+    m_counter->setMinimumWidth(m_counter->fontMetrics().horizontalAdvance(QStringLiteral("255/255")) + 6);
+    m_counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(m_counter, 0, Qt::AlignRight);
     connect(m_reason, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(sales::kReturnReasonLimit));

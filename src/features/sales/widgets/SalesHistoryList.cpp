@@ -1,5 +1,6 @@
 #include "features/sales/widgets/SalesHistoryList.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/sales/SaleHistory.h"
 
@@ -64,7 +65,8 @@ QVariant SalesHistoryModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_count)
         return {};
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != subtitleRole && role != amountRole)
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != subtitleRole && role != amountRole
+        && role != subtitlePartsRole)
         return {};
     const sales::InvoiceTileTexts texts = sales::invoiceTileTexts(m_strings, rowAt(index.row()), m_options);
     switch (role) {
@@ -74,6 +76,8 @@ QVariant SalesHistoryModel::data(const QModelIndex& index, int role) const
         return texts.subtitle;
     case amountRole:
         return texts.amount;
+    case subtitlePartsRole:
+        return texts.subtitleParts;
     default:
         return texts.title + QStringLiteral(", ") + texts.subtitle + QStringLiteral(", ") + texts.amount;
     }
@@ -131,9 +135,13 @@ void SalesHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QFont small = palette::sized(12, QFont::Normal);
     painter->setFont(small);
     painter->setPen(palette::mutedInk());
+    // Customer names and dates of either script keep their places in the line's direction.
+    const QString subtitle = bidi::inDirection(
+        bidi::joinIsolated(index.data(SalesHistoryModel::subtitlePartsRole).toStringList(), QStringLiteral(" • ")),
+        option.direction);
     const QRect subtitleRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2);
     painter->drawText(subtitleRect, start,
-                      QFontMetrics(small).elidedText(index.data(SalesHistoryModel::subtitleRole).toString(), Qt::ElideRight,
+                      QFontMetrics(small).elidedText(subtitle, Qt::ElideRight,
                                                      subtitleRect.width()));
     painter->restore();
 }

@@ -14,7 +14,7 @@ namespace pemu {
 class SalesHistoryModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { rowRole = Qt::UserRole + 1, subtitleRole, amountRole };
+    enum Role { rowRole = Qt::UserRole + 1, subtitleRole, amountRole, subtitlePartsRole };
 
     explicit SalesHistoryModel(QObject* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "features/sales/widgets/SalesHistoryPane.h"
 
 #include "core/api/ListPage.h"
+#include "core/widgets/BidiText.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/DateRangeDialog.h"
 #include "core/widgets/FlowLayout.h"
@@ -10,6 +11,7 @@
 #include "features/sales/DetachedTask.h"
 #include "features/sales/RetailSalesController.h"
 #include "features/sales/SaleHistory.h"
+#include "features/sales/SalesValues.h"
 #include "features/sales/widgets/SalesHistoryList.h"
 #include "features/sales/widgets/SalesIcons.h"
 #include "core/widgets/PaintedIcons.h"
@@ -24,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -158,8 +161,11 @@ void SalesHistoryPane::build()
         if (index.isValid())
             sales::startDetached(m_controller._openSale(m_model->rowAt(index.row())), "opening a sale");
     };
-    connect(m_list, &QListView::clicked, this, open);
+    // Enter opens the focused invoice; a click opens it too, unless the style already makes a
+    // click an activation (then one tap would open it twice).
     connect(m_list, &QListView::activated, this, open);
+    if (!m_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_list))
+        connect(m_list, &QListView::clicked, this, open);
     m_listArea->addWidget(m_list);
     auto* spinnerPage = new QWidget(m_listArea);
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
@@ -230,8 +236,10 @@ void SalesHistoryPane::rebuildCards()
         auto* amounts = new QWidget(card);
         auto* flow = new FlowLayout(amounts, 14, 4);
         flow->setContentsMargins(0, 0, 0, 0);
-        for (const QString& amount : texts.amounts) {
-            QLabel* label = plainLabel(amount, amounts);
+        for (int i = 0; i < texts.labels.size(); ++i) {
+            // The amount and its currency stay one run in either direction.
+            QLabel* label = plainLabel(texts.labels[i] + QStringLiteral(": ") + bidi::isolated(texts.values[i]), amounts);
+            label->setAccessibleName(texts.amounts[i]);
             label->setFont(palette::sized(13, QFont::Normal));
             flow->addWidget(label);
         }
