@@ -221,7 +221,7 @@ void SalesHistoryPane::rebuildCards()
     }
     const SalesScreenState& state = m_controller.state();
     const PemuStrings s = m_controller.strings();
-    for (const Json& summary : listPageSummaries(state.historyMeta)) {
+    for (const Json& summary : m_shownSummaries) {
         const sales::SummaryCardTexts texts = sales::summaryCardTexts(s, summary, state.options);
         auto* card = new QFrame(m_cards);
         card->setObjectName(QStringLiteral("salesSummaryCard"));
@@ -292,7 +292,9 @@ void SalesHistoryPane::refresh()
     for (QComboBox* box : {m_status, m_type, m_currency})
         box->setEnabled(!loading);
 
-    const Json summaries = listPageSummaries(state.historyMeta);
+    // The sales list sends its summaries as a list; anything else shows no cards.
+    const Json& summaryField = sales::field(state.historyMeta, "summary");
+    const Json summaries = summaryField.is_array() ? listPageSummaries(state.historyMeta) : Json::array();
     if (summaries != m_shownSummaries || language != m_shownLanguage) {
         m_shownSummaries = summaries;
         rebuildCards();
