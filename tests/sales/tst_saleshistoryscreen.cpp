@@ -2,6 +2,7 @@
 // invoice list with "Load older invoices", the sale-detail dialog and the return dialog.
 #include "SalesTestScene.h"
 
+#include "core/widgets/DateRangeDialog.h"
 #include "core/widgets/SnackBar.h"
 #include "devserver/Faults.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
@@ -9,8 +10,11 @@
 #include "features/sales/widgets/SalesHistoryList.h"
 #include "features/sales/widgets/SalesHistoryPane.h"
 #include "support/AccessibilityWalk.h"
+#include "support/PdfInspection.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +193,55 @@ private Q_SLOTS:
         for (const auto& request : m_scene->server->log().all())
             returns += request.method == "POST" && request.path.find("/returns") != std::string::npos ? 1 : 0;
         QCOMPARE(returns, 1);
+    }
+
+    void aPastSaleIsPrintedFromItsDetail()
+    {
+        SalesHistoryPane* opened = openHistory();
+        QVERIFY(opened);
+        SalesHistoryPane& pane = *opened;
+        const QString invoice = QString::fromStdString(m_screen->controller()->state().recentSales[0]["invoice_no"].get<std::string>());
+        pane.list()->setFocus();
+        pane.list()->setCurrentIndex(pane.model()->index(0));
+        QTest::keyClick(pane.list(), Qt::Key_Return);  // the keyboard opens it as a tap does
+        SaleDetailDialog* detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = visibleDialog<SaleDetailDialog>()) != nullptr, 20000);
+        detail->printButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_scene->platform.printing->jobs().size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_scene->platform.printing->jobs().first().pdf.isEmpty(), 20000);
+        const QString text = pemu::test::pdfText(m_scene->platform.printing->jobs().first().pdf);
+        QVERIFY2(text.contains(invoice), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Mansour")));
+        QCOMPARE(m_scene->count("GET", "/sales/" + std::to_string(m_screen->controller()->state().recentSales[0]["id"].get<long long>())),
+                 std::size_t(1));
+    }
+
+    void theDateRangeIsPickedWithinItsLimits()
+    {
+        SalesHistoryPane* opened = openHistory();
+        QVERIFY(opened);
+        SalesHistoryPane& pane = *opened;
+        pane.dateButton()->click();
+        pemu::DateRangeDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = visibleDialog<pemu::DateRangeDialog>()) != nullptr, 20000);
+        const QDate today = QDate::currentDate();
+        QCOMPARE(dialog->calendar()->minimumDate(), QDate(2000, 1, 1));
+        QCOMPARE(dialog->calendar()->maximumDate(), QDate(today.year() + 1, 12, 31));
+        QCOMPARE(dialog->selection(), std::optional(pemu::DateRange{QDate(today.year(), today.month(), 1), today}));
+        Q_EMIT dialog->calendar()->clicked(QDate(2026, 12, 1));
+        Q_EMIT dialog->calendar()->clicked(QDate(2026, 12, 14));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_scene->server->requests("GET", "/sales").back().query.find("from=2026-12-01&to=2026-12-14")
+                                     != std::string::npos,
+                                 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.dateButton()->text(), QStringLiteral("2026-12-01 — 2026-12-14"), 20000);
+        QVERIFY(pane.clearDatesButton()->isVisible());
+        pane.clearDatesButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(pane.dateButton()->text(), QStringLiteral("All dates"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_scene->server->requests("GET", "/sales").back().query == "branch_id=1&page=1&per_page=30",
+                                 20000);
     }
 
     void withoutRightsTheDetailHasOnlyCancel()
