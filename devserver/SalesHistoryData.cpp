@@ -1,5 +1,6 @@
 #include "devserver/SalesData.h"
 
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -36,6 +37,12 @@ long long lineId(long long saleId, std::size_t index, const Json& item)
     return saleId * 100 + static_cast<long long>(index) + 1;
 }
 
+// Whole amounts as integers, as the server writes them (3, not 3.0).
+Json wholeOrReal(double value)
+{
+    return std::floor(value) == value ? Json(static_cast<long long>(value)) : Json(value);
+}
+
 double numberOf(const Json& value)
 {
     return value.is_number() ? value.get<double>() : 0.0;
@@ -68,10 +75,10 @@ void SalesData::addDemoHistory(long long branchId, int count, const std::string&
         const int lines = 1 + static_cast<int>(next(3));
         for (int line = 0; line < lines; ++line) {
             const auto& product = products[next(6)];
-            const double quantity = 1 + next(3);
-            const double price = usd ? product.iqd / 1500.0 : product.iqd;
+            const long long quantity = 1 + next(3);
+            const double price = usd ? std::round(product.iqd / 15.0) / 100.0 : product.iqd;
             items.push_back(Json{{"name", product.name}, {"unit", product.unit}, {"quantity", quantity},
-                                 {"price", price}, {"line_total", quantity * price}});
+                                 {"price", wholeOrReal(price)}, {"line_total", wholeOrReal(quantity * price)}});
             total += quantity * price;
         }
         const double paid = type == "credit" ? 0.0 : type == "partial" ? total / 2 : total;
@@ -81,10 +88,10 @@ void SalesData::addDemoHistory(long long branchId, int count, const std::string&
         detail["payment_type"] = type;
         detail["payment_status"] = paid >= total ? "paid" : paid > 0 ? "partial" : "unpaid";
         detail["items"] = std::move(items);
-        detail["total"] = total;
-        detail["paid_amount"] = paid;
-        detail["paid_total"] = paid;
-        detail["due_amount"] = total - paid;
+        detail["total"] = wholeOrReal(total);
+        detail["paid_amount"] = wholeOrReal(paid);
+        detail["paid_total"] = wholeOrReal(paid);
+        detail["due_amount"] = wholeOrReal(total - paid);
         detail["currency"] = usd ? "USD" : "IQD";
         detail["session_id"] = nullptr;
         recordSale(branchId, std::move(detail));
@@ -110,7 +117,7 @@ std::optional<Json> SalesData::returnableLines(long long branchId, long long sal
         const long long id = lineId(saleId, i, item);
         const double remaining = numberOf(item.value("quantity", Json())) - returned[id];
         lines.push_back(Json{{"sale_item_id", id}, {"name", item.value("name", Json(""))},
-                             {"remaining_quantity", remaining > 1e-9 ? remaining : 0.0},
+                             {"remaining_quantity", wholeOrReal(remaining > 1e-9 ? remaining : 0.0)},
                              {"unit", item.value("unit", Json(""))}, {"price", item.value("price", Json(0))}});
     }
     return lines;

@@ -238,6 +238,7 @@ private Q_SLOTS:
                                  20000);
         QTRY_COMPARE_WITH_TIMEOUT(pane.dateButton()->text(), QStringLiteral("2026-12-01 — 2026-12-14"), 20000);
         QVERIFY(pane.clearDatesButton()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(pane.clearDatesButton()->isEnabled(), 20000);  // disabled while the page loads
         pane.clearDatesButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(pane.dateButton()->text(), QStringLiteral("All dates"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(m_scene->server->requests("GET", "/sales").back().query == "branch_id=1&page=1&per_page=30",
