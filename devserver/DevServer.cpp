@@ -8,6 +8,7 @@
 #include "devserver/PurchaseRoutes.h"
 #include "devserver/RecordingHttpServer.h"
 #include "devserver/SalesRoutes.h"
+#include "devserver/SaleHistoryRoutes.h"
 #include "devserver/SettingsRoutes.h"
 
 #include <httplib.h>
@@ -132,6 +133,7 @@ DevServer::DevServer(DevServerOptions options)
     addModule<PurchaseRoutes>();
     addModule<SettingsRoutes>();
     addModule<ImportRoutes>();
+    addModule<SaleHistoryRoutes>();
     if (m_options.adminRoutes) {
         addModule<AdminRoutes>();
     }

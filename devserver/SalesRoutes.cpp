@@ -2,6 +2,7 @@
 
 #include "devserver/AuthRoutes.h"
 #include "devserver/CatalogRoutes.h"
+#include "devserver/SaleHistoryRoutes.h"
 #include "devserver/SaleValidation.h"
 
 #include <limits>
@@ -124,20 +125,7 @@ void SalesRoutes::salesPage(RouteContext& context)
         context.wholeNumberQuery("per_page", 30, 1, kMaxPerPage, "عدد العناصر في الصفحة غير صالح.");
     if (!perPageAsked)
         return;
-    const long long page = *pageAsked;
-    const long long perPage = *perPageAsked;
-    const std::vector<Json>& rows = m_sales.sales(*branchId);
-    const long long total = static_cast<long long>(rows.size());
-    const long long lastPage = std::max(1LL, (total + perPage - 1) / perPage);
-    Json data = Json::array();
-    for (long long i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
-        data.push_back(rows[static_cast<std::size_t>(i)]);
-    Json meta = Json::object();
-    meta["current_page"] = page;
-    meta["last_page"] = lastPage;
-    meta["per_page"] = perPage;
-    meta["total"] = total;
-    context.json(200, Json{{"data", std::move(data)}, {"meta", std::move(meta)}});
+    context.json(200, saleListPage(m_sales, *branchId, SaleListFilter::fromQuery(context), *pageAsked, *perPageAsked));
 }
 
 std::optional<SalesRoutes::RegisterRequest> SalesRoutes::registerRequest(RouteContext& context, const char* amountKey,
