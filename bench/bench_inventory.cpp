@@ -155,8 +155,12 @@ void reportOfAllRows(benchmark::State& state)
                                                    [&](qsizetype placed, qsizetype) { lastProgress = placed; });
         };
         pemu::documents::Document document = awaitTask(pemu::WorkerPool::run(std::move(make)));
-        bytes = awaitTask(pemu::documents::buildPdf(std::move(document))).size();
+        const QByteArray pdf = awaitTask(pemu::documents::buildPdf(std::move(document)));
         heartbeat.stop();
+        bytes = pdf.size();
+        // Kept for looking at its pages when a path is named.
+        if (QFile out(qEnvironmentVariable("PEMU_REPORT_PDF")); !out.fileName().isEmpty() && out.open(QIODevice::WriteOnly))
+            out.write(pdf);
     }
     state.counters["rows"] = double(rows.size());
     state.counters["progress_rows"] = double(lastProgress.load());

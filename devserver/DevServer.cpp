@@ -9,6 +9,7 @@
 #include "devserver/ReportRoutes.h"
 #include "devserver/RecordingHttpServer.h"
 #include "devserver/SalesRoutes.h"
+#include "devserver/SaleHistoryRoutes.h"
 #include "devserver/SettingsRoutes.h"
 
 #include <httplib.h>
@@ -133,6 +134,7 @@ DevServer::DevServer(DevServerOptions options)
     addModule<PurchaseRoutes>();
     addModule<SettingsRoutes>();
     addModule<ImportRoutes>();
+    addModule<SaleHistoryRoutes>();
     addModule<ReportRoutes>();
     if (m_options.adminRoutes) {
         addModule<AdminRoutes>();

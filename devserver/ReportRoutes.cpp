@@ -3,6 +3,7 @@
 #include "devserver/CatalogRoutes.h"
 #include "devserver/PurchaseData.h"
 #include "devserver/PurchaseRoutes.h"
+#include "devserver/SaleHistoryRoutes.h"
 #include "devserver/SalesRoutes.h"
 
 #include <algorithm>
@@ -193,7 +194,7 @@ Json returnRow(const Json& record)
     Json row = Json::object();
     row["id"] = record.value("id", Json());
     row["invoice_no"] = record.value("invoice_no", record.value("sale_invoice_no", Json()));
-    row["created_at"] = record.value("created_at", Json());
+    row["created_at"] = record.value("created_at", record.value("date", Json()));
     row["customer_name"] = record.value("customer_name", Json());
     row["type"] = record.value("type", Json("return"));
     row["reason"] = record.value("reason", Json());
@@ -265,68 +266,6 @@ std::string dayShifted(const std::string& day, int days)
 }
 
 }  // namespace
-
-std::optional<SalesListFilter> readSalesListFilter(RouteContext& context)
-{
-    FieldErrors errors;
-    SalesListFilter filter;
-    filter.search = lower(trimmed(context.query("search").value_or("")));
-    readPeriod(context, errors, filter.from, filter.to);
-    filter.paymentType = context.query("payment_type");
-    filter.paymentStatus = context.query("payment_status");
-    if (filter.paymentType &&
-        !std::set<std::string>{"cash", "card", "credit", "partial", "transfer"}.count(*filter.paymentType))
-        errors.add("payment_type", "طريقة الدفع غير صالحة.");
-    if (filter.paymentStatus && !std::set<std::string>{"paid", "partial", "unpaid"}.count(*filter.paymentStatus))
-        errors.add("payment_status", "حالة الدفع غير صالحة.");
-    if (const std::optional<std::string> currency = context.query("currency"))
-        filter.currency = upper(*currency);
-    for (auto [key, into] : {std::pair{"total_from", &filter.totalFrom}, std::pair{"total_to", &filter.totalTo}}) {
-        if (const std::optional<std::string> text = context.query(key)) {
-            *into = numericValue(Json(*text));
-            if (!*into)
-                errors.add(key, "الإجمالي يجب أن يكون رقماً.");
-        }
-    }
-    if (!errors.empty()) {
-        errors.answer(context);
-        return std::nullopt;
-    }
-    return filter;
-}
-
-Json salesListAnswer(const std::vector<Json>& sales, const std::vector<Json>& returns, const SalesListFilter& filter,
-                     long long page, long long perPage)
-{
-    std::vector<Json> rows;
-    Json summary = Json::array();
-    const Json fresh{{"invoice_count", 0},  {"sales_total", 0.0},   {"paid_total", 0.0},
-                     {"due_total", 0.0},    {"returned_total", 0.0}};
-    for (const Json& sale : sales) {
-        const double total = amountOf(sale, "total");
-        const bool matches =
-            (contains(textOf(sale, "invoice_no"), filter.search) || contains(textOf(sale, "customer_name"), filter.search) ||
-             contains(textOf(sale, "customer_phone"), filter.search)) &&
-            inPeriod(dayOf(textOf(sale, "date")), filter.from, filter.to) &&
-            (!filter.paymentType || textOf(sale, "payment_type") == *filter.paymentType) &&
-            (!filter.paymentStatus || textOf(sale, "payment_status") == *filter.paymentStatus) &&
-            (!filter.currency || currencyOf(sale) == *filter.currency) &&
-            (!filter.totalFrom || total >= *filter.totalFrom) && (!filter.totalTo || total <= *filter.totalTo);
-        if (!matches)
-            continue;
-        Json& record = currencySummary(summary, currencyOf(sale), fresh);
-        addTo(record, "invoice_count", 1);
-        addTo(record, "sales_total", total);
-        addTo(record, "paid_total", amountOf(sale, "paid_total"));
-        addTo(record, "due_total", amountOf(sale, "due_amount"));
-        for (const Json& returned : returns) {
-            if (returned.value("sale_id", Json()) == sale.value("id", Json()))
-                addTo(record, "returned_total", returnAmount(returned));
-        }
-        rows.push_back(sale);
-    }
-    return pageAnswer(std::move(rows), std::move(summary), page, perPage);
-}
 
 ReportRoutes::ReportRoutes(DevServer& server) : m_server(server)
 {
@@ -408,14 +347,10 @@ void ReportRoutes::report(RouteContext& context)
         return;
 
     if (kind == "sales") {
-        const std::optional<SalesListFilter> filter = readSalesListFilter(context);
-        if (!filter)
-            return;
-        auto* sales = m_server.module<SalesRoutes>();
-        const Json answer = sales->withSales([&](SalesData& data) {
-            return salesListAnswer(data.sales(*branchId), data.returns(*branchId), *filter, *page, *perPage);
-        });
-        context.json(200, answer);
+        const SaleListFilter filter = SaleListFilter::fromQuery(context);
+        context.json(200, m_server.module<SalesRoutes>()->withSales([&](SalesData& data) {
+            return saleListPage(data, *branchId, filter, *page, *perPage);
+        }));
         return;
     }
 

@@ -9,28 +9,8 @@
 
 namespace pemu::devserver {
 
-// The filters of the sales list as GET /sales and GET /reports/sales read them.
-struct SalesListFilter {
-    std::string search;  // lower-cased: invoice number, customer name or phone contain it
-    std::optional<std::string> from;  // "YYYY-MM-DD", inclusive
-    std::optional<std::string> to;
-    std::optional<std::string> paymentType;
-    std::optional<std::string> paymentStatus;
-    std::optional<std::string> currency;
-    std::optional<double> totalFrom;
-    std::optional<double> totalTo;
-};
-
-// Reads the sales filters of the request; nothing, with the 422 answer already set, when one
-// of them is not valid.
-std::optional<SalesListFilter> readSalesListFilter(RouteContext& context);
-
-// One page of the branch's sales that pass the filter, with one summary per currency over all
-// of them ("returned_total" from the branch's recorded returns of those sales).
-Json salesListAnswer(const std::vector<Json>& sales, const std::vector<Json>& returns, const SalesListFilter& filter,
-                     long long page, long long perPage);
-
-// GET /reports/{kind} for the six report kinds, computed from the server's own sales, register
+// GET /reports/{kind} for the six report kinds, computed from the server's own sales (the sales
+// kind is GET /sales's own page, devserver/SaleHistoryRoutes), register
 // sessions, returns, purchases and catalog, plus the expenses kept here. Every kind pages (40
 // unless per_page says otherwise) and sends "meta"."summary" as the reports screen reads it.
 class ReportRoutes : public RouteModule {

@@ -48,6 +48,16 @@ public:
     const std::vector<Json>& returns(long long branchId) const;
     void addReturn(long long branchId, Json record);
 
+    // ---- History and returns (SalesHistoryData.cpp) ----
+    // Adds `count` recorded sales with items over the `days` days before `today` (YYYY-MM-DD),
+    // in IQD and USD, the same for the same arguments; the demo's history.
+    void addDemoHistory(long long branchId, int count, const std::string& today, int days = 60);
+    // The lines of a sale that can still be returned: sale_item_id, name, unit and the quantity
+    // sold less what earlier returns took; nothing when the branch has no such sale.
+    std::optional<Json> returnableLines(long long branchId, long long saleId) const;
+    // The sum of the refunds recorded for a sale.
+    double returnedTotal(long long branchId, long long saleId) const;
+
 private:
     std::map<long long, Json> m_open;
     std::map<long long, std::vector<Json>> m_closedSessions;

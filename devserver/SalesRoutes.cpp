@@ -2,7 +2,7 @@
 
 #include "devserver/AuthRoutes.h"
 #include "devserver/CatalogRoutes.h"
-#include "devserver/ReportRoutes.h"
+#include "devserver/SaleHistoryRoutes.h"
 #include "devserver/SaleValidation.h"
 
 #include <limits>
@@ -125,12 +125,7 @@ void SalesRoutes::salesPage(RouteContext& context)
         context.wholeNumberQuery("per_page", 30, 1, kMaxPerPage, "عدد العناصر في الصفحة غير صالح.");
     if (!perPageAsked)
         return;
-    // The filters and per-currency summaries of the sales report (devserver/ReportRoutes).
-    const std::optional<SalesListFilter> filter = readSalesListFilter(context);
-    if (!filter)
-        return;
-    context.json(200, salesListAnswer(m_sales.sales(*branchId), m_sales.returns(*branchId), *filter, *pageAsked,
-                                      *perPageAsked));
+    context.json(200, saleListPage(m_sales, *branchId, SaleListFilter::fromQuery(context), *pageAsked, *perPageAsked));
 }
 
 std::optional<SalesRoutes::RegisterRequest> SalesRoutes::registerRequest(RouteContext& context, const char* amountKey,

@@ -11,6 +11,7 @@ namespace pemu::devserver {
 // really keep. Faults and the request log come from the server as for every route.
 class SalesRoutes : public RouteModule {
     friend class CustomerRoutes;  // asks the same of its requests: a branch the user may sell in
+    friend class SaleHistoryRoutes;
 
 public:
     explicit SalesRoutes(DevServer& server);

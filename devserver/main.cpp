@@ -1,6 +1,7 @@
 // The stand-in retail server for the local demo: pemu_devserver [--port N] [--port-file PATH]
 // [--products N]. Serves until SIGINT or SIGTERM.
 #include "devserver/DevServer.h"
+#include "devserver/SalesRoutes.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -64,6 +65,13 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     pemu::devserver::DevServer server(options);
+    // The demo's sales history: a few hundred sales per branch over the last 60 days.
+    const std::string today = server.serverTime().substr(0, 10);
+    server.module<pemu::devserver::SalesRoutes>()->withSales([&](pemu::devserver::SalesData& sales) {
+        for (long long branchId : {1LL, 2LL, 3LL})
+            sales.addDemoHistory(branchId, 300, today);
+        return 0;
+    });
     try {
         server.start();
     } catch (const std::exception& error) {

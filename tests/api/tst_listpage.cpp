@@ -44,6 +44,32 @@ private Q_SLOTS:
         QCOMPARE(dateKey(QDate(987, 1, 9)), QStringLiteral("0987-01-09"));
         QCOMPARE(dateKey(QDate()), QString());
     }
+
+    void saleRowsAreReadAsSent()
+    {
+        const Json row = Json::parse(R"({"id":42,"invoice_no":null,"total":"1250.5","customer_name":"Sara","qty":2.0})");
+        const SaleSummary sale(row);
+        QCOMPARE(sale.id(), std::optional<long long>(42));
+        QCOMPARE(sale.invoiceText(), QStringLiteral("42"));  // no invoice number: the id
+        QCOMPARE(sale.amount("total"), 1250.5);
+        QCOMPARE(sale.amount("paid_total"), 0.0);
+        QCOMPARE(sale.text("customer_name"), QStringLiteral("Sara"));
+        QCOMPARE(sale.text("qty"), QStringLiteral("2.0"));
+        QCOMPARE(sale.text("date"), QString());
+        QCOMPARE(SaleSummary(Json::parse(R"({"id":"7","invoice_no":1007})")).id(), std::nullopt);
+        QCOMPARE(SaleSummary(Json::parse(R"({"invoice_no":1007})")).invoiceText(), QStringLiteral("1007"));
+    }
+
+    void reportSummariesFallBack()
+    {
+        const Json entry = Json::parse(R"({"sales_total":"99.5","invoice_count":3})");
+        const ReportSummary summary(entry);
+        QCOMPARE(summary.currency(QStringLiteral("IQD")), QStringLiteral("IQD"));
+        QCOMPARE(summary.invoiceCount(), QStringLiteral("3"));
+        QCOMPARE(summary.amount("sales_total"), 99.5);
+        QCOMPARE(ReportSummary(Json::object()).invoiceCount(), QStringLiteral("0"));
+        QCOMPARE(ReportSummary(Json::parse(R"({"currency":"USD"})")).currency(QStringLiteral("IQD")), QStringLiteral("USD"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestListPage)

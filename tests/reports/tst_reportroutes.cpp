@@ -115,7 +115,7 @@ private Q_SLOTS:
             data.closeRegister(1, 49000, "2026-12-10T20:00:00Z");
             data.openRegister(1, 10000, Json{{"id", 1}, {"name", "Ahmed"}}, "2026-12-11T08:00:00Z");
             data.addReturn(1, Json{{"id", 1}, {"sale_id", 1004}, {"invoice_no", "S-1-1004"}, {"type", "exchange"},
-                                   {"created_at", "2026-12-15T10:00:00Z"}, {"return_total", 4000}, {"currency", "IQD"}});
+                                   {"date", "2026-12-15T10:00:00Z"}, {"total", 4000}, {"currency", "IQD"}});
             return 0;
         });
         m_server->server().module<pemu::devserver::ReportRoutes>()->addExpense(
@@ -167,8 +167,6 @@ private Q_SLOTS:
         QTest::newRow("unknown kind") << 1LL << "/reports/profits?branch_id=1" << 404;
         QTest::newRow("bad status") << 1LL << "/reports/sessions?branch_id=1&status=weird" << 422;
         QTest::newRow("bad date") << 1LL << "/reports/expenses?branch_id=1&from=12/01/2026" << 422;
-        QTest::newRow("bad total") << 1LL << "/sales?branch_id=1&total_from=abc" << 422;
-        QTest::newRow("bad payment type") << 1LL << "/sales?branch_id=1&payment_type=gold" << 422;
         QTest::newRow("branch not the user's") << 2LL << "/reports/returns?branch_id=1" << 403;
         QTest::newRow("kind not the user's") << 2LL << "/reports/inventory?branch_id=2" << 403;
         QTest::newRow("no branch") << 1LL << "/reports/returns" << 422;

@@ -1,10 +1,13 @@
 #include "SalesTestScene.h"
 
+#include "core/util/WorkerPool.h"
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/sales/RetailSalesCart.h"
 #include "support/AwaitTask.h"
 
 #include <QDate>
+
+#include <future>
 
 using pemu::RetailSalesCart;
 using pemu::UnitSheetChoice;
@@ -87,6 +90,22 @@ private Q_SLOTS:
         m_cart.reset();
         m_controller.reset();
         m_scene.reset();
+    }
+
+    void aCartGoneBeforeItsSearchIndexIsReadyIsLeftAlone()
+    {
+        // Every worker busy, so the new cart's index build waits in the queue until the cart is gone.
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        for (unsigned i = 0; i < pemu::WorkerPool::shared().maxThreadCount(); ++i)
+            pemu::WorkerPool::shared().start([released] { released.wait(); });
+        auto early = std::make_unique<RetailSalesCart>(*m_controller);
+        early.reset();
+        release.set_value();
+        pemu::WorkerPool::shared().waitForIdle();
+        QCoreApplication::processEvents();
+        awaitTask(m_cart->_add(product(1)));
+        QCOMPARE(cart().size(), std::size_t(1));
     }
 
     void batchSheetOnlyForSeveralSellableBatches()

@@ -1,6 +1,7 @@
 #include "core/api/ListPage.h"
 
 #include "core/util/DeviceDocument.h"
+#include "core/util/NumberText.h"
 
 namespace pemu {
 
@@ -44,6 +45,47 @@ QString dateKey(QDate date)
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString sentText(const Json& record, const char* key)
+{
+    const Json& value = member(record, key);
+    if (value.is_null())
+        return {};
+    return QString::fromStdString(valueText(value));
+}
+
+std::optional<long long> SaleSummary::id() const
+{
+    return truncatedInteger(member(m_row, "id"));
+}
+
+QString SaleSummary::invoiceText() const
+{
+    const QString invoice = sentText(m_row, "invoice_no");
+    return invoice.isEmpty() ? sentText(m_row, "id") : invoice;
+}
+
+double SaleSummary::amount(const char* key) const
+{
+    return lenientNumber(member(m_row, key));
+}
+
+QString ReportSummary::currency(const QString& fallback) const
+{
+    const QString code = sentText(m_entry, "currency");
+    return code.isEmpty() ? fallback : code;
+}
+
+QString ReportSummary::invoiceCount() const
+{
+    const QString count = sentText(m_entry, "invoice_count");
+    return count.isEmpty() ? QStringLiteral("0") : count;
+}
+
+double ReportSummary::amount(const char* key) const
+{
+    return lenientNumber(member(m_entry, key));
 }
 
 }  // namespace pemu

@@ -452,6 +452,35 @@ public:
     QString purchaseDetailsEdit() const;
     QString purchaseDetailsPrintFailed() const;
     QString purchaseDetailsBack() const;
+    // ---- Point of sale: sales history, sale details and returns (PemuStringsSalesHistory.cpp) ----
+    QString saleLoadMore() const;
+    QString saleNoHistory() const;
+    QString saleAllCurrencies() const;
+    QString saleCurrencyLabel() const;
+    QString saleAllPaymentTypes() const;
+    QString saleUnpaidStatus() const;
+    QString salePartialStatus() const;
+    QString salePaidStatus() const;
+    QString saleAllStatuses() const;
+    QString salePaymentStatus() const;
+    QString saleClearFilters() const;
+    QString saleAllDates() const;
+    QString saleHistorySearch() const;
+    QString saleTransfer() const;
+    QString saleCredit() const;
+    QString saleReturnInvoice() const;
+    QString saleReturnedTotal() const;
+    QString salePaid() const;
+    QString saleHistorySummary() const;
+    QString saleDateRange() const;
+    QString saleNoReturnableItems() const;
+    QString saleReturnQuantityHint() const;
+    QString saleQuantity() const;
+    QString saleReturnReason() const;
+    QString saleRefundMethod() const;
+    QString saleRefundReasonRequired() const;
+    QString saleReturnSaved() const;
+    QString saleHistoryList() const;
 
 private:
     QString text(const char* ar, const char* en, const char* ku) const

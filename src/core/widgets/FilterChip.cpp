@@ -32,6 +32,13 @@ FilterChip::FilterChip(const QString& text, QWidget* parent) : QAbstractButton(p
     connect(this, &QAbstractButton::toggled, this, [this] { updateGeometry(); });
 }
 
+void FilterChip::setCheckMarkShown(bool shown)
+{
+    m_checkMarkShown = shown;
+    updateGeometry();
+    update();
+}
+
 QFont FilterChip::labelFont() const
 {
     return palette::font(font(), 12, 700);
@@ -40,7 +47,7 @@ QFont FilterChip::labelFont() const
 QSize FilterChip::sizeHint() const
 {
     const int textWidth = int(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(text())));
-    const int lead = isChecked() ? kCheckInset + kCheckSize + kCheckGap : kPadding;
+    const int lead = isChecked() && m_checkMarkShown ? kCheckInset + kCheckSize + kCheckGap : kPadding;
     return QSize(lead + textWidth + kPadding, kHeight);
 }
 
@@ -75,7 +82,7 @@ void FilterChip::paintEvent(QPaintEvent*)
     if (!isEnabled())
         ink.setAlphaF(0.38);
     int x = kPadding;
-    if (on) {
+    if (on && m_checkMarkShown) {
         icons::paintCheck(painter, mirrored(QRectF(kCheckInset, (height() - kCheckSize) / 2.0, kCheckSize, kCheckSize)), ink);
         x = kCheckInset + kCheckSize + kCheckGap;
     }

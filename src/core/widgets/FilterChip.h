@@ -12,6 +12,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Chips of a single choice can go without the check mark: the tint alone marks the chosen one.
+    void setCheckMarkShown(bool shown);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,6 +24,7 @@ protected:
 private:
     QFont labelFont() const;
     bool m_hovered = false;
+    bool m_checkMarkShown = true;
 };
 
 }  // namespace pemu

@@ -7,6 +7,7 @@
 #include "features/sales/SalesProductRules.h"
 #include "features/sales/SalesValues.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QtDebug>
 
@@ -44,7 +45,9 @@ void RetailSalesCart::followCatalog()
     std::function<std::shared_ptr<const sales::SalesProductSearch>()> making = [products] {
         return std::make_shared<const sales::SalesProductSearch>(*products);
     };
-    WorkerPool::submit(std::move(making)).then(this, [self, build](std::shared_ptr<const sales::SalesProductSearch> index) {
+    // The application, not this cart, is the continuation's context: the cart may be gone before
+    // the index is ready, and a context destroyed meanwhile is read from the worker's thread.
+    WorkerPool::submit(std::move(making)).then(QCoreApplication::instance(), [self, build](std::shared_ptr<const sales::SalesProductSearch> index) {
         if (!self || self->m_indexBuild != build)
             return;
         self->m_index = std::move(index);

@@ -127,6 +127,8 @@ void RetailSalesController::toggleHistory()
 {
     m_state.historyMode = !m_state.historyMode;
     Q_EMIT changed();
+    if (m_state.historyMode)
+        sales::startDetached(_loadHistory(true), "loading the sales history");
 }
 
 void RetailSalesController::clearBusy(quint64 generation)

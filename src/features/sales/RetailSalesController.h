@@ -8,6 +8,7 @@
 #include "features/sales/RetailSalesStore.h"
 #include "features/sales/SaleQueuePass.h"
 #include "features/sales/SaleReceipt.h"
+#include "features/sales/SaleReturn.h"
 #include "features/sales/SalesScreenState.h"
 
 #include <QCoroTask>
@@ -131,6 +132,35 @@ public:
     quint64 scopeGeneration() const { return m_generation; }
     const Clock& clock() const { return *m_clock; }
 
+    // ---- Sales history, sale details and returns (RetailSalesHistory.cpp) ----
+    enum class SaleDetailAction { close, print, returnItems };
+    // The sale-detail dialog over a SaleDetail; its result is the button that closed it.
+    using SaleDetailShower = std::function<QCoro::Task<SaleDetailAction>(Json detail, long long saleId)>;
+    // The return dialog; the request body, or nothing when it was cancelled or dismissed.
+    using ReturnAsker = std::function<QCoro::Task<std::optional<Json>>(sales::ReturnDialogInputs inputs)>;
+    // Prints a SaleDetail as a receipt (RetailSalePrinter unless a screen or test says otherwise).
+    using InvoicePrinter = std::function<QCoro::Task<>(Json detail, QString language, QString branchName,
+                                                       QString companyName)>;
+    void setSaleDetailShower(SaleDetailShower shower) { m_showSaleDetail = std::move(shower); }
+    void setReturnAsker(ReturnAsker asker) { m_askReturn = std::move(asker); }
+    void setInvoicePrinter(InvoicePrinter printer) { m_printInvoice = std::move(printer); }
+    // Page 1 with the present filters (reset) or the page after the last one shown. Does
+    // nothing offline, outside history mode or while a page load is under way.
+    QCoro::Task<> _loadHistory(bool reset = false);
+    // Filter changes: each sets its filter (an empty text is no filter) and loads page 1.
+    QCoro::Task<> searchHistory(QString text);
+    QCoro::Task<> setHistoryRange(std::optional<QString> from, std::optional<QString> to);
+    QCoro::Task<> setHistoryPaymentStatus(QString status);
+    QCoro::Task<> setHistoryPaymentType(QString type);
+    QCoro::Task<> setHistoryCurrency(QString currency);
+    // The search text as typed, before it is submitted.
+    void setHistorySearchText(QString text) { m_state.historySearchText = std::move(text); }
+    // Fetches the sale of a SaleSummary row and shows its detail dialog.
+    QCoro::Task<> _openSale(Json row);
+    QCoro::Task<> _printHistoricalSale(Json detail);
+    // The return flow of a past sale: returnable lines, permission, dialog, request, reload.
+    QCoro::Task<> _startReturn(long long saleId);
+
 Q_SIGNALS:
     // A member the view shows has changed.
     void changed();
@@ -165,6 +195,9 @@ private:
     SummaryShower m_showSummary;
     CheckoutAsker m_askCheckout;
     SaleCompleteShower m_showSaleComplete;
+    SaleDetailShower m_showSaleDetail;
+    ReturnAsker m_askReturn;
+    InvoicePrinter m_printInvoice;
 
     SalesScreenState m_state;
     quint64 m_generation = 0;  // grows with every change of scope

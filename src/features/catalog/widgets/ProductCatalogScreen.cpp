@@ -478,7 +478,9 @@ bool ProductCatalogScreen::refreshIndex()
     const QPointer<ProductCatalogScreen> self(this);
     QFuture<std::shared_ptr<const CatalogSearchIndex>> building = WorkerPool::submit<std::shared_ptr<const CatalogSearchIndex>>(
         [products] { return std::make_shared<const CatalogSearchIndex>(*products); });
-    building.then(this, [self, products](std::shared_ptr<const CatalogSearchIndex> index) {
+    // The application, not this screen, is the continuation's context: the screen may be gone
+    // before the index is ready, and a context destroyed meanwhile is read from the worker's thread.
+    building.then(QCoreApplication::instance(), [self, products](std::shared_ptr<const CatalogSearchIndex> index) {
         if (!self || self->m_indexing != products)
             return;
         self->m_index = std::move(index);

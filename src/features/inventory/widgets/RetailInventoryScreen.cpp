@@ -304,8 +304,11 @@ QWidget* RetailInventoryScreen::buildFilters()
     chipFlow->setHorizontalSpacing(8);
     chipFlow->setVerticalSpacing(8);
     m_chips = new ChipGroup(ChipGroup::Mode::Single, chipBox);
-    for (const char* key : {"all", "low", "zero", "expiring", "expired", "stagnant"})
-        chipFlow->addWidget(m_chips->addChip(QString::fromLatin1(key), QString()));
+    for (const char* key : {"all", "low", "zero", "expiring", "expired", "stagnant"}) {
+        FilterChip* chip = m_chips->addChip(QString::fromLatin1(key), QString());
+        chip->setCheckMarkShown(false);
+        chipFlow->addWidget(chip);
+    }
     m_chips->setSelectedKey(QStringLiteral("all"));
     connect(m_chips, &ChipGroup::chipClicked, this, [this](const QString& key) { m_controller->setStockFilter(key); });
     layout->addWidget(chipBox);

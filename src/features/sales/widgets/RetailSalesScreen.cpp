@@ -13,6 +13,7 @@
 #include "features/sales/widgets/SalesCartSheets.h"
 #include "features/sales/widgets/SalesCartView.h"
 #include "features/sales/widgets/SalesDialogs.h"
+#include "features/sales/widgets/SalesHistoryPane.h"
 #include "features/sales/widgets/SalesIcons.h"
 #include "features/sales/widgets/SalesNotice.h"
 #include "features/sales/widgets/SalesProductsPane.h"
@@ -102,6 +103,7 @@ RetailSalesScreen::RetailSalesScreen(RetailSalesInputs inputs, RetailSalesTiming
     });
     build();
     buildProductsAndCart();
+    installHistory();
     redraw();
 }
 
@@ -362,6 +364,8 @@ void RetailSalesScreen::redraw()
 
     m_productsView->setCompact(m_compact);
     m_historyPane->setVisible(state.historyMode);
+    if (state.historyMode)
+        m_historyView->refresh();
     m_productsPane->setVisible(!state.historyMode);
     m_divider->setVisible(!state.historyMode && m_wide);
     m_cartPane->setVisible(!state.historyMode && m_wide);

@@ -20,6 +20,7 @@ class SalesCartBar;
 class SalesCartView;
 class SalesNotice;
 class SalesProductsPane;
+class SalesHistoryPane;
 
 // The sales section of the workspace: the header with the refresh and history buttons, the
 // status strip with the register button, the notice banners and the body that the product
@@ -84,6 +85,12 @@ public:
     SalesProductsPane* productsView() const { return m_productsView; }
     SalesCartView* cartView() const { return m_cartView; }
     SalesCartBar* cartBarButton() const { return m_cartBarButton; }
+    // ---- Sales history (RetailSalesScreenHistory.cpp) ----
+    SalesHistoryPane* historyView() const { return m_historyView; }
+    // The sale-detail and return dialogs (the controller awaits them).
+    QCoro::Task<RetailSalesController::SaleDetailAction> _showSaleDetail(Json detail, long long saleId);
+    QCoro::Task<std::optional<Json>> _openReturnDialog(sales::ReturnDialogInputs inputs);
+
     // The narrow screens' cart sheet; starts checkout when it was left with its Checkout button.
     QCoro::Task<> _openMobileCart();
 
@@ -102,6 +109,7 @@ private:
     void runSessionButton();
     void installCheckout();
     void buildProductsAndCart();
+    void installHistory();
 
     RetailSalesController* m_controller = nullptr;
     bool m_wide = true;
@@ -131,6 +139,7 @@ private:
     SalesProductsPane* m_productsView = nullptr;
     SalesCartView* m_cartView = nullptr;
     SalesCartBar* m_cartBarButton = nullptr;
+    SalesHistoryPane* m_historyView = nullptr;
 };
 
 }  // namespace pemu
