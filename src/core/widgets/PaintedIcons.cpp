@@ -2,6 +2,8 @@
 
 #include "core/widgets/IconGrid.h"
 
+#include <QPainterPath>
+
 namespace pemu::icons {
 
 void paintTune(QPainter& painter, const QRectF& box, const QColor& colour)
@@ -25,6 +27,34 @@ void paintCheck(QPainter& painter, const QRectF& box, const QColor& colour)
 {
     onGrid(painter, box, colour, [&] {
         painter.drawPolygon(polygon({{9, 16.17}, {4.83, 12}, {3.41, 13.41}, {9, 19}, {21, 7}, {19.59, 5.59}}));
+    });
+}
+
+void paintPrinter(QPainter& painter, const QRectF& box, const QColor& colour)
+{
+    onGrid(painter, box, colour, [&] {
+        QPainterPath printer;
+        printer.setFillRule(Qt::OddEvenFill);
+        printer.addRect(QRectF(6, 3, 12, 5));
+        printer.addRoundedRect(QRectF(2, 8, 20, 10), 2, 2);
+        printer.addRect(QRectF(7, 13, 10, 5));
+        painter.drawPath(printer);
+        painter.drawRect(QRectF(7, 14.5, 10, 6.5));
+    });
+}
+
+void paintCalendar(QPainter& painter, const QRectF& box, const QColor& colour)
+{
+    onGrid(painter, box, colour, [&] {
+        // A page with two rings on top and a bar of days cut out below the header.
+        QPainterPath page;
+        page.setFillRule(Qt::OddEvenFill);
+        page.addRoundedRect(QRectF(3, 4, 18, 17), 2, 2);
+        page.addRect(QRectF(5, 9.5, 14, 9.5));
+        painter.drawPath(page);
+        painter.drawRect(QRectF(7, 2, 2, 4));
+        painter.drawRect(QRectF(15, 2, 2, 4));
+        painter.drawRect(QRectF(7, 12, 4, 4));
     });
 }
 

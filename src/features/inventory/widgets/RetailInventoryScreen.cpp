@@ -9,6 +9,7 @@
 #include "core/widgets/FilterChip.h"
 #include "core/widgets/FlowLayout.h"
 #include "core/widgets/IconGrid.h"
+#include "core/widgets/PaintedIcons.h"
 #include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/CatalogValues.h"
@@ -96,19 +97,6 @@ void paintLock(QPainter& painter, const QRectF& box, const QColor& colour)
         painter.drawRoundedRect(QRectF(5, 10, 14, 11), 2, 2);
         icons::useStroke(painter, colour, 2);
         painter.drawArc(QRectF(8, 3, 8, 12), 0, 180 * 16);
-    });
-}
-
-void paintPrint(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    icons::onGrid(painter, box, colour, [&] {
-        painter.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
-        painter.drawRect(QRectF(7, 3, 10, 4));
-        painter.setBrush(Qt::white);
-        painter.drawRect(QRectF(7, 13, 10, 8));
-        painter.setBrush(colour);
-        painter.drawRect(QRectF(8.5, 15, 7, 1.2));
-        painter.drawRect(QRectF(8.5, 17.5, 7, 1.2));
     });
 }
 
@@ -224,7 +212,7 @@ QWidget* RetailInventoryScreen::buildHeader()
 
     m_print = new QPushButton(header);
     m_print->setObjectName(QStringLiteral("inventoryPrint"));
-    m_print->setIcon(icons::icon(paintPrint, style::blue(), 18));
+    m_print->setIcon(icons::icon(icons::paintPrinter, style::blue(), 18));
     m_print->setCursor(Qt::PointingHandCursor);
     connect(m_print, &QPushButton::clicked, this, [this] { startDetached(printReport(), "inventory", "printing the report"); });
     row->addWidget(m_print);

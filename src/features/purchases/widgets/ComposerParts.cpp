@@ -202,20 +202,6 @@ void paintCamera(QPainter& painter, const QRectF& box, const QColor& colour)
     });
 }
 
-void paintCalendar(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    icons::onGrid(painter, box, colour, [&] {
-        QPainterPath page;
-        page.setFillRule(Qt::OddEvenFill);
-        page.addRoundedRect(QRectF(3, 4, 18, 17), 2, 2);
-        page.addRect(QRectF(5, 9.5, 14, 9.5));
-        painter.drawPath(page);
-        painter.drawRect(QRectF(7, 2, 2, 4));
-        painter.drawRect(QRectF(15, 2, 2, 4));
-        painter.drawRect(QRectF(7, 12, 4, 4));
-    });
-}
-
 void paintListAlt(QPainter& painter, const QRectF& box, const QColor& colour)
 {
     icons::onGrid(painter, box, colour, [&] {

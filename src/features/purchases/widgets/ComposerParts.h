@@ -75,7 +75,6 @@ QLabel* plainLabel(const QString& text, QWidget* parent);
 
 // The composer's own glyphs, on the 24-unit grid.
 void paintCamera(QPainter& painter, const QRectF& box, const QColor& colour);
-void paintCalendar(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintListAlt(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintPayments(QPainter& painter, const QRectF& box, const QColor& colour);
 

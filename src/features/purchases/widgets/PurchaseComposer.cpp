@@ -175,7 +175,7 @@ QWidget* PurchaseComposer::buildHeaderCard(QWidget* parent)
     auto* labelRoom = plainLabel(QStringLiteral(" "), dateBox);
     labelRoom->setFont(palette::sized(12, QFont::DemiBold));
     dateLayout->addWidget(labelRoom);
-    m_date = new QPushButton(icons::icon(composer::paintCalendar, palette::primary(), 18), QString(), dateBox);
+    m_date = new QPushButton(icons::icon(icons::paintCalendar, palette::primary(), 18), QString(), dateBox);
     m_date->setAutoDefault(false);
     m_date->setMinimumHeight(38);
     dateLayout->addWidget(m_date);

@@ -4,6 +4,7 @@
 #include "core/util/NumberText.h"
 #include "core/widgets/BidiText.h"
 #include "core/widgets/IconGrid.h"
+#include "core/widgets/PaintedIcons.h"
 #include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/sales/DetachedTask.h"
@@ -44,19 +45,6 @@ void paintCheckCircle(QPainter& painter, const QRectF& box, const QColor& colour
         painter.drawEllipse(QRectF(2, 2, 20, 20));
         icons::useStroke(painter, Qt::white, 2.2);
         painter.drawPolyline(icons::polygon({{7, 12.5}, {10.5, 16}, {17, 9}}));
-    });
-}
-
-void paintPrinter(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    icons::onGrid(painter, box, colour, [&] {
-        QPainterPath printer;
-        printer.setFillRule(Qt::OddEvenFill);
-        printer.addRect(QRectF(6, 3, 12, 5));
-        printer.addRoundedRect(QRectF(2, 8, 20, 10), 2, 2);
-        printer.addRect(QRectF(7, 13, 10, 5));
-        painter.drawPath(printer);
-        painter.drawRect(QRectF(7, 14.5, 10, 6.5));
     });
 }
 
@@ -116,7 +104,7 @@ SaleCompleteDialog::SaleCompleteDialog(QWidget* parent, const SaleCompleteInputs
 
     const QString printText = inputs.needsReview ? strings.salePrintDraft() : strings.salePrintInvoice();
     const SalesDialogButtons buttons =
-        addSalesDialogButtons(layout, this, strings.cancel(), printText, icons::icon(paintPrinter, Qt::white, 18));
+        addSalesDialogButtons(layout, this, strings.cancel(), printText, icons::icon(icons::paintPrinter, Qt::white, 18));
     m_cancel = buttons.cancel;
     m_print = buttons.confirm;
 

@@ -3,6 +3,7 @@
 #include "core/api/ListPage.h"
 #include "core/localization/PemuStrings.h"
 #include "core/widgets/IconGrid.h"
+#include "core/widgets/PaintedIcons.h"
 #include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/sales/widgets/SalesDialogs.h"
@@ -113,7 +114,7 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, PemuLanguage language, const
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeWith(Action::close); });
     buttons->addWidget(m_cancel);
     if (canPrint) {
-        m_print = new QPushButton(icons::icon(salesicons::paintPrinter, palette::primary(), 18), strings.salePrintInvoice(), this);
+        m_print = new QPushButton(icons::icon(icons::paintPrinter, palette::primary(), 18), strings.salePrintInvoice(), this);
         m_print->setProperty("buttonStyle", QStringLiteral("text"));
         m_print->setAccessibleName(strings.salePrintInvoice());
         m_print->setAutoDefault(false);

@@ -103,7 +103,7 @@ void SalesHistoryPane::build()
     auto* dateRow = new QHBoxLayout;
     m_date = new QPushButton(this);
     m_date->setProperty("buttonStyle", QStringLiteral("outlined"));
-    m_date->setIcon(icons::icon(salesicons::paintCalendar, palette::primary(), 18));
+    m_date->setIcon(icons::icon(icons::paintCalendar, palette::primary(), 18));
     m_date->setMinimumHeight(38);
     connect(m_date, &QPushButton::clicked, this,
             [this] { sales::startDetached(_chooseHistoryRange(), "choosing the history dates"); });

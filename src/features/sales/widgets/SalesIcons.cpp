@@ -20,34 +20,6 @@ void paintReceipt(QPainter& painter, const QRectF& box, const QColor& colour)
     });
 }
 
-void paintCalendar(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    icons::onGrid(painter, box, colour, [&] {
-        // A page with two rings on top and a bar of days cut out below the header.
-        QPainterPath page;
-        page.setFillRule(Qt::OddEvenFill);
-        page.addRoundedRect(QRectF(3, 4, 18, 17), 2, 2);
-        page.addRect(QRectF(5, 9, 14, 10));
-        painter.drawPath(page);
-        painter.drawRect(QRectF(7, 2, 2, 4));
-        painter.drawRect(QRectF(15, 2, 2, 4));
-        painter.drawRect(QRectF(7, 11, 3, 3));
-    });
-}
-
-void paintPrinter(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    icons::onGrid(painter, box, colour, [&] {
-        QPainterPath body;
-        body.setFillRule(Qt::OddEvenFill);
-        body.addRoundedRect(QRectF(2, 8, 20, 9), 2, 2);
-        body.addRect(QRectF(7, 13, 10, 4));
-        painter.drawPath(body);
-        painter.drawRect(QRectF(6, 3, 12, 4));
-        painter.drawRect(QRectF(7, 14, 10, 7));
-    });
-}
-
 void paintReturn(QPainter& painter, const QRectF& box, const QColor& colour)
 {
     icons::onGrid(painter, box, colour, [&] {

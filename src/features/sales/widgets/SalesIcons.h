@@ -12,8 +12,6 @@ class QPainter;
 namespace pemu::salesicons {
 
 void paintReceipt(QPainter& painter, const QRectF& box, const QColor& colour);  // long receipt
-void paintCalendar(QPainter& painter, const QRectF& box, const QColor& colour);
-void paintPrinter(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintReturn(QPainter& painter, const QRectF& box, const QColor& colour);  // arrow turning back
 
 }  // namespace pemu::salesicons

@@ -41,7 +41,7 @@ icons::Painter groupIcon(SettingsGroup group)
     case SettingsGroup::cashier:
         return workspaceicons::paintPointOfSale;
     case SettingsGroup::print:
-        return settingsicons::paintPrinter;
+        return icons::paintPrinter;
     case SettingsGroup::app:
         break;
     }

@@ -30,20 +30,6 @@ void paintCurrencyExchange(QPainter& painter, const QRectF& box, const QColor& c
     });
 }
 
-void paintPrinter(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    onGrid(painter, box, colour, [&] {
-        QPainterPath body;
-        body.setFillRule(Qt::OddEvenFill);
-        body.addRoundedRect(QRectF(2, 8, 20, 9), 2, 2);
-        body.addRect(QRectF(6, 14, 12, 3));
-        painter.drawPath(body);
-        useStroke(painter, colour, 1.8);
-        painter.drawRect(QRectF(7, 3, 10, 5));
-        painter.drawRect(QRectF(7, 14, 10, 7));
-    });
-}
-
 void paintSave(QPainter& painter, const QRectF& box, const QColor& colour)
 {
     onGrid(painter, box, colour, [&] {

@@ -9,7 +9,6 @@ class QPainter;
 namespace pemu::settingsicons {
 
 void paintCurrencyExchange(QPainter& painter, const QRectF& box, const QColor& colour);  // two arrows round a coin
-void paintPrinter(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintSave(QPainter& painter, const QRectF& box, const QColor& colour);  // floppy disk
 
 }  // namespace pemu::settingsicons

@@ -244,7 +244,7 @@ void CashierPanel::present()
 // ---- Invoices and printing ----
 
 PrintPanel::PrintPanel(RetailSettingsController* controller, QWidget* parent)
-    : SettingsPanelCard(settingsicons::paintPrinter, parent), m_controller(controller)
+    : SettingsPanelCard(icons::paintPrinter, parent), m_controller(controller)
 {
     m_identityLabel = settingsLabel(this);
     body()->addWidget(m_identityLabel);
