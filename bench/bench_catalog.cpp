@@ -4,9 +4,11 @@
 // timer on the UI thread while it ran ("ui_gap_ms"): the window must not stall.
 #include "UiHeartbeat.h"
 #include "core/api/RetailApi.h"
+#include "core/platform/MemoryTuning.h"
 #include "core/platform/PlatformServices.h"
 #include "core/util/DeviceFiles.h"
 #include "core/util/FastJson.h"
+#include "core/util/WorkerPool.h"
 #include "devserver/CatalogData.h"
 #include "devserver/CatalogRoutes.h"
 #include "features/catalog/CatalogDownload.h"
@@ -108,6 +110,7 @@ void readSnapshotCold(benchmark::State& state)
     measure(state, [&](auto timed) {
         pemu::CatalogFileCache::clear();
         QCoreApplication::processEvents();
+        pemu::WorkerPool::shared().waitForIdle();  // the previous round's list is freed on a worker
         timed([&] { benchmark::DoNotOptimize(awaitTask(store.readSnapshot(1, 1, count)).data().size()); });
     });
 }
@@ -260,6 +263,7 @@ BENCHMARK(download250Pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 int main(int argc, char** argv)
 {
+    pemu::tuneMemoryAllocator();  // as the program does at its start
     QCoreApplication application(argc, argv);
     pemu::test::FakePlatform platform;  // a temporary application support folder
     benchmark::Initialize(&argc, argv);

@@ -5,6 +5,7 @@
 // its pages and the process's peak resident memory ("peak_mb", VmHWM).
 #include "UiHeartbeat.h"
 #include "core/documents/DocumentPrinting.h"
+#include "core/platform/MemoryTuning.h"
 #include "core/theme/AppAssets.h"
 #include "core/util/WorkerPool.h"
 #include "devserver/CatalogData.h"
@@ -80,6 +81,9 @@ void firstShow(benchmark::State& state, bool catalogHeld)
         if (!catalogHeld)
             pemu::CatalogFileCache::clear();
         QCoreApplication::processEvents();
+        // The previous round's catalog is freed on a worker: a first show in the app has no such
+        // work running beside it.
+        pemu::WorkerPool::shared().waitForIdle();
         state.ResumeTiming();
         heartbeat.start();
         auto screen = showScreen();
@@ -184,6 +188,7 @@ BENCHMARK(reportOfAllRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    pemu::tuneMemoryAllocator();  // as the program does at its start
     QApplication application(argc, argv);
     if (qEnvironmentVariableIsSet("PEMU_TEST_DATA"))
         pemu::AppAssets::setDataFolder(qEnvironmentVariable("PEMU_TEST_DATA"));

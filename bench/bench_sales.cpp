@@ -8,6 +8,7 @@
 #include "core/theme/AppAssets.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/PemuTheme.h"
+#include "core/util/WorkerPool.h"
 #include "devserver/CatalogData.h"
 #include "features/catalog/CatalogFileCache.h"
 #include "features/catalog/RetailCatalogStore.h"
@@ -122,6 +123,8 @@ void firstShowOnLargeCatalog(benchmark::State& state)
         // A cold start: nothing of the catalog is held in memory.
         pemu::CatalogFileCache::clear();
         QCoreApplication::processEvents();
+        // The previous round's catalog is freed on a worker: at a cold start nothing is.
+        pemu::WorkerPool::shared().waitForIdle();
         state.ResumeTiming();
         heartbeat.start();
         auto screen = std::make_unique<pemu::RetailSalesScreen>(offlineInputs(kBranch));

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -391,6 +392,21 @@ private Q_SLOTS:
         writeRaw(m_path + ".bak", "[]");
         QVERIFY(!DeviceFiles::readJsonObjectSync(m_path, true));
         QVERIFY(!DeviceFiles::readBytesSync(m_dir->filePath("absent.json")));
+    }
+
+    // A large file is read in blocks on several threads; the bytes come back whole and in order,
+    // also when the size is no multiple of a block.
+    void largeFileIsReadWhole()
+    {
+        QByteArray bytes(9 * 1024 * 1024 + 12345, Qt::Uninitialized);
+        std::mt19937 random(7);
+        for (char& byte : bytes)
+            byte = char(random());
+        writeRaw(m_path, bytes);
+        const std::optional<QByteArray> read = DeviceFiles::readBytesSync(m_path);
+        QVERIFY(read);
+        QCOMPARE(read->size(), bytes.size());
+        QVERIFY(*read == bytes);
     }
 
     void runHandsBackResultsAndTypedErrors()

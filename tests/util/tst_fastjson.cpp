@@ -199,6 +199,79 @@ private Q_SLOTS:
                  Json({{"a", 1}, {"data", document["data"]}, {"z", 2}}).dump());
     }
 
+    // A large list is read in parts that guess where an element starts; lists made to mislead
+    // those guesses (nested lists of look-alike elements, texts holding commas and brackets)
+    // still read exactly as the library reads them.
+    void largeListsThatMisleadTheThreadedReader_data()
+    {
+        QTest::addColumn<std::string>("text");
+        Json nested = Json::array();
+        Json texts = Json::array();
+        Json numbers = Json::array();
+        Json lists = Json::array();
+        Json units = Json::array();
+        for (int u = 0; u < 8; ++u)
+            units.push_back(Json{{"id", u}, {"factor", u * 10}});
+        for (int i = 0; i < 200000; ++i) {
+            if (i < 7000)
+                nested.push_back(Json{{"id", i}, {"units", units}});
+            if (i < 20000)
+                texts.push_back(Json{{"id", i}, {"name", R"(,{"id":1},{"id":2},{"id":3},{"id":4},[1,2],)" + std::to_string(i)}});
+            numbers.push_back(i % 2 ? Json(i * 0.25) : Json(-i));
+            if (i < 60000)
+                lists.push_back(Json::array({i, Json::array({i, i}), "a,b", Json::array()}));
+        }
+        QTest::newRow("nested lists of look-alike elements") << Json{{"data", nested}, {"tail", 1}}.dump();
+        QTest::newRow("texts holding commas and brackets") << Json{{"data", texts}}.dump();
+        QTest::newRow("numbers") << Json{{"data", numbers}}.dump();
+        QTest::newRow("a top-level list of lists") << lists.dump();
+        QTest::newRow("blanks between everything") << Json{{"data", Json(nested.begin(), nested.begin() + 2500)}}.dump(2);
+        QTest::newRow("a large list before another") << Json{{"a", texts}, {"b", nested}, {"c", Json::array()}}.dump();
+        QTest::newRow("a short list before a large one") << Json{{"a", Json::array({1, 2})}, {"b", numbers}}.dump();
+    }
+
+    void largeListsThatMisleadTheThreadedReader()
+    {
+        QFETCH(std::string, text);
+        QVERIFY(text.size() > (std::size_t(1) << 20));
+        QCOMPARE(pemu::parseJsonFast(text), Json::parse(text));
+    }
+
+    // Wherever a large list goes wrong, the error names the byte the plain reading stops at.
+    void errorsInALargeListNameTheirByte_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<std::size_t>("byte");
+        const std::string list = Json{{"data", largeList()}}.dump();
+        const std::size_t late = list.rfind("\"none\":null") + 7;
+        std::string badLiteral = list;
+        badLiteral.replace(late, 4, "nul ");
+        QTest::newRow("a bad literal near the end") << badLiteral << late;
+        const std::size_t early = list.find("\"none\":null", std::size_t(1) << 20) + 7;
+        std::string earlyLiteral = list;
+        earlyLiteral.replace(early, 4, "nul ");
+        QTest::newRow("a bad literal just past the first megabyte") << earlyLiteral << early;
+        const std::string truncated = list.substr(0, list.size() - 2);
+        QTest::newRow("no closing bracket") << truncated << truncated.size();
+        std::string trailingComma = list;
+        trailingComma.insert(trailingComma.size() - 2, ",");
+        QTest::newRow("a comma before the bracket") << trailingComma << trailingComma.size() - 2;
+    }
+
+    void errorsInALargeListNameTheirByte()
+    {
+        QFETCH(std::string, text);
+        QFETCH(std::size_t, byte);
+        QVERIFY(!Json::accept(text));
+        try {
+            (void)pemu::parseJsonFast(text);
+            QFAIL("no error");
+        } catch (const pemu::JsonSyntaxError& error) {
+            const std::string expected = "Invalid JSON at byte " + std::to_string(byte) + ":";
+            QVERIFY2(std::string(error.what()).rfind(expected, 0) == 0, error.what());
+        }
+    }
+
     void anErrorDeepInALargeListIsFound()
     {
         std::string text = Json{{"data", largeList()}}.dump();

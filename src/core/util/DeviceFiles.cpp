@@ -11,10 +11,12 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -248,6 +250,51 @@ QString DeviceFiles::absoluteKey(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+namespace {
+
+// Below this a file is read in one go on the calling thread.
+constexpr qint64 kLargeFileBytes = qint64(8) << 20;
+constexpr qint64 kReadBlockBytes = qint64(2) << 20;
+
+// A large file read in blocks on several workers at once: copying tens of megabytes out of the
+// system's cache (and touching every page of the copy) is then several times faster. Nothing
+// when the file is small, cannot be read this way, or changed its length while it was read:
+// the caller then reads it in one go.
+std::optional<QByteArray> readLargeFile(QFile& file)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(file);
+    return std::nullopt;
+#else
+    const qint64 size = file.size();
+    if (size < kLargeFileBytes)
+        return std::nullopt;
+    const int descriptor = file.handle();
+    QByteArray bytes(size, Qt::Uninitialized);
+    std::atomic<bool> whole = true;
+    const std::size_t blocks = std::size_t((size + kReadBlockBytes - 1) / kReadBlockBytes);
+    WorkerPool::forEachIndex(blocks, [&](std::size_t block) {
+        qint64 at = qint64(block) * kReadBlockBytes;
+        const qint64 end = std::min(size, at + kReadBlockBytes);
+        while (at < end && whole) {
+            const ssize_t got = ::pread(descriptor, bytes.data() + at, std::size_t(end - at), off_t(at));
+            if (got > 0)
+                at += got;
+            else if (got < 0 && errno == EINTR)
+                continue;
+            else
+                whole = false;  // an error, or the file is shorter now
+        }
+    });
+    char beyond = 0;
+    if (!whole || ::pread(descriptor, &beyond, 1, off_t(size)) != 0)
+        return std::nullopt;  // it failed, or the file grew meanwhile
+    return bytes;
+#endif
+}
+
+}  // namespace
+
 std::optional<QByteArray> DeviceFiles::readBytesSync(const QString& path)
 {
     QFile file(path);
@@ -256,6 +303,8 @@ std::optional<QByteArray> DeviceFiles::readBytesSync(const QString& path)
             return std::nullopt;
         raise(QStringLiteral("Could not open"), path, file.errorString());
     }
+    if (std::optional<QByteArray> bytes = readLargeFile(file))
+        return bytes;
     // One read of the whole size: the catalog can be tens of megabytes.
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -262,99 +264,148 @@ private:
         m_elements.resize(base);
     }
 
-    // Finds where each element of the list starts (m_p is just past "["); when the list is
-    // large, parses slices of it on several threads. False leaves m_p alone for the plain way.
+    // A large list (m_p just past "[") read on several threads. Its first megabyte is read here;
+    // the rest is cut into parts of about equal bytes, and each part guesses where an element
+    // starts after its cut and reads on from there. A guess counts only once the elements read
+    // from a known start end exactly on it, so a wrong guess (say, inside a nested list) costs
+    // time, never a wrong value: the stretch it should have covered is then read here. False,
+    // with m_p untouched, leaves the list to the plain way.
     bool parseLargeArray(Json& out, int depth)
     {
-        std::vector<const unsigned char*> starts;
-        const unsigned char* q = m_p;
-        auto blank = [](unsigned char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-        while (q < m_end && blank(*q))
-            ++q;
-        if (q < m_end && *q == ']')
-            return false;
-        starts.push_back(q);
-        // 1: quote, 2: opening bracket, 3: closing bracket, 4: comma; 0: nothing to look at.
-        static constexpr auto kinds = [] {
-            std::array<unsigned char, 256> table{};
-            table['"'] = 1;
-            table['['] = table['{'] = 2;
-            table[']'] = table['}'] = 3;
-            table[','] = 4;
-            return table;
-        }();
-        int nesting = 0;
-        const unsigned char* close = nullptr;
-        while (close == nullptr) {
-            while (q < m_end && kinds[*q] == 0)
-                ++q;
-            if (q >= m_end)
-                break;
-            switch (kinds[*q]) {
-            case 1:
-                ++q;
-                for (;;) {
-                    while (q < m_end && *q != '"' && *q != '\\')
-                        ++q;
-                    if (q >= m_end || *q == '"')
-                        break;
-                    q = m_end - q > 1 ? q + 2 : m_end;  // an escape: skip the escaped character
-                }
-                break;
-            case 2:
-                ++nesting;
-                break;
-            case 3:
-                if (nesting == 0)
-                    close = q;
-                --nesting;
-                break;
-            default:
-                if (nesting == 0) {
-                    const unsigned char* next = q + 1;
-                    while (next < m_end && blank(*next))
-                        ++next;
-                    starts.push_back(next);
-                }
-                break;
-            }
-            if (q < m_end)
-                ++q;
-        }
-        if (close == nullptr || *close != ']')
-            return false;  // malformed: the plain way reports where
-        if (std::size_t(close - m_p) < kParallelBytes || starts.size() < kParallelElements)
+        const unsigned parts = workerCount();
+        const unsigned char* first = m_p;
+        while (first < m_end && isBlank(*first))
+            ++first;
+        if (parts < 2 || first >= m_end || *first == ']')
             return false;
 
-        const std::size_t count = starts.size();
-        std::vector<Json> values(count);
-        const unsigned parts = static_cast<unsigned>(std::min<std::size_t>(workerCount(), count));
-        // Slices of about equal bytes, cut at element starts.
-        std::vector<std::size_t> cuts(parts + 1, count);
-        cuts[0] = 0;
-        const std::size_t span = std::size_t(close - starts[0]);
-        std::size_t index = 0;
-        for (unsigned part = 1; part < parts; ++part) {
-            const unsigned char* target = starts[0] + span * part / parts;
-            while (index < count && starts[index] < target)
-                ++index;
-            cuts[part] = std::max(index, cuts[part - 1]);
+        std::vector<Json> values;
+        ElementRun head = runFrom(first, first + std::min<std::size_t>(kParallelBytes, std::size_t(m_end - first)), depth);
+        if (head.error)
+            std::rethrow_exception(head.error);
+        values = std::move(head.values);
+        if (head.closed) {
+            finishList(out, std::move(values), head.end);
+            return true;
         }
-        const unsigned char* origin = m_origin;
+
+        const unsigned char* const rest = head.end;
+        const unsigned char lead = *first;  // elements of one list mostly begin alike
+        std::vector<const unsigned char*> guesses(parts, nullptr);
         runParts(parts, [&](unsigned part) {
-            const std::size_t first = cuts[part];
-            const std::size_t last = cuts[part + 1];
-            if (first >= last)
-                return;
-            const unsigned char* sliceEnd = last < count ? starts[last] : close;
-            Parser slice(reinterpret_cast<const char*>(starts[first]), reinterpret_cast<const char*>(sliceEnd),
-                         reinterpret_cast<const char*>(origin));
-            slice.elements(values, first, last, last == count, depth);
+            const std::size_t span = std::size_t(m_end - rest);
+            guesses[part] = part == 0 ? rest : guessElementStart(rest + span * part / parts, rest + span * (part + 1) / parts, lead, depth);
         });
+        std::vector<ElementRun> runs(parts);
+        runParts(parts, [&](unsigned part) {
+            if (guesses[part] == nullptr)
+                return;
+            const unsigned char* stop = nullptr;
+            for (unsigned next = part + 1; next < parts && stop == nullptr; ++next)
+                stop = guesses[next];
+            runs[part] = runFrom(guesses[part], stop, depth);
+        });
+
+        // Joins the runs in order from the known start, reading here what no run covers.
+        const unsigned char* at = rest;
+        unsigned next = 0;
+        for (;;) {
+            while (next < parts && (guesses[next] == nullptr || guesses[next] < at))
+                ++next;
+            ElementRun own;
+            ElementRun* run = &own;
+            if (next < parts && guesses[next] == at) {
+                run = &runs[next++];
+            } else {
+                own = runFrom(at, next < parts ? guesses[next] : nullptr, depth);
+            }
+            if (run->error)
+                std::rethrow_exception(run->error);
+            values.reserve(values.size() + run->values.size());
+            std::move(run->values.begin(), run->values.end(), std::back_inserter(values));
+            run->values = {};
+            if (run->closed) {
+                finishList(out, std::move(values), run->end);
+                return true;
+            }
+            at = run->end;
+        }
+    }
+
+    static bool isBlank(unsigned char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+    // Elements read from one start: up to the first element start at or after `stop` (none:
+    // to the end of the list), or the list's "]".
+    struct ElementRun {
+        std::vector<Json> values;
+        const unsigned char* end = nullptr;  // that element start, or the "]"
+        bool closed = false;
+        std::exception_ptr error;
+    };
+
+    ElementRun runFrom(const unsigned char* start, const unsigned char* stop, int depth) const
+    {
+        ElementRun run;
+        Parser reader(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(m_end),
+                      reinterpret_cast<const char*>(m_origin));
+        try {
+            for (;;) {
+                run.values.emplace_back();
+                reader.parseValue(run.values.back(), depth);
+                reader.skipBlanks();
+                if (reader.m_p < reader.m_end && *reader.m_p == ']') {
+                    run.closed = true;
+                    break;
+                }
+                reader.expect(',');
+                reader.skipBlanks();
+                if (stop != nullptr && reader.m_p >= stop)
+                    break;
+            }
+            run.end = reader.m_p;
+        } catch (...) {
+            run.error = std::current_exception();
+        }
+        return run;
+    }
+
+    // The first place in [from, to) after a comma where a few elements in a row can be read,
+    // each followed by a comma; none when there is no such place.
+    const unsigned char* guessElementStart(const unsigned char* from, const unsigned char* to, unsigned char lead, int depth) const
+    {
+        constexpr int kProbed = 3;
+        const unsigned char* q = from;
+        while (q < to) {
+            const auto* comma = static_cast<const unsigned char*>(std::memchr(q, ',', std::size_t(to - q)));
+            if (comma == nullptr)
+                return nullptr;
+            q = comma + 1;
+            while (q < m_end && isBlank(*q))
+                ++q;
+            if (q >= m_end || *q != lead)
+                continue;
+            Parser probe(reinterpret_cast<const char*>(q), reinterpret_cast<const char*>(m_end),
+                         reinterpret_cast<const char*>(m_origin));
+            try {
+                for (int i = 0; i < kProbed; ++i) {
+                    Json value;
+                    probe.parseValue(value, depth);
+                    probe.skipBlanks();
+                    probe.expect(',');
+                    probe.skipBlanks();
+                }
+                return q;
+            } catch (const JsonSyntaxError&) {
+            }
+        }
+        return nullptr;
+    }
+
+    void finishList(Json& out, std::vector<Json> values, const unsigned char* close)
+    {
         out = Json::array();
         out.get_ref<Json::array_t&>() = std::move(values);
         m_p = close + 1;
-        return true;
     }
 
     unsigned hexDigits()

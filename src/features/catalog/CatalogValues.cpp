@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace pemu {
 
@@ -12,8 +14,14 @@ const Json* memberOf(const Json& object, const char* key)
 {
     if (!object.is_object())
         return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
+    // Searched by hand: Json::find compares each name with the C text (a length count and a
+    // comparison per member), and the catalog's screens look up millions of members.
+    const std::string_view wanted(key);
+    for (const auto& [name, value] : object.get_ref<const Json::object_t&>()) {
+        if (name.size() == wanted.size() && std::memcmp(name.data(), wanted.data(), wanted.size()) == 0)
+            return &value;
+    }
+    return nullptr;
 }
 
 Json objectMaps(const Json* value)
