@@ -253,9 +253,8 @@ private Q_SLOTS:
         QTest::newRow("a bad literal just past the first megabyte") << earlyLiteral << early;
         const std::string truncated = list.substr(0, list.size() - 2);
         QTest::newRow("no closing bracket") << truncated << truncated.size();
-        std::string trailingComma = list;
-        trailingComma.insert(trailingComma.size() - 2, ",");
-        QTest::newRow("a comma before the bracket") << trailingComma << trailingComma.size() - 2;
+        const std::string trailingComma = truncated + ",]}";
+        QTest::newRow("a comma before the bracket") << trailingComma << truncated.size() + 1;
     }
 
     void errorsInALargeListNameTheirByte()
