@@ -77,6 +77,8 @@ void measure(benchmark::State& state, Body body)
 {
     UiHeartbeat heartbeat;
     auto timed = [&](auto&& operation) {
+        // What an earlier round let go of is freed on a worker; in the app, writes are seconds apart.
+        pemu::WorkerPool::shared().waitForIdle();
         state.ResumeTiming();
         heartbeat.start();
         operation();
@@ -110,7 +112,6 @@ void readSnapshotCold(benchmark::State& state)
     measure(state, [&](auto timed) {
         pemu::CatalogFileCache::clear();
         QCoreApplication::processEvents();
-        pemu::WorkerPool::shared().waitForIdle();  // the previous round's list is freed on a worker
         timed([&] { benchmark::DoNotOptimize(awaitTask(store.readSnapshot(1, 1, count)).data().size()); });
     });
 }

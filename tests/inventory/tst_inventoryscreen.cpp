@@ -87,7 +87,8 @@ class InventoryScreenTest : public QObject {
         auto screen = std::make_unique<RetailInventoryScreen>(in);
         screen->resize(width, 900);
         screen->show();
-        QTest::qWaitFor([&] { return !screen->controller().loading(); }, 20000);
+        if (!QTest::qWaitFor([&] { return !screen->controller().loading(); }, 20000))
+            QTest::qFail("the screen did not load", __FILE__, __LINE__);
         return screen;
     }
 

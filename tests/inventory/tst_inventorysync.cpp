@@ -50,7 +50,8 @@ class InventorySyncTest : public QObject {
     {
         auto controller = std::make_unique<InventoryController>(in, nullptr, &m_clock);
         controller->start();
-        QTest::qWaitFor([&] { return !controller->loading() && !controller->syncing(); }, 30000);
+        if (!QTest::qWaitFor([&] { return !controller->loading() && !controller->syncing(); }, 30000))
+            QTest::qFail("the controller did not settle", __FILE__, __LINE__);
         return controller;
     }
 

@@ -409,6 +409,18 @@ private Q_SLOTS:
         QVERIFY(*read == bytes);
     }
 
+    // A file given in pieces holds them one after the other; a failed write of pieces leaves
+    // the main file as it was.
+    void filesWrittenInPieces()
+    {
+        DeviceFiles::replaceSync(m_path, std::vector<QByteArray>{"{\"v\":", "", "\"pieces\"", "}"});
+        QCOMPARE(rawBytes(m_path), QByteArray(R"({"v":"pieces"})"));
+        DeviceFiles::setFaultForTesting([](ReplaceStep step, const QString&) { return step == ReplaceStep::WriteTemp; });
+        QVERIFY_THROWS_EXCEPTION(DeviceFileError, DeviceFiles::replaceSync(m_path, std::vector<QByteArray>{"{\"v\":", "\"lost\"}"}));
+        QCOMPARE(rawBytes(m_path), QByteArray(R"({"v":"pieces"})"));
+        QVERIFY(!QFile::exists(m_path + ".tmp"));
+    }
+
     void runHandsBackResultsAndTypedErrors()
     {
         QCOMPARE(awaitTask(DeviceFiles::run<int>(m_path, [] { return 42; })), 42);

@@ -293,6 +293,24 @@ private Q_SLOTS:
         QVERIFY(pemu::contentFingerprint(a) != pemu::contentFingerprint(b));
         QVERIFY(pemu::contentFingerprint("") != pemu::contentFingerprint(std::string_view("\0", 1)));
     }
+
+    // Bytes given in pieces, cut anywhere (inside a 32-byte stripe or not, empty pieces too),
+    // have the fingerprint of the same bytes given at once.
+    void fingerprintOfPiecesIsThatOfTheWhole()
+    {
+        const std::string whole = Json{{"data", largeList()}}.dump().substr(0, 100003);
+        for (const std::vector<std::size_t>& cuts : {std::vector<std::size_t>{}, {0, 0, 5}, {31, 32, 33, 64}, {1, 50000, 99999},
+                                                     {100003}}) {
+            pemu::ContentFingerprint pieces;
+            std::size_t from = 0;
+            for (const std::size_t cut : cuts) {
+                pieces.add(std::string_view(whole).substr(from, cut - from));
+                from = cut;
+            }
+            pieces.add(std::string_view(whole).substr(from));
+            QCOMPARE(pieces.result(), pemu::contentFingerprint(whole));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(FastJsonTest)

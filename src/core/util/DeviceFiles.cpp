@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -167,38 +168,48 @@ int writeAll(int fd, const char* data, std::size_t size)
 // is removed and the file is made anew, exclusively: a link never leads the write elsewhere.
 // A failed write removes its partial .tmp, so a full disk gets its space back; the main file
 // is not touched yet. Failures carry the system's own reason.
-void writeTemp(const QString& path, const QString& tmp, const QByteArray& bytes)
+void writeTemp(const QString& path, const QString& tmp, const std::vector<QByteArray>& pieces)
 {
     const QString leftover = removeFile(tmp);
     if (!leftover.isEmpty())
         raise(QStringLiteral("Could not remove"), tmp, leftover);
+    // An injected failure writes the first half and stops, as a disk that fills up would.
+    qsizetype budget = 0;
+    for (const QByteArray& piece : pieces)
+        budget += piece.size();
     const bool failWrite = injected(ReplaceStep::WriteTemp, path);
+    if (failWrite)
+        budget /= 2;
 #ifdef Q_OS_WIN
     QFile file(tmp);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         raise(QStringLiteral("Could not create"), tmp, file.errorString());
     QString reason;
-    if (failWrite) {
-        file.write(bytes.left(bytes.size() / 2));
-        reason = systemErrorText(ENOSPC);
-    } else if (file.write(bytes) != bytes.size()) {
-        reason = file.errorString();
-    } else if (injected(ReplaceStep::SyncTemp, path) || !file.flush() || ::_commit(file.handle()) != 0) {
-        reason = systemErrorText(EIO);
+    for (const QByteArray& piece : pieces) {
+        const qsizetype length = std::min(piece.size(), budget);
+        budget -= length;
+        if (reason.isEmpty() && file.write(piece.constData(), length) != length)
+            reason = file.errorString();
     }
+    if (reason.isEmpty() && failWrite)
+        reason = systemErrorText(ENOSPC);
+    else if (reason.isEmpty() && (injected(ReplaceStep::SyncTemp, path) || !file.flush() || ::_commit(file.handle()) != 0))
+        reason = systemErrorText(EIO);
     file.close();
 #else
     const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         raise(QStringLiteral("Could not create"), tmp, systemErrorText(errno));
     int error = 0;
-    if (failWrite) {
-        writeAll(fd, bytes.constData(), std::size_t(bytes.size()) / 2);
-        error = ENOSPC;
-    } else {
-        error = writeAll(fd, bytes.constData(), std::size_t(bytes.size()));
+    for (const QByteArray& piece : pieces) {
+        const qsizetype length = std::min(piece.size(), budget);
+        budget -= length;
+        if (error == 0)
+            error = writeAll(fd, piece.constData(), std::size_t(length));
     }
-    if (error == 0 && injected(ReplaceStep::SyncTemp, path))
+    if (error == 0 && failWrite)
+        error = ENOSPC;
+    else if (error == 0 && injected(ReplaceStep::SyncTemp, path))
         error = EIO;
     else if (error == 0 && ::fsync(fd) != 0)
         error = errno;
@@ -347,6 +358,11 @@ std::optional<Json> DeviceFiles::readJsonObjectSync(const QString& path, bool fa
 
 void DeviceFiles::replaceSync(const QString& path, const QByteArray& bytes)
 {
+    replaceSync(path, std::vector<QByteArray>{bytes});
+}
+
+void DeviceFiles::replaceSync(const QString& path, const std::vector<QByteArray>& pieces)
+{
     const QString tmp = path + QStringLiteral(".tmp");
     const QString bak = path + QStringLiteral(".bak");
 
@@ -354,7 +370,7 @@ void DeviceFiles::replaceSync(const QString& path, const QByteArray& bytes)
     if (isFolder(path))
         raise(QStringLiteral("Could not write"), path, systemErrorText(EISDIR));
 
-    writeTemp(path, tmp, bytes);
+    writeTemp(path, tmp, pieces);
 
     // The new bytes will not take the file's place: drop them and report.
     const auto abandon = [&](const QString& what, const QString& file, const QString& reason) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace pemu {
 
@@ -78,6 +79,8 @@ public:
     // moved back first. Once the new file is in place the write counts as done: a failed folder
     // sync keeps the .bak, a failed .bak removal leaves it for the next write to delete.
     static void replaceSync(const QString& path, const QByteArray& bytes);
+    // The same, for a file whose bytes are `pieces` one after the other (never joined in memory).
+    static void replaceSync(const QString& path, const std::vector<QByteArray>& pieces);
 
     // Compact UTF-8 JSON (non-ASCII kept raw), written through replaceSync. A text that is not
     // valid UTF-8 raises DeviceFileError and leaves the file untouched.

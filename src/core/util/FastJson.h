@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -56,5 +57,22 @@ Json copyJsonFast(const Json& value);
 
 // A 64-bit fingerprint of bytes: tells a file that changed from one that did not.
 std::uint64_t contentFingerprint(std::string_view bytes);
+
+// The same fingerprint, of bytes given in several pieces one after the other.
+class ContentFingerprint {
+public:
+    ContentFingerprint();
+    void add(std::string_view bytes);
+    std::uint64_t result() const;
+
+private:
+    static constexpr std::size_t kStripe = 32;
+    void mixStripe(const char* p);
+
+    std::uint64_t m_lanes[4];
+    std::uint64_t m_size = 0;
+    char m_stripe[kStripe] = {};
+    std::size_t m_pending = 0;
+};
 
 }  // namespace pemu

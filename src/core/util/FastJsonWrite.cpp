@@ -2,6 +2,7 @@
 #include "core/util/FastJsonWork.h"
 #include "core/util/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -303,44 +304,83 @@ Json copyJsonFast(const Json& value)
     return copyValue(value, 0);
 }
 
-std::uint64_t contentFingerprint(std::string_view bytes)
-{
-    // Four independent lanes of multiply-rotate mixing (the xxHash64 round), then a final mix.
-    constexpr std::uint64_t prime1 = 0x9E3779B185EBCA87ull;
-    constexpr std::uint64_t prime2 = 0xC2B2AE3D27D4EB4Full;
-    constexpr std::uint64_t prime3 = 0x165667B19E3779F9ull;
-    auto rotl = [](std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); };
-    auto round = [&](std::uint64_t acc, std::uint64_t lane) { return rotl(acc + lane * prime2, 31) * prime1; };
-    auto load = [](const char* p) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        return word;
-    };
+namespace {
 
+// Four independent lanes of multiply-rotate mixing (the xxHash64 round), then a final mix.
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;
+
+constexpr std::uint64_t rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+constexpr std::uint64_t mixRound(std::uint64_t acc, std::uint64_t lane) { return rotl(acc + lane * kPrime2, 31) * kPrime1; }
+
+std::uint64_t load64(const char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+}  // namespace
+
+ContentFingerprint::ContentFingerprint() : m_lanes{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1} {}
+
+void ContentFingerprint::add(std::string_view bytes)
+{
+    m_size += bytes.size();
     const char* p = bytes.data();
     const char* end = p + bytes.size();
-    std::uint64_t lanes[4] = {prime1 + prime2, prime2, 0, 0 - prime1};
-    while (end - p >= 32) {
-        for (int i = 0; i < 4; ++i)
-            lanes[i] = round(lanes[i], load(p + 8 * i));
-        p += 32;
+    if (m_pending > 0) {
+        const std::size_t taken = std::min<std::size_t>(kStripe - m_pending, std::size_t(end - p));
+        std::memcpy(m_stripe + m_pending, p, taken);
+        m_pending += taken;
+        p += taken;
+        if (m_pending < kStripe)
+            return;
+        mixStripe(m_stripe);
+        m_pending = 0;
     }
-    std::uint64_t hash = rotl(lanes[0], 1) + rotl(lanes[1], 7) + rotl(lanes[2], 12) + rotl(lanes[3], 18);
-    hash += bytes.size();
+    while (end - p >= std::ptrdiff_t(kStripe)) {
+        mixStripe(p);
+        p += kStripe;
+    }
+    m_pending = std::size_t(end - p);
+    std::memcpy(m_stripe, p, m_pending);
+}
+
+void ContentFingerprint::mixStripe(const char* p)
+{
+    for (int i = 0; i < 4; ++i)
+        m_lanes[i] = mixRound(m_lanes[i], load64(p + 8 * i));
+}
+
+std::uint64_t ContentFingerprint::result() const
+{
+    std::uint64_t hash = rotl(m_lanes[0], 1) + rotl(m_lanes[1], 7) + rotl(m_lanes[2], 12) + rotl(m_lanes[3], 18);
+    hash += m_size;
+    const char* p = m_stripe;
+    const char* end = p + m_pending;
     while (end - p >= 8) {
-        hash = rotl(hash ^ round(0, load(p)), 27) * prime1 + prime3;
+        hash = rotl(hash ^ mixRound(0, load64(p)), 27) * kPrime1 + kPrime3;
         p += 8;
     }
     while (p < end) {
-        hash = rotl(hash ^ (std::uint64_t(static_cast<unsigned char>(*p)) * prime3), 11) * prime1;
+        hash = rotl(hash ^ (std::uint64_t(static_cast<unsigned char>(*p)) * kPrime3), 11) * kPrime1;
         ++p;
     }
     hash ^= hash >> 33;
-    hash *= prime2;
+    hash *= kPrime2;
     hash ^= hash >> 29;
-    hash *= prime3;
+    hash *= kPrime3;
     hash ^= hash >> 32;
     return hash;
+}
+
+std::uint64_t contentFingerprint(std::string_view bytes)
+{
+    ContentFingerprint fingerprint;
+    fingerprint.add(bytes);
+    return fingerprint.result();
 }
 
 }  // namespace pemu

@@ -15,59 +15,52 @@ namespace {
 // Products per piece written on one thread.
 constexpr std::size_t kPieceProducts = 2048;
 
-// Appends the list to `out`, each piece let go of as soon as it is joined.
-void appendProducts(QByteArray& out, const ProductList& products)
+// The list's pieces, each written on its own thread; joined, they are the list's bytes without
+// its brackets.
+std::vector<QByteArray> productPieces(const ProductList& products)
 {
     const std::size_t count = products.size();
     const std::size_t pieces = std::max<std::size_t>(1, std::min<std::size_t>(count / kPieceProducts,
                                                                               std::max(1u, std::thread::hardware_concurrency())));
     std::vector<QByteArray> written(pieces);
-    const auto writePiece = [&](std::size_t n) {
+    fastjson::runParts(unsigned(pieces), [&](unsigned n) {
         QByteArray& out = written[n];
         for (std::size_t i = count * n / pieces; i < count * (n + 1) / pieces; ++i) {
             if (i > 0)
                 out.append(',');
             appendJsonFast(out, products[i]);
         }
-    };
-    fastjson::runParts(unsigned(pieces), [&](unsigned n) { writePiece(n); });
-
-    std::size_t total = 2;
-    for (const QByteArray& piece : written)
-        total += std::size_t(piece.size());
-    // Room for the rest of the document too: it is small beside the list.
-    out.reserve(out.size() + qsizetype(total) + 4096);
-    out.append('[');
-    for (QByteArray& piece : written) {
-        out.append(piece);
-        piece = QByteArray();
-    }
-    out.append(']');
+    });
+    return written;
 }
 
 }  // namespace
 
-QByteArray encodeCatalogDocument(const Json& document, const ProductList& products)
+std::vector<QByteArray> encodeCatalogDocument(const Json& document, const ProductList& products)
 {
     if (!document.is_object())
-        return encodeJsonFast(document);
-    QByteArray out;
-    out.append('{');
+        return {encodeJsonFast(document)};
+    std::vector<QByteArray> pieces(1);
+    pieces.back().append('{');
     bool first = true;
     for (const auto& [key, value] : document.get_ref<const Json::object_t&>()) {
+        QByteArray& out = pieces.back();
         if (!first)
             out.append(',');
         first = false;
-        out.append(encodeJsonFast(Json(key)));
+        appendJsonFast(out, Json(key));
         out.append(':');
         if (key == "data") {
-            appendProducts(out, products);
+            out.append('[');
+            for (QByteArray& piece : productPieces(products))
+                pieces.push_back(std::move(piece));
+            pieces.emplace_back(1, ']');
         } else {
-            out.append(encodeJsonFast(value));
+            appendJsonFast(out, value);
         }
     }
-    out.append('}');
-    return out;
+    pieces.back().append('}');
+    return pieces;
 }
 
 }  // namespace pemu

@@ -204,14 +204,17 @@ CatalogSnapshot CatalogFileCache::load(const QString& path)
     return *content;
 }
 
-void CatalogFileCache::remember(const QString& path, const QByteArray& bytes, CatalogSnapshot content)
+void CatalogFileCache::remember(const QString& path, const std::vector<QByteArray>& pieces, CatalogSnapshot content)
 {
     const std::optional<FileStamp> stamp = stampOf(path);
     if (!stamp || !stamp->present) {
         erase(path);
         return;
     }
-    store({path, *stamp, fingerprintOf(bytes), true, false, 0, std::move(content)});
+    ContentFingerprint fingerprint;
+    for (const QByteArray& piece : pieces)
+        fingerprint.add(std::string_view(piece.constData(), std::size_t(piece.size())));
+    store({path, *stamp, fingerprint.result(), true, false, 0, std::move(content)});
 }
 
 void CatalogFileCache::clear()

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace pemu {
 
 // The registry of catalog snapshots, one per file: the snapshot last read or written, handed
@@ -20,8 +22,8 @@ public:
     // "pending_operations" reads as an empty list.
     static CatalogSnapshot load(const QString& path);
 
-    // Records what the file now holds after a successful write of `bytes`.
-    static void remember(const QString& path, const QByteArray& bytes, CatalogSnapshot snapshot);
+    // Records what the file now holds after a successful write of `pieces`, one after the other.
+    static void remember(const QString& path, const std::vector<QByteArray>& pieces, CatalogSnapshot snapshot);
 
     // Drops every entry (tests that compare a first and a repeated read).
     static void clear();

@@ -85,9 +85,9 @@ void _writeDocument(const QString& file, Json document, ProductList data)
         document["data"] = nullptr;
     // The memory of the bytes goes back to the system with the next large list let go of
     // (shareProducts), not here: the write's caller is waiting.
-    const QByteArray bytes = pemu::encodeCatalogDocument(document, data);
-    pemu::DeviceFiles::replaceSync(file, bytes);
-    CatalogFileCache::remember(file, bytes,
+    const std::vector<QByteArray> pieces = pemu::encodeCatalogDocument(document, data);
+    pemu::DeviceFiles::replaceSync(file, pieces);
+    CatalogFileCache::remember(file, pieces,
                                CatalogSnapshot::fromDocument(pemu::shareJson(std::move(document)),
                                                              pemu::shareProducts(std::move(data))));
 }

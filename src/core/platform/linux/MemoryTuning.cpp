@@ -11,6 +11,14 @@ void tuneMemoryAllocator()
 #ifdef M_MXFAST
     mallopt(M_MXFAST, 0);
 #endif
+#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+    // Fixed, so the allocator does not raise them each time a large buffer (a page of a download,
+    // a part of an encoded file) is freed: raised, they let every worker's arena keep tens of
+    // megabytes of freed memory at its top, which malloc_trim gives back only for the main arena.
+    constexpr int kLargeBlock = 2 * 1024 * 1024;
+    mallopt(M_TRIM_THRESHOLD, kLargeBlock);
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+#endif
 #ifdef M_ARENA_MAX
     // Without a limit, trees built on worker threads spread over up to eight arenas per core,
     // each keeping its own freed memory. With fewer arenas than workers, the workers share the
