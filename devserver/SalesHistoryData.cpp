@@ -23,7 +23,7 @@ std::string daysBefore(const std::string& today, int days)
     const std::time_t time = timegm(&date);
     std::tm normal{};
     gmtime_r(&time, &normal);
-    char text[16];
+    char text[40];  // room for any int the compiler cannot rule out
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", normal.tm_year + 1900, normal.tm_mon + 1, normal.tm_mday);
     return text;
 }
