@@ -156,6 +156,8 @@ private Q_SLOTS:
         m_scene->server->faults().addNext("GET", "/sales", {Fault::delayed(500ms)});
         controller->setTexts(QStringLiteral("nobody-matches"), QString(), QString());
         pemu::startDetached(controller->load(1), "test", "first load");
+        // The slow answer must go to the first load: the second asks only once the server has it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_scene->server->faults().requestCount("GET", "/sales"), 2, 20000);
         controller->setTexts(QStringLiteral("سارة"), QString(), QString());
         awaitTask(controller->load(1));
         QCOMPARE(controller->page().rows.size(), std::size_t(1));

@@ -263,6 +263,8 @@ private Q_SLOTS:
         slowOld.delay = std::chrono::milliseconds(600);
         m_scene->server->faults().addNext("GET", "/settings", {slowOld});
         auto first = controller->_load();
+        // The slow answer must go to the first load: the second asks only once the server has it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_scene->count("GET", "/settings"), std::size_t(2), 20000);
         m_scene->routes().withSettings([](Json&, Json&, Json& print) { print["business_name"] = "New"; });
         awaitTask(controller->_load());
         QCOMPARE(controller->state()._controllers.at(QStringLiteral("business_name")), QStringLiteral("New"));

@@ -311,6 +311,17 @@ private Q_SLOTS:
             QCOMPARE(pieces.result(), pemu::contentFingerprint(whole));
         }
     }
+
+    // A view of no bytes may have no bytes behind it at all; it is fingerprinted as "" is, whole
+    // or as one of the pieces.
+    void fingerprintOfAViewOfNothing()
+    {
+        QCOMPARE(pemu::contentFingerprint(std::string_view()), pemu::contentFingerprint(""));
+        pemu::ContentFingerprint pieces;
+        pieces.add("abc");
+        pieces.add(std::string_view());
+        QCOMPARE(pieces.result(), pemu::contentFingerprint("abc"));
+    }
 };
 
 QTEST_GUILESS_MAIN(FastJsonTest)

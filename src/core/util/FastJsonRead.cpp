@@ -82,21 +82,6 @@ public:
         return value;
     }
 
-    // The elements of one slice of a large list, each followed by "," unless it is the list's last.
-    void elements(std::vector<Json>& out, std::size_t first, std::size_t last, bool endsList, int depth)
-    {
-        for (std::size_t i = first; i < last; ++i) {
-            skipBlanks();
-            parseValue(out[i], depth);
-            skipBlanks();
-            if (i + 1 < last || !endsList)
-                expect(',');
-        }
-        skipBlanks();
-        if (m_p != m_end)
-            fail("unexpected text in a list");
-    }
-
 private:
     [[noreturn]] void failTooDeep() const
     {

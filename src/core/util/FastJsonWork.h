@@ -23,8 +23,9 @@ constexpr std::size_t kParallelElements = 2048;
 
 inline unsigned workerCount()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, 8u);
+    // Asked once: the system call costs microseconds, and the reader weighs every list it meets.
+    static const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return count;
 }
 
 // Runs work(part) for part 0..parts-1 on the shared worker pool and this thread, and rethrows

@@ -327,6 +327,8 @@ ContentFingerprint::ContentFingerprint() : m_lanes{kPrime1 + kPrime2, kPrime2, 0
 
 void ContentFingerprint::add(std::string_view bytes)
 {
+    if (bytes.empty())
+        return;  // its data may be null, which memcpy must never be given
     m_size += bytes.size();
     const char* p = bytes.data();
     const char* end = p + bytes.size();
