@@ -59,6 +59,14 @@ std::optional<double> queryNumber(const RouteContext& context, const char* key)
     return std::nullopt;
 }
 
+// Whether the sale was made in the branch's register session that is open now.
+bool inOpenSession(const SalesData& sales, long long branchId, const Json& sale)
+{
+    const Json* open = sales.openRegister(branchId);
+    const Json session = sale.value("session_id", Json());
+    return open != nullptr && !session.is_null() && session == open->value("id", Json());
+}
+
 }  // namespace
 
 SaleListFilter SaleListFilter::fromQuery(const RouteContext& context)
@@ -154,8 +162,6 @@ void SaleHistoryRoutes::returnable(RouteContext& context)
             context.error(404, "الفاتورة غير موجودة.");
             return 0;
         }
-        const Json* open = sales.openRegister(*branchId);
-        const Json session = sale->value("session_id", Json());
         Json items = Json::array();
         for (const Json& line : *lines) {
             if (numberOf(line["remaining_quantity"]) > 0)
@@ -164,7 +170,7 @@ void SaleHistoryRoutes::returnable(RouteContext& context)
         Json data = Json::object();
         data["sale_id"] = saleId;
         data["invoice_no"] = sale->value("invoice_no", Json());
-        data["same_session"] = open != nullptr && !session.is_null() && session == open->value("id", Json());
+        data["same_session"] = inOpenSession(sales, *branchId, *sale);
         data["items"] = std::move(items);
         context.json(200, Json{{"data", std::move(data)}});
         return 0;
@@ -190,9 +196,7 @@ void SaleHistoryRoutes::createReturn(RouteContext& context)
             context.error(404, "الفاتورة غير موجودة.");
             return 0;
         }
-        const Json* open = sales.openRegister(*branchId);
-        const Json session = sale->value("session_id", Json());
-        const bool sameSession = open != nullptr && !session.is_null() && session == open->value("id", Json());
+        const bool sameSession = inOpenSession(sales, *branchId, *sale);
         const DemoUser& user = *context.user;
         const bool allowed = hasPermission(user, "sales.manage") || (sameSession && hasPermission(user, "sales.return"));
         if (!allowed) {
