@@ -1,5 +1,7 @@
 #include "devserver/CatalogData.h"
 
+#include "devserver/AmountLimits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -68,13 +70,13 @@ std::optional<std::string> trimmedText(const Json* value)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// A finite number of zero or more; nothing otherwise.
-std::optional<double> amount(const Json* value)
+// A number from `least` to `most`; nothing otherwise.
+std::optional<double> amount(const Json* value, double least = 0, double most = AmountLimits::kLargestAmount)
 {
     if (value == nullptr || !value->is_number())
         return std::nullopt;
     const double number = value->get<double>();
-    if (!std::isfinite(number) || number < 0)
+    if (!std::isfinite(number) || number < least || number > most)
         return std::nullopt;
     return number;
 }
@@ -253,7 +255,9 @@ std::optional<std::string> CatalogData::applyData(CatalogItem& item, const Json&
     if (extraUnits != nullptr && extraUnits->is_array()) {
         for (const Json& extra : *extraUnits) {
             const std::optional<std::string> unitName = trimmedText(member(extra, "name"));
-            const std::optional<double> factor = amount(member(extra, "factor"));
+            // Sales count the stock in these factors.
+            const std::optional<double> factor =
+                amount(member(extra, "factor"), AmountLimits::kSmallestQuantity, AmountLimits::kLargestQuantity);
             const std::optional<double> price = amount(member(extra, "sale_price"));
             if (!unitName || unitName->empty() || !factor || !price)
                 return "بيانات وحدة البيع غير صالحة.";

@@ -8,6 +8,7 @@
 #include "devserver/PurchaseRoutes.h"
 #include "devserver/ReportRoutes.h"
 #include "devserver/RecordingHttpServer.h"
+#include "devserver/RequestBody.h"
 #include "devserver/SalesRoutes.h"
 #include "devserver/SaleHistoryRoutes.h"
 #include "devserver/SettingsRoutes.h"
@@ -36,15 +37,6 @@ std::optional<std::string> bearerToken(const httplib::Request& request)
 }
 
 thread_local std::uint64_t t_loggedSerial = 0;
-
-// Deeper than any client's body; a deeper one is refused while it is read, so no route walks
-// or copies a tree deep enough to exhaust its thread's stack.
-constexpr int kMaxBodyDepth = 512;
-
-class RequestBodyTooDeep : public std::runtime_error {
-public:
-    RequestBodyTooDeep() : std::runtime_error("the request body nests too deep") {}
-};
 
 void setJson(httplib::Response& response, int status, const Json& body)
 {
@@ -110,17 +102,9 @@ std::optional<long long> RouteContext::wholeNumberQuery(const std::string& key, 
 
 std::optional<Json> RouteContext::jsonBody() const
 {
-    const Json::parser_callback_t depthGuard = [](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxBodyDepth) {
-            throw RequestBodyTooDeep();
-        }
-        return true;
-    };
-    try {
-        return Json::parse(request.body, depthGuard);
-    } catch (const Json::parse_error&) {
-        return std::nullopt;
-    }
+    if (parsedBody != nullptr)
+        return *parsedBody;
+    return RequestBody::read(request.body, request.get_header_value("Content-Type")).json;
 }
 
 DevServer::DevServer(DevServerOptions options)
@@ -153,6 +137,13 @@ int DevServer::start()
     }
     m_http = std::make_unique<RecordingHttpServer>();
     m_http->set_keep_alive_max_count(1000);
+    // A larger body is refused with 413 while it arrives, without being kept.
+    m_http->set_payload_max_length(BodyLimits::kRequestBytes);
+    // A fault of a route is a plain 500; what went wrong stays in the server.
+    m_http->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        response.headers.clear();
+        setJson(response, 500, Json{{"message", "Server Error"}});
+    });
     auto entry = [this](const httplib::Request& request, httplib::Response& response) { dispatch(request, response); };
     const std::string any = ".*";
     m_http->Get(any, entry);
@@ -163,10 +154,14 @@ int DevServer::start()
     // Requests that httplib refuses before routing (a malformed head, a POST without a length)
     // are logged here, so the log still holds every request.
     m_http->set_error_handler(httplib::Server::HandlerWithResponse(
-        [this](const httplib::Request&, httplib::Response&) {
+        [this](const httplib::Request&, httplib::Response& response) {
             if (t_loggedSerial != RecordingHttpServer::currentRequestSerial()) {
                 logCurrentRequest();
                 RecordingHttpServer::closeAfterCurrentRequest();
+            }
+            if (response.status == 413 && response.body.empty()) {
+                setJson(response, 413, Json{{"message", RequestBody{{}, RequestBody::Refusal::TooLarge}.refusalMessage()}});
+                return httplib::Server::HandlerResponse::Handled;
             }
             return httplib::Server::HandlerResponse::Unhandled;
         }));
@@ -258,6 +253,7 @@ void DevServer::logCurrentRequest()
     t_loggedSerial = RecordingHttpServer::currentRequestSerial();
     LoggedRequest logged = LoggedRequest::fromRawHead(RecordingHttpServer::currentRawHead());
     logged.body = RecordingHttpServer::currentRawBody();
+    logged.bodySize = RecordingHttpServer::currentRawBodySize();
     logged.receivedAt = std::chrono::steady_clock::now();
     m_log.append(std::move(logged));
 }
@@ -354,8 +350,18 @@ void DevServer::runRoute(bool underApi, const std::string& path, const httplib::
             || !std::regex_match(path, match, route.pattern)) {
             continue;
         }
+        // Read before the lock: a large body must not hold up every other request.
+        const RequestBody body = RequestBody::read(request.body, request.get_header_value("Content-Type"));
+        if (body.refusal != RequestBody::Refusal::None) {
+            const std::string message = body.refusalMessage();
+            setJson(response, body.refusalStatus(),
+                    body.refusalStatus() == 422 ? Json{{"message", message}, {"errors", Json{{"body", Json::array({message})}}}}
+                                                : Json{{"message", message}});
+            return;
+        }
         std::lock_guard lock(m_dataMutex);
         RouteContext context{request, response, match, nullptr, {}, m_data, *this};
+        context.parsedBody = &body.json;
         if (route.access == Access::Token) {
             const std::optional<std::string> token = bearerToken(request);
             const std::optional<long long> userId = token ? m_data.userIdForToken(*token) : std::nullopt;
@@ -366,11 +372,7 @@ void DevServer::runRoute(bool underApi, const std::string& path, const httplib::
             }
             context.token = *token;
         }
-        try {
-            route.handler(context);
-        } catch (const RequestBodyTooDeep&) {
-            context.error(400, "نص الطلب متداخل أكثر من اللازم.");
-        }
+        route.handler(context);
         return;
     }
     setJson(response, 404, Json{{"message", "Not found."}});

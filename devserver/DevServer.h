@@ -33,7 +33,7 @@ struct DevServerOptions {
 };
 
 // What a route handler gets: the request, the answer to fill, the signed-in user and the
-// server's data. Handlers run one at a time under the server's lock.
+// server's data. Handlers run one at a time under the server's lock; the body is read before it.
 struct RouteContext {
     const httplib::Request& request;
     httplib::Response& response;
@@ -42,6 +42,7 @@ struct RouteContext {
     std::string token;                // the bearer token that was accepted
     DemoData& data;
     DevServer& server;
+    const std::optional<Json>* parsedBody = nullptr;  // the body as read before the route ran
 
     void json(int status, const Json& body);
     void error(int status, const std::string& message);
@@ -53,7 +54,7 @@ struct RouteContext {
     // nothing, with the 422 answer already set, when it is not such a number.
     std::optional<long long> wholeNumberQuery(const std::string& key, long long fallback, long long least, long long most,
                                               const std::string& message);
-    // The body parsed as JSON; nothing when it is not JSON.
+    // The body parsed as JSON; nothing when it is not one JSON document.
     std::optional<Json> jsonBody() const;
 };
 

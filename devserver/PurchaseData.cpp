@@ -206,10 +206,12 @@ PurchaseData PurchaseData::seeded(const std::vector<long long>& branchIds, const
 
 void PurchaseData::settleTotals(Json& purchase)
 {
-    double subtotal = 0;
+    double gross = 0;     // quantity times cost over the lines
+    double subtotal = 0;  // the same after each line's discount
     Json& items = purchase["items"];
     for (Json& line : items) {
         line["line_total"] = roundedCents(lineNet(line));
+        gross += amount(line, "quantity") * amount(line, "cost");
         subtotal += lineNet(line);
     }
     const std::string discountType = textOf(purchase.value("invoice_discount_type", Json()));
@@ -224,7 +226,11 @@ void PurchaseData::settleTotals(Json& purchase)
     const std::string paymentType = textOf(purchase.value("payment_type", Json()));
     const double paid = paymentType == "cash" ? total : paymentType == "credit" ? 0.0 : roundedCents(amount(purchase, "paid_amount"));
     purchase["items_count"] = items.size();
-    purchase["subtotal"] = roundedCents(subtotal);
+    // Items subtotal less line discounts, less the invoice discount, plus expenses is the total
+    // (a discount never takes the total below 0, so only what it took off is shown).
+    purchase["items_subtotal"] = roundedCents(gross);
+    purchase["line_discount_total"] = roundedCents(gross - subtotal);
+    purchase["invoice_discount_amount"] = roundedCents(std::clamp(discount, 0.0, subtotal + expenses));
     purchase["expenses_total"] = roundedCents(expenses);
     purchase["total_amount"] = total;
     purchase["paid_amount"] = paid;

@@ -56,8 +56,10 @@ public:
 
     // The row of the list for an invoice: id, supplier, date, counts, amounts and payment.
     static Json summaryOf(const Json& purchase);
-    // Fills "items_count", "subtotal", "total_amount", "paid_amount", "due_amount" and
-    // "payment_status" from the invoice's lines, discount, expenses and payment type.
+    // Fills each line's "line_total" and the invoice's "items_count", "items_subtotal",
+    // "line_discount_total", "invoice_discount_amount", "expenses_total", "total_amount",
+    // "paid_amount", "due_amount" and "payment_status" from its lines, discount, expenses and
+    // payment type.
     static void settleTotals(Json& purchase);
 
 private:

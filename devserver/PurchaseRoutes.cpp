@@ -1,7 +1,9 @@
 #include "devserver/PurchaseRoutes.h"
 
+#include "devserver/AmountLimits.h"
 #include "devserver/AuthRoutes.h"
 #include "devserver/CatalogRoutes.h"
+#include "devserver/FieldErrors.h"
 #include "devserver/SettingsRoutes.h"
 
 #include <algorithm>
@@ -95,38 +97,31 @@ bool oneOf(const std::string& value, std::initializer_list<const char*> allowed)
     return std::any_of(allowed.begin(), allowed.end(), [&](const char* item) { return value == item; });
 }
 
-// The fields at fault of one request, answered as 422 {"message", "errors": {field: [..]}}.
-class FieldErrors {
-public:
-    void add(const std::string& field, const std::string& message)
-    {
-        if (!m_errors.contains(field))
-            m_errors[field] = Json::array();
-        m_errors[field].push_back(message);
-        if (m_message.empty())
-            m_message = message;
-    }
-    bool empty() const { return m_errors.empty(); }
-    void answer(RouteContext& context) const
-    {
-        context.json(422, Json{{"message", m_message}, {"errors", m_errors}});
-    }
-
-private:
-    Json m_errors = Json::object();
-    std::string m_message;
+// What an amount or a quantity field may hold.
+struct Range {
+    bool positive = false;  // above 0, else at least 0
+    double least = 0;       // the smallest positive value taken
+    double most = AmountLimits::kLargestAmount;
 };
+constexpr Range kAmount{};
+constexpr Range kPositiveAmount{true, 0, AmountLimits::kLargestAmount};
+constexpr Range kQuantity{true, AmountLimits::kSmallestQuantity, AmountLimits::kLargestQuantity};
+constexpr Range kExtraQuantity{false, 0, AmountLimits::kLargestQuantity};
 
-// A number of at least 0 (a text that holds one counts); `emptyIsZero` lets "" stand for 0.
+// A number within `range` (a text that holds one counts); `emptyIsZero` lets "" stand for 0.
 std::optional<double> checkedAmount(FieldErrors& errors, const std::string& field, const Json& value, bool emptyIsZero,
-                                    bool positive = false)
+                                    Range range = kAmount)
 {
     if (emptyIsZero && (value.is_null() || (value.is_string() && trimmed(value.get<std::string>()).empty())))
         return 0.0;
     const std::optional<double> number = value.is_string() ? numericValue(Json(trimmed(value.get<std::string>())))
                                                            : numericValue(value);
-    if (!number || *number < 0 || (positive && *number <= 0)) {
-        errors.add(field, positive ? "يجب أن تكون القيمة رقماً أكبر من صفر." : "يجب أن تكون القيمة رقماً لا يقل عن صفر.");
+    if (!number || *number < 0 || (range.positive && (*number <= 0 || *number < range.least))) {
+        errors.add(field, range.positive ? "يجب أن تكون القيمة رقماً أكبر من صفر." : "يجب أن تكون القيمة رقماً لا يقل عن صفر.");
+        return std::nullopt;
+    }
+    if (*number > range.most) {
+        errors.add(field, "القيمة أكبر من المسموح.");
         return std::nullopt;
     }
     return number;
@@ -350,7 +345,7 @@ std::optional<Json> PurchaseRoutes::checkedInvoice(RouteContext& context, const 
         errors.add("payment_type", "طريقة الدفع غير صالحة.");
     invoice["payment_type"] = payment;
     if (const auto paid = checkedAmount(errors, "paid_amount", member(body, "paid_amount"), payment != "partial",
-                                        payment == "partial"))
+                                        payment == "partial" ? kPositiveAmount : kAmount))
         invoice["paid_amount"] = *paid;
 
     const Json& currency = member(body, "currency");
@@ -361,7 +356,8 @@ std::optional<Json> PurchaseRoutes::checkedInvoice(RouteContext& context, const 
         errors.add("currency", "العملة غير متاحة لهذا الفرع.");
     invoice["currency"] = code;
     const Json& rate = member(body, "exchange_rate");
-    if (!rate.is_number() || !numericValue(rate) || rate.get<double>() <= 0)
+    if (!rate.is_number() || !numericValue(rate) || rate.get<double>() < AmountLimits::kSmallestRate
+        || rate.get<double>() > AmountLimits::kLargestRate)
         errors.add("exchange_rate", "سعر الصرف يجب أن يكون رقماً أكبر من صفر.");
     else
         invoice["exchange_rate"] = rate;
@@ -389,11 +385,14 @@ std::optional<Json> PurchaseRoutes::checkedInvoice(RouteContext& context, const 
         invoice["purchase_import_session_id"] = session;
 
     const Json& items = member(body, "items");
+    const bool tooMany = items.is_array() && items.size() > AmountLimits::kMostLines;
     if (!items.is_array() || items.empty())
         errors.add("items", "أضف بنداً واحداً على الأقل.");
+    else if (tooMany)
+        errors.add("items", "عدد البنود أكبر من المسموح.");
     Json lines = Json::array();
     CatalogRoutes* catalog = m_server.module<CatalogRoutes>();
-    for (std::size_t i = 0; items.is_array() && i < items.size(); ++i) {
+    for (std::size_t i = 0; items.is_array() && !tooMany && i < items.size(); ++i) {
         const Json& item = items[i];
         const std::string prefix = "items." + std::to_string(i) + ".";
         if (!item.is_object()) {
@@ -430,9 +429,9 @@ std::optional<Json> PurchaseRoutes::checkedInvoice(RouteContext& context, const 
         } else {
             errors.add(prefix + "type", "نوع البند غير صالح.");
         }
-        checkedAmount(errors, prefix + "quantity", member(item, "quantity"), false, true);
+        checkedAmount(errors, prefix + "quantity", member(item, "quantity"), false, kQuantity);
         checkedAmount(errors, prefix + "cost", member(item, "cost"), false);
-        checkedAmount(errors, prefix + "bonus_quantity", member(item, "bonus_quantity"), true);
+        checkedAmount(errors, prefix + "bonus_quantity", member(item, "bonus_quantity"), true, kExtraQuantity);
         checkedAmount(errors, prefix + "line_discount_value", member(item, "line_discount_value"), true);
         const Json& lineDiscount = member(item, "line_discount_type");
         if (!lineDiscount.is_null()

@@ -18,6 +18,9 @@ constexpr int kSliceMs = 50;            // how often a waiting connection looks 
 constexpr int kIoTimeoutMs = 5000;      // read and write limit per call
 constexpr int kKeepAliveMs = 5000;      // idle time before a kept-alive connection is closed
 constexpr size_t kKeepAliveRequests = 1000;
+// The head and the start of the body are kept for the log; the rest is counted, not kept, so a
+// huge body never sits in memory twice.
+constexpr size_t kRecordedBytes = 256 * 1024;
 
 bool pollFor(int sock, short events, int timeoutMs)
 {
@@ -74,7 +77,9 @@ public:
         }
         const size_t n = std::min(size, m_buffer.size() - m_pos);
         std::copy_n(m_buffer.data() + m_pos, n, ptr);
-        m_consumed.append(m_buffer.data() + m_pos, n);
+        if (m_consumed.size() < kRecordedBytes)
+            m_consumed.append(m_buffer.data() + m_pos, std::min(n, kRecordedBytes - m_consumed.size()));
+        m_consumedCount += n;
         m_pos += n;
         return static_cast<ssize_t>(n);
     }
@@ -92,8 +97,13 @@ public:
     socket_t socket() const override { return m_sock; }
 
     bool hasBufferedBytes() const { return m_pos < m_buffer.size(); }
-    void resetConsumed() { m_consumed.clear(); }
+    void resetConsumed()
+    {
+        m_consumed.clear();
+        m_consumedCount = 0;
+    }
     const std::string& consumed() const { return m_consumed; }
+    size_t consumedCount() const { return m_consumedCount; }
     bool dropped() const { return m_dropped; }
     bool closing() const { return m_closing; }
     void closeAfterThisRequest() { m_closing = true; }
@@ -128,6 +138,7 @@ private:
     std::string m_buffer;
     size_t m_pos = 0;
     std::string m_consumed;
+    size_t m_consumedCount = 0;
     bool m_dropped = false;
     bool m_closing = false;
 };
@@ -162,6 +173,15 @@ std::string RecordingHttpServer::currentRawBody()
     const std::string& bytes = t_current->consumed();
     const size_t end = bytes.find("\r\n\r\n");
     return end == std::string::npos ? std::string() : bytes.substr(end + 4);
+}
+
+std::size_t RecordingHttpServer::currentRawBodySize()
+{
+    if (t_current == nullptr) {
+        return 0;
+    }
+    const size_t end = t_current->consumed().find("\r\n\r\n");
+    return end == std::string::npos ? 0 : t_current->consumedCount() - (end + 4);
 }
 
 std::uint64_t RecordingHttpServer::currentRequestSerial()

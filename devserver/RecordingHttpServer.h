@@ -18,8 +18,11 @@ public:
     // The request line and headers exactly as received, up to the blank line.
     static std::string currentRawHead();
     // The bytes after the head that httplib has read so far: the whole raw body once a
-    // handler runs (chunk framing included, multipart forms unparsed).
+    // handler runs (chunk framing included, multipart forms unparsed), cut after the first few
+    // hundred KB.
     static std::string currentRawBody();
+    // How many bytes followed the head, also those not kept.
+    static std::size_t currentRawBodySize();
     // A number that differs for every request the server reads.
     static std::uint64_t currentRequestSerial();
     // Ends the current connection once the answer is written (the rest of a malformed request

@@ -1,6 +1,7 @@
 #include "devserver/ReportRoutes.h"
 
 #include "devserver/CatalogRoutes.h"
+#include "devserver/FieldErrors.h"
 #include "devserver/PurchaseData.h"
 #include "devserver/PurchaseRoutes.h"
 #include "devserver/SaleHistoryRoutes.h"
@@ -111,17 +112,6 @@ bool mayView(const DemoUser& user, const std::string& kind)
         return hasAny(user, {"reports.view", "sales.manage", "pos.use"});
     return hasAny(user, {"reports.view", "sales.manage", "sales.return", "pos.use"});
 }
-
-// Field errors gathered over the query, answered together.
-struct FieldErrors {
-    Json errors = Json::object();
-    void add(const std::string& field, const std::string& message) { errors[field] = Json::array({message}); }
-    bool empty() const { return errors.empty(); }
-    void answer(RouteContext& context) const
-    {
-        context.json(422, Json{{"message", errors.begin().value()[0]}, {"errors", errors}});
-    }
-};
 
 void readPeriod(RouteContext& context, FieldErrors& errors, std::optional<std::string>& from,
                 std::optional<std::string>& to)

@@ -84,14 +84,21 @@ LoggedRequest LoggedRequest::fromRawHead(const std::string& head)
 
 void RequestLog::append(LoggedRequest request)
 {
+    request.bodySize = std::max(request.bodySize, request.body.size());
+    if (request.body.size() > m_bodyLimit) {
+        request.body.resize(m_bodyLimit);
+        request.body.shrink_to_fit();
+    }
     std::lock_guard lock(m_mutex);
     m_requests.push_back(std::move(request));
+    while (m_requests.size() > m_kept)
+        m_requests.pop_front();
 }
 
 std::vector<LoggedRequest> RequestLog::all() const
 {
     std::lock_guard lock(m_mutex);
-    return m_requests;
+    return {m_requests.begin(), m_requests.end()};
 }
 
 std::vector<LoggedRequest> RequestLog::matching(std::string_view method, std::string_view path) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,7 +19,8 @@ struct LoggedRequest {
     std::string query;   // the raw part after "?" (empty when there is none)
     bool hasQuery = false;
     std::vector<std::pair<std::string, std::string>> headers;  // in the order received
-    std::string body;    // raw body bytes
+    std::string body;    // raw body bytes, cut after RequestLog's body limit
+    std::size_t bodySize = 0;  // how many body bytes arrived, also those cut off
     std::chrono::steady_clock::time_point receivedAt;
 
     // The first header with this name (case-insensitive).
@@ -29,9 +31,19 @@ struct LoggedRequest {
     static LoggedRequest fromRawHead(const std::string& head);
 };
 
-// Every request the server received, in arrival order. Safe to read from any thread.
+// The requests the server received, in arrival order: the most recent ones, each body cut after
+// a limit, so a long-running server or a flood of large bodies keeps a bounded log. Safe to read
+// from any thread.
 class RequestLog {
 public:
+    static constexpr std::size_t kDefaultKept = 2000;
+    static constexpr std::size_t kDefaultBodyLimit = 16 * 1024;
+
+    explicit RequestLog(std::size_t kept = kDefaultKept, std::size_t bodyLimit = kDefaultBodyLimit)
+        : m_kept(kept), m_bodyLimit(bodyLimit)
+    {
+    }
+
     void append(LoggedRequest request);
     std::vector<LoggedRequest> all() const;
     // Requests whose method matches and whose raw path equals `path` exactly.
@@ -40,8 +52,10 @@ public:
     void clear();
 
 private:
+    const std::size_t m_kept;
+    const std::size_t m_bodyLimit;
     mutable std::mutex m_mutex;
-    std::vector<LoggedRequest> m_requests;
+    std::deque<LoggedRequest> m_requests;
 };
 
 }  // namespace pemu::devserver

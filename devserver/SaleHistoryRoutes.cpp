@@ -222,8 +222,9 @@ void SaleHistoryRoutes::createReturn(RouteContext& context)
         for (const Json& item : asked) {
             const Json id = item.is_object() ? item.value("sale_item_id", Json()) : Json();
             const Json quantity = item.is_object() ? item.value("quantity", Json()) : Json();
+            // A quantity below the tolerance is no return at all (1e-300 of a box).
             if (!id.is_number_integer() || !quantity.is_number() || !std::isfinite(quantity.get<double>())
-                || quantity.get<double>() <= 0) {
+                || quantity.get<double>() < kTolerance) {
                 context.validationError("items", "كمية الترجيع غير صالحة.");
                 return 0;
             }

@@ -1,5 +1,7 @@
 #include "devserver/SaleValidation.h"
 
+#include "devserver/AmountLimits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -45,12 +47,28 @@ bool hasCustomer(const Json& body)
     return wholeNumber(member(body, "customer_id")).has_value() || name.find_first_not_of(" \t") != std::string::npos;
 }
 
+// The factor of the product's unit with that id, 1 (the base unit) when no unit is named;
+// nothing when the product has no such unit.
+std::optional<double> unitFactor(const CatalogItem& product, const Json* unitId)
+{
+    if (unitId == nullptr)
+        return 1.0;
+    const std::optional<long long> id = wholeNumber(unitId);
+    const auto unit = std::find_if(product.units.begin(), product.units.end(),
+                                   [&](const CatalogUnit& u) { return id && u.id == *id; });
+    if (unit == product.units.end() || !(unit->factor > 0))
+        return std::nullopt;
+    return unit->factor;
+}
+
 std::variant<std::vector<SaleLine>, SaleRejection> checkLines(const Json& body, long long branchId,
                                                               const CatalogData& catalog)
 {
     const Json* items = member(body, "items");
     if (items == nullptr || !items->is_array() || items->empty())
         return SaleRejection{"items", "يجب أن تحتوي الفاتورة على صنف واحد على الأقل."};
+    if (items->size() > AmountLimits::kMostLines)
+        return SaleRejection{"items", "عدد الأصناف أكبر من المسموح."};
     std::vector<SaleLine> lines;
     std::map<long long, double> perProduct;
     std::map<std::pair<long long, long long>, double> perBatch;
@@ -64,13 +82,15 @@ std::variant<std::vector<SaleLine>, SaleRejection> checkLines(const Json& body, 
         line.name = product->name;
         line.unit = textOf(member(item, "unit_name"));
         const std::optional<double> quantity = finiteNumber(member(item, "quantity"));
-        const Json* factorValue = member(item, "factor");
-        const std::optional<double> factor = factorValue == nullptr ? std::optional(1.0) : finiteNumber(factorValue);
         const std::optional<double> price = finiteNumber(member(item, "price"));
-        if (!quantity || *quantity <= 0 || !factor || *factor <= 0)
+        if (!quantity || *quantity < AmountLimits::kSmallestQuantity || *quantity > AmountLimits::kLargestQuantity)
             return SaleRejection{"items", "كمية الصنف غير صالحة."};
-        if (!price || *price < 0)
+        if (!price || *price < 0 || *price > AmountLimits::kLargestAmount)
             return SaleRejection{"items", "سعر الصنف غير صالح."};
+        // The stock is counted in the product's own units, whatever factor the client sent.
+        const std::optional<double> factor = unitFactor(*product, member(item, "product_unit_id"));
+        if (!factor)
+            return SaleRejection{"items", "وحدة الصنف غير موجودة."};
         line.quantity = *quantity;
         line.factor = *factor;
         line.price = *price;
@@ -133,7 +153,8 @@ std::variant<CheckedSale, SaleRejection> checkSale(const Json& body, long long b
     const double paid = finiteNumber(member(body, "paid_amount")).value_or(0);
     const double foreign = finiteNumber(member(body, "paid_amount_foreign")).value_or(0);
     const double card = finiteNumber(member(body, "paid_card_amount")).value_or(0);
-    if (paid < 0 || foreign < 0 || card < 0)
+    const auto plausible = [](double amount) { return amount >= 0 && amount <= AmountLimits::kLargestAmount; };
+    if (!plausible(paid) || !plausible(foreign) || !plausible(card))
         return SaleRejection{"paid_amount", "المبلغ المدفوع غير صالح."};
     sale.paidBase = paid + card + (sale.paidCurrency == sale.baseCurrency ? 0 : foreign * rate);
     sale.paymentType = textOf(member(body, "payment_type"));

@@ -40,8 +40,9 @@ struct SaleRejection {
 };
 
 // Checks a POST /sales body as the retail server does: the branch's register is the one open,
-// every item names a known product (and batch) with a positive quantity and factor and a price
-// of 0 or more, the branch has the stock for all items together, and the payment fits its
+// every item names a known product (and batch, and unit of that product) with a quantity and a
+// price within the server's limits, the branch has the stock for all items together counted in
+// the product's own unit factors (never the client's), and the payment fits its
 // type (cash covers the total, partial pays part of it and names a customer, credit names a
 // customer, card pays the total) in a known currency.
 std::variant<CheckedSale, SaleRejection> checkSale(const nlohmann::ordered_json& body, long long branchId,

@@ -1,5 +1,6 @@
 #include "devserver/SalesRoutes.h"
 
+#include "devserver/AmountLimits.h"
 #include "devserver/AuthRoutes.h"
 #include "devserver/CatalogRoutes.h"
 #include "devserver/SaleHistoryRoutes.h"
@@ -35,14 +36,14 @@ std::vector<long long> branchIdsOf(DevServer& server)
     });
 }
 
-// A field of the body that must be a finite number of at least 0.
+// A field of the body that must be a number from 0 to the largest amount the server takes.
 std::optional<double> cashAmount(const Json& body, const char* key)
 {
     const auto it = body.find(key);
     if (it == body.end() || !it->is_number())
         return std::nullopt;
     const double value = it->get<double>();
-    if (!std::isfinite(value) || value < 0)
+    if (!std::isfinite(value) || value < 0 || value > AmountLimits::kLargestAmount)
         return std::nullopt;
     return value;
 }

@@ -1,5 +1,7 @@
 #include "devserver/SettingsRoutes.h"
 
+#include "devserver/AmountLimits.h"
+#include "devserver/FieldErrors.h"
 #include "devserver/PurchaseData.h"
 
 #include <algorithm>
@@ -13,25 +15,27 @@ const char* const kIdentityKeys[] = {"business_name", "business_phone", "busines
                                      "tagline",       "tax_number",     "footer_note"};
 const char* const kPolicyKeys[] = {"below_cost_require_reason", "invoice_adjust_require_reason",
                                    "sales_rounding_enabled"};
+const char* const kChoiceKeys[] = {"default_print_mode", "pos_print_behavior", "thermal_invoice_template",
+                                   "a4_invoice_template"};
+const char* const kLogoKey = "business_logo_url";
+const char* const kUnknownField = "الحقل غير معروف.";
 
-// Field errors gathered over a whole body, answered together as one 422.
-class FieldErrors {
-public:
-    void add(const std::string& field, const std::string& message)
-    {
-        if (!m_errors.contains(field))
-            m_errors[field] = Json::array();
-        m_errors[field].push_back(message);
-        if (m_message.empty())
-            m_message = message;
-    }
-    bool empty() const { return m_errors.empty(); }
-    void answer(RouteContext& context) const { context.json(422, Json{{"message", m_message}, {"errors", m_errors}}); }
+// A key the group already holds (one a newer server added), given a value of the kind it
+// holds there; one held as null takes any plain value.
+bool sameShape(const Json& group, const std::string& key, const Json& value)
+{
+    const auto held = group.find(key);
+    if (held == group.end())
+        return false;
+    return (held->is_null() && value.is_primitive()) || (held->is_number() && value.is_number())
+           || held->type() == value.type();
+}
 
-private:
-    Json m_errors = Json::object();
-    std::string m_message;
-};
+template <std::size_t N>
+bool isOneOf(const std::string& key, const char* const (&keys)[N])
+{
+    return std::any_of(std::begin(keys), std::end(keys), [&](const char* known) { return key == known; });
+}
 
 bool holds(const Json& list, const Json& value)
 {
@@ -48,11 +52,11 @@ Json* rateOf(Json& currency, const std::string& code)
 }
 
 // A rate as the server keeps it: a number (a whole one without a fraction), nothing when the
-// value is not a positive number or a text of one.
+// value is not a number or a text of one within the rates the server takes.
 std::optional<Json> positiveRate(const Json& value)
 {
     const std::optional<double> number = numericValue(value);
-    if (!number || !(*number > 0))
+    if (!number || *number < AmountLimits::kSmallestRate || *number > AmountLimits::kLargestRate)
         return std::nullopt;
     if (value.is_number())
         return value;
@@ -218,15 +222,20 @@ void SettingsRoutes::updateCashier(RouteContext& context)
     if (!body)
         return;
     FieldErrors errors;
-    for (const char* key : kPolicyKeys) {
-        if (body->contains(key) && !(*body)[key].is_boolean())
-            errors.add(key, "القيمة يجب أن تكون صح أو خطأ.");
+    for (const auto& [key, value] : body->items()) {
+        if (isOneOf(key, kPolicyKeys)) {
+            if (!value.is_boolean())
+                errors.add(key, "القيمة يجب أن تكون صح أو خطأ.");
+        } else if (!sameShape(m_cashier, key, value)) {
+            errors.add(key, kUnknownField);
+        }
     }
     if (!errors.empty()) {
         errors.answer(context);
         return;
     }
-    m_cashier = *body;
+    for (const auto& [key, value] : body->items())
+        m_cashier[key] = value;
     context.json(200, Json{{"message", "تم حفظ سياسات الكاشير."}, {"data", m_cashier}});
 }
 
@@ -238,28 +247,32 @@ void SettingsRoutes::updatePrint(RouteContext& context)
     if (!body)
         return;
     FieldErrors errors;
-    for (const char* key : kIdentityKeys) {
-        const Json value = body->value(key, Json());
-        if (!value.is_null() && !value.is_string())
-            errors.add(key, "النص غير صالح.");
-        else if (value.is_string() && value.get<std::string>().size() > 500)
-            errors.add(key, "النص أطول من المسموح.");
-    }
-    for (const char* key : {"default_print_mode", "pos_print_behavior", "thermal_invoice_template", "a4_invoice_template"}) {
-        if (!body->contains(key))
-            continue;
-        const Json& value = (*body)[key];
-        const std::vector<std::string> options = printOptions(key);
-        if (!value.is_string() || std::find(options.begin(), options.end(), value.get<std::string>()) == options.end())
-            errors.add(key, "الخيار غير معروف.");
+    for (const auto& [key, value] : body->items()) {
+        if (isOneOf(key, kIdentityKeys)) {
+            if (!value.is_null() && !value.is_string())
+                errors.add(key, "النص غير صالح.");
+            else if (value.is_string() && value.get<std::string>().size() > 500)
+                errors.add(key, "النص أطول من المسموح.");
+        } else if (isOneOf(key, kChoiceKeys)) {
+            const std::vector<std::string> options = printOptions(key);
+            if (!value.is_string() || std::find(options.begin(), options.end(), value.get<std::string>()) == options.end())
+                errors.add(key, "الخيار غير معروف.");
+        } else if (key == kLogoKey) {
+            if (!value.is_null() && !value.is_string())
+                errors.add(key, "النص غير صالح.");
+        } else if (!sameShape(m_print, key, value)) {
+            errors.add(key, kUnknownField);
+        }
     }
     if (!errors.empty()) {
         errors.answer(context);
         return;
     }
     // The logo is uploaded through the web system; what the app sends back for it is ignored.
-    (*body)["business_logo_url"] = m_print.value("business_logo_url", Json());
-    m_print = std::move(*body);
+    for (const auto& [key, value] : body->items()) {
+        if (key != kLogoKey)
+            m_print[key] = value;
+    }
     context.json(200, Json{{"message", "تم حفظ إعدادات الطباعة."}, {"data", m_print}});
 }
 

@@ -8,9 +8,9 @@ namespace pemu::devserver {
 // with "settings.view" or "settings.manage", and PUT /settings/currencies, /settings/cashier and
 // /settings/print for a user with "settings.manage". Each PUT checks its body (a base currency
 // among the options, and unchanged while the company is locked; known currency codes; rates
-// that are positive numbers or texts of them; print choices among their options) and answers
-// 422 with the fields at fault, else keeps what it received. The purchase options carry the
-// print group kept here.
+// that are numbers or texts of them within the server's limits; only the group's own keys, each
+// of its type, print choices among their options) and answers 422 with the fields at fault,
+// else keeps what it received. The purchase options carry the print group kept here.
 class SettingsRoutes : public RouteModule {
 public:
     explicit SettingsRoutes(DevServer& server);

@@ -21,6 +21,8 @@ public:
     Client(pemu::test::DevServerFixture& server, long long userId)
         : m_http("127.0.0.1", server.server().port()), m_token(server.tokenFor(userId).toStdString())
     {
+        m_http.set_read_timeout(60, 0);
+        m_http.set_write_timeout(60, 0);
     }
 
     std::pair<int, Json> get(const std::string& path) { return read(m_http.Get("/api/v1/retail" + path, headers())); }
@@ -219,6 +221,78 @@ private Q_SLOTS:
         QCOMPARE(owner.post("/purchases", purchaseBody(R"({"operation_uuid": "u-2", "items": []})")).first, 422);
         // Nothing was kept for the refused uuid: the corrected invoice goes through.
         QCOMPARE(owner.post("/purchases", purchaseBody(R"({"operation_uuid": "u-1"})")).first, 201);
+    }
+
+    void absurdAmountsAreRefused_data()
+    {
+        QTest::addColumn<QString>("patch");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("a cost near the largest double") << R"({"items": [{"cost": 1e308}]})" << "items.0.cost";
+        QTest::newRow("a quantity near the largest double") << R"({"items": [{"quantity": 1e308}]})" << "items.0.quantity";
+        QTest::newRow("a quantity of nothing") << R"({"items": [{"quantity": 1e-300}]})" << "items.0.quantity";
+        QTest::newRow("a bonus beyond any stock") << R"({"items": [{"bonus_quantity": 1e300}]})" << "items.0.bonus_quantity";
+        QTest::newRow("the smallest rate there is") << R"({"exchange_rate": 5e-324})" << "exchange_rate";
+        QTest::newRow("an expense as a huge text") << R"({"shipping_expense": "1e300"})" << "shipping_expense";
+        QTest::newRow("a huge discount") << R"({"invoice_discount_type": "fixed", "invoice_discount_value": 1e300})"
+                                         << "invoice_discount_value";
+    }
+
+    void absurdAmountsAreRefused()
+    {
+        QFETCH(QString, patch);
+        QFETCH(QString, field);
+        pemu::test::DevServerFixture server;
+        Client owner(server, 1);
+        Json body = purchaseBody(R"({"operation_uuid": "absurd"})");
+        const Json change = Json::parse(patch.toStdString());
+        for (const auto& [key, value] : change.items()) {
+            if (key == "items")
+                body["items"][0].merge_patch(value[0]);
+            else
+                body[key] = value;
+        }
+        auto [status, answer] = owner.post("/purchases", body);
+        QCOMPARE(status, 422);
+        QVERIFY2(answer["errors"].contains(field.toStdString()), answer.dump().c_str());
+        QCOMPARE(owner.get("/purchases?branch_id=1&search=INV-77").second["meta"]["total"], Json(0));
+        // The list's summaries stay numbers.
+        const Json list = owner.get("/purchases?branch_id=1").second;
+        for (const Json& summary : list["meta"]["summary"])
+            QVERIFY(summary["purchase_total"].is_number());
+    }
+
+    // Every wrong line is a field error, but a body full of them is answered with the first
+    // fields only, and a list longer than any invoice is refused as a whole.
+    void aFloodOfWrongLinesIsCutShort()
+    {
+        pemu::test::DevServerFixture server;
+        Client owner(server, 1);
+        Json body = purchaseBody(R"({"operation_uuid": "flood", "edit_reason": "flood"})");
+        const Json wrong = Json::parse(R"({"type": "manual", "description": "", "quantity": -1, "cost": "x"})");
+        body["items"] = Json::array();
+        for (int i = 0; i < 1999; ++i)
+            body["items"].push_back(wrong);
+        auto [status, answer] = owner.put("/purchases/1", body);
+        QCOMPARE(status, 422);
+        QCOMPARE(answer["errors"].size(), std::size_t(50));
+        QVERIFY(answer["errors"].contains("items.0.description"));
+        QVERIFY(answer["message"].is_string());
+
+        body["items"] = Json::array();
+        for (int i = 0; i < 2001; ++i)
+            body["items"].push_back(Json::object());
+        std::tie(status, answer) = owner.put("/purchases/1", body);
+        QCOMPARE(status, 422);
+        QCOMPARE(answer["errors"].size(), std::size_t(1));
+        QVERIFY(answer["errors"].contains("items"));
+
+        // 50,000 lines in 150 KB: refused while it is read, before any line is looked at.
+        for (int i = 2001; i < 50000; ++i)
+            body["items"].push_back(Json::object());
+        std::tie(status, answer) = owner.put("/purchases/1", body);
+        QCOMPARE(status, 413);
+        QVERIFY(answer["message"].is_string());
+        QCOMPARE(owner.get("/purchases/1?branch_id=1").second["data"]["edit_reason"].is_null(), true);
     }
 
     void anEditNeedsAReason()

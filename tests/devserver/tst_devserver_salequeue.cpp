@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 using pemu::devserver::Fault;
 using pemu::devserver::Json;
 
@@ -35,6 +38,19 @@ public:
             const bool hasBatch = !product["batches"].empty() && product["batches"][0]["quantity"].get<double>() >= 2;
             if (product["is_active"] == true && product["stock_quantity"].get<double>() >= 10
                 && (batches ? hasBatch : product["batches"].empty()))
+                return product;
+        }
+        return Json();
+    }
+    // A sellable product without batches that also sells in a unit of several pieces.
+    Json productWithABox()
+    {
+        const Json page = get("/catalog?branch_id=1&after_id=0&per_page=500").second;
+        for (const Json& product : page["data"]) {
+            const bool box = std::any_of(product["units"].begin(), product["units"].end(),
+                                         [](const Json& u) { return u["factor"].get<double>() > 1; });
+            if (product["is_active"] == true && product["stock_quantity"].get<double>() >= 10
+                && product["batches"].empty() && box)
                 return product;
         }
         return Json();
@@ -79,16 +95,23 @@ private Q_SLOTS:
 
     void anAcceptedSaleIsStoredAndTakesItsStock()
     {
-        const Json product = m_owner->productWith(false);
+        const Json product = m_owner->productWithABox();
         QVERIFY(!product.is_null());
         const double stock = product["stock_quantity"].get<double>();
-        auto [status, answer] = m_owner->post("/sales", saleBody("uuid-1", m_register, product, 2, 3, 1000));
+        // Sold in a unit of the product; the stock counts its factor.
+        const auto unit = std::find_if(product["units"].begin(), product["units"].end(),
+                                       [](const Json& u) { return u["factor"].get<double>() > 1; });
+        QVERIFY(unit != product["units"].end());
+        const double factor = (*unit)["factor"].get<double>();
+        Json body = saleBody("uuid-1", m_register, product, 2, factor, 1000);
+        body["items"][0]["product_unit_id"] = (*unit)["id"];
+        auto [status, answer] = m_owner->post("/sales", body);
         QCOMPARE(status, 201);
         const Json& data = answer["data"];
         QVERIFY(data["sale_id"].is_number_integer());
         QCOMPARE(data["id"], data["sale_id"]);
         QCOMPARE(data["invoice_no"], Json("S-1-" + std::to_string(data["sale_id"].get<long long>())));
-        QCOMPARE(m_owner->product(product["id"])["stock_quantity"], Json(stock - 6));
+        QCOMPARE(m_owner->product(product["id"])["stock_quantity"], Json(stock - 2 * factor));
 
         auto [found, detail] = m_owner->get("/sales/" + std::to_string(data["sale_id"].get<long long>()) + "?branch_id=1");
         QCOMPARE(found, 200);
@@ -123,6 +146,67 @@ private Q_SLOTS:
         QCOMPARE(again, answer);
         QCOMPARE(m_owner->get("/sales?branch_id=1&per_page=100").second["data"].size(), rows);
         QCOMPARE(m_owner->product(product["id"])["stock_quantity"], Json(stock - 1));
+    }
+
+    // The first answer is kept for a resend, also when the sale could no longer be made: the
+    // client marks a sale the server kept for review if the resend is refused.
+    void aResendIsAnsweredAsFirstAfterTheRegisterClosedOrTheStockSoldOut()
+    {
+        const Json product = m_owner->productWith(false);
+        const double stock = product["stock_quantity"].get<double>();
+        const Json all = saleBody("uuid-all", m_register, product, stock, 1, 10);
+        m_server->faults().addNext("POST", "/sales", {Fault::droppedAfterEffect()});
+        QCOMPARE(m_owner->post("/sales", all).first, 0);
+        QCOMPARE(m_owner->product(product["id"])["stock_quantity"], Json(0.0));
+        auto [first, answer] = m_owner->post("/sales", all);
+        QCOMPARE(first, 201);
+
+        QCOMPARE(m_owner->post("/sales/session/close", Json{{"branch_id", 1}, {"closing_cash_counted", 0.0}}).first, 200);
+        auto [again, later] = m_owner->post("/sales", all);
+        QCOMPARE(again, 201);
+        QCOMPARE(later, answer);
+        QCOMPARE(m_owner->product(product["id"])["stock_quantity"], Json(0.0));
+    }
+
+    // The stock is counted in the server's own unit factors: a claimed factor changes nothing.
+    void theStockCheckTrustsOnlyTheServersUnits_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("claimedFactor");
+        QTest::addColumn<QString>("unit");  // "base", "box" (a unit with a factor above 1) or "unknown"
+        QTest::addColumn<int>("status");
+        QTest::newRow("a tiny claimed factor under a huge quantity") << 1e300 << 1e-300 << "base" << 422;
+        QTest::newRow("a tiny quantity") << 1e-300 << 1.0 << "base" << 422;
+        QTest::newRow("boxes claimed as pieces, more than the stock") << 0.0 << 1.0 << "box" << 422;
+        QTest::newRow("a unit of another product") << 1.0 << 1.0 << "unknown" << 422;
+        QTest::newRow("pieces within the stock") << 1.0 << 1000.0 << "base" << 201;
+    }
+
+    void theStockCheckTrustsOnlyTheServersUnits()
+    {
+        QFETCH(double, quantity);
+        QFETCH(double, claimedFactor);
+        QFETCH(QString, unit);
+        QFETCH(int, status);
+        const Json product = m_owner->productWithABox();
+        const double stock = product["stock_quantity"].get<double>();
+        const auto box = std::find_if(product["units"].begin(), product["units"].end(),
+                                      [](const Json& u) { return u["factor"].get<double>() > 1; });
+        QVERIFY(box != product["units"].end());
+        Json body = saleBody("uuid-units", m_register, product, quantity, claimedFactor, 1);
+        if (unit == "box") {
+            // Just over the stock in boxes, though within it counted as pieces.
+            quantity = std::floor(stock / (*box)["factor"].get<double>()) + 1;
+            body["items"][0]["quantity"] = quantity;
+            body["items"][0]["product_unit_id"] = (*box)["id"];
+        } else if (unit == "unknown") {
+            body["items"][0]["product_unit_id"] = 987654;
+        }
+        body["paid_amount"] = std::min(quantity, 1e12);
+        auto [answered, answer] = m_owner->post("/sales", body);
+        QCOMPARE(answered, status);
+        const double left = m_owner->product(product["id"])["stock_quantity"].get<double>();
+        QCOMPARE(left, status == 201 ? stock - quantity : stock);
     }
 
     void aSaleIsChecked_data()

@@ -39,12 +39,12 @@ private Q_SLOTS:
             "SYP": {"is_enabled": true, "customer_rate": "0.2", "store_rate": 0.1}}})");
         QCOMPARE(owner.put("/settings/currencies", currencies).first, 200);
         const Json cashier = Json::parse(R"({"below_cost_require_reason": false, "invoice_adjust_require_reason": true,
-            "sales_rounding_enabled": true, "extra_rule": "kept"})");
+            "sales_rounding_enabled": true})");
         QCOMPARE(owner.put("/settings/cashier", cashier).first, 200);
         const Json print = Json::parse(R"({"business_name": "Nour", "business_phone": "0750", "business_address": "",
             "receipt_title": "Invoice", "tagline": "", "tax_number": "T-9", "footer_note": "Thanks\nAgain",
             "default_print_mode": "a4", "pos_print_behavior": "inline", "thermal_invoice_template": "thermal_5",
-            "a4_invoice_template": "a4_7", "business_logo_url": "cdn.example/logo.png", "unknown": 3})");
+            "a4_invoice_template": "a4_7", "business_logo_url": "cdn.example/logo.png"})");
         QCOMPARE(owner.put("/settings/print", print).first, 200);
 
         const Json data = owner.get("/settings").second["data"];
@@ -94,6 +94,21 @@ private Q_SLOTS:
                                   << "a4_invoice_template";
         QTest::newRow("identity number") << "/settings/print" << Json::parse(R"({"business_name": 5})")
                                          << "business_name";
+        QTest::newRow("a rate too small to mean anything") << "/settings/currencies"
+                                     << rates(R"({"is_enabled": true, "customer_rate": 5e-324, "store_rate": 1})")
+                                     << "currencies.USD.customer_rate";
+        QTest::newRow("a rate beyond any currency") << "/settings/currencies"
+                                     << rates(R"({"is_enabled": true, "customer_rate": 1, "store_rate": 1e300})")
+                                     << "currencies.USD.store_rate";
+        // Each group keeps its own shape: a key it does not know is named and nothing is kept.
+        QTest::newRow("cashier key of no policy") << "/settings/cashier" << Json::parse(R"({"foo": 1})") << "foo";
+        QTest::newRow("cashier known and unknown") << "/settings/cashier"
+                                                   << Json::parse(R"({"sales_rounding_enabled": true, "x": {}})") << "x";
+        QTest::newRow("print key of no setting") << "/settings/print"
+                                                 << Json::parse(R"({"business_name": "N", "logo_bytes": "AAAA"})")
+                                                 << "logo_bytes";
+        QTest::newRow("print logo of another type") << "/settings/print" << Json::parse(R"({"business_logo_url": 7})")
+                                                    << "business_logo_url";
     }
 
     void badBodiesAnswerFieldErrors()
@@ -107,8 +122,23 @@ private Q_SLOTS:
         const auto [status, answer] = owner.put(path.toStdString(), body);
         QCOMPARE(status, 422);
         QVERIFY2(answer["errors"].contains(field.toStdString()), answer.dump().c_str());
+        QCOMPARE(answer["errors"].size(), std::size_t(1));
         QVERIFY(answer["message"].is_string());
         QCOMPARE(owner.get("/settings").second, before);
+    }
+
+    // A key the server holds beyond the ones named (a newer server's) keeps its kind.
+    void keysTheServerHoldsKeepTheirKind()
+    {
+        pemu::test::DevServerFixture server;
+        DevServerClient owner(server, 1);
+        server.server().module<pemu::devserver::SettingsRoutes>()->withSettings(
+            [](Json&, Json& cashier, Json&) { cashier["shift_limit"] = 3; });
+        QCOMPARE(owner.put("/settings/cashier", Json::parse(R"({"shift_limit": 5})")).first, 200);
+        const auto [status, answer] = owner.put("/settings/cashier", Json::parse(R"({"shift_limit": {"hours": 8}})"));
+        QCOMPARE(status, 422);
+        QVERIFY(answer["errors"].contains("shift_limit"));
+        QCOMPARE(owner.get("/settings").second["data"]["cashier"]["shift_limit"], Json(5));
     }
 
     void rightsAreChecked()
