@@ -1,7 +1,8 @@
-// The catalog file at 1k, 10k and 50k products: reading a snapshot (decoded copy in memory or
-// not), saving downloads, queuing and settling a change, and a whole 250-page download from
+// The catalog file at 1k, 10k and 50k products: reading a snapshot (held by another reader of
+// the scope, read from a file the system has cached, or from the disk), saving downloads, queuing and settling a change, and a whole 250-page download from
 // the in-process stand-in server. Every case also reports the longest gap of a 10 ms heartbeat
 // timer on the UI thread while it ran ("ui_gap_ms"): the window must not stall.
+#include "PageCache.h"
 #include "UiHeartbeat.h"
 #include "core/api/RetailApi.h"
 #include "core/platform/MemoryTuning.h"
@@ -20,6 +21,8 @@
 #include "support/FakePlatform.h"
 
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -93,7 +96,8 @@ void measure(benchmark::State& state, Body body)
     state.counters["ui_gap_ms"] = double(heartbeat.longest());
 }
 
-void readSnapshotWarm(benchmark::State& state)
+// A second reader of a scope whose snapshot is held: no file work at all.
+void readSnapshotHeld(benchmark::State& state)
 {
     const int count = int(state.range(0));
     ensureFile(count);
@@ -104,17 +108,26 @@ void readSnapshotWarm(benchmark::State& state)
     });
 }
 
-void readSnapshotCold(benchmark::State& state)
+// Nothing of the catalog in memory; the file's bytes cached by the system (cold = false) or
+// dropped from its page cache, as after a restart of the computer (cold = true).
+void readSnapshotFromFile(benchmark::State& state, bool cold)
 {
     const int count = int(state.range(0));
     ensureFile(count);
     RetailCatalogStore store;
+    const QString path = pemu::PlatformServices::applicationSupportFolder()
+                         + QStringLiteral("/pemu_retail/catalog/u1_c1_b%1.json").arg(count);
     measure(state, [&](auto timed) {
         pemu::CatalogFileCache::clear();
         QCoreApplication::processEvents();
+        if (cold)
+            dropFromPageCache(path);
         timed([&] { benchmark::DoNotOptimize(awaitTask(store.readSnapshot(1, 1, count)).data().size()); });
     });
 }
+
+void readSnapshotCached(benchmark::State& state) { readSnapshotFromFile(state, false); }
+void readSnapshotCold(benchmark::State& state) { readSnapshotFromFile(state, true); }
 
 void saveIncremental200(benchmark::State& state)
 {
@@ -215,6 +228,40 @@ void encodeAndWrite(benchmark::State& state)
     });
 }
 
+// The same pages as the app asks for, one after the other, keeping only their bytes: the cursor
+// and the end are read from the text. What the server and the connection cost.
+qint64 downloadBytesOnly(const QString& apiBase, const QString& token)
+{
+    QNetworkAccessManager network;
+    qint64 bytes = 0;
+    QByteArray after = "0";
+    for (;;) {
+        QNetworkRequest request(QUrl(apiBase + QStringLiteral("/catalog?branch_id=1&after_id=") + QString::fromLatin1(after)
+                                     + QStringLiteral("&per_page=200")));
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        request.setRawHeader("Accept", "application/json");
+        QNetworkReply* reply = network.get(request);
+        while (!reply->isFinished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError)
+            qFatal("a page of the bytes-only download failed");
+        bytes += body.size();
+        const QByteArray key = "\"next_after_id\":";
+        const qsizetype at = body.lastIndexOf(key);
+        if (!body.contains("\"has_more\":true") || at < 0)
+            return bytes;
+        qsizetype end = at + key.size();
+        while (end < body.size() && body.at(end) >= '0' && body.at(end) <= '9')
+            ++end;
+        after = body.mid(at + key.size(), end - at - key.size());
+    }
+}
+
+// The whole first download of 50,000 products (250 pages of 200) as the app makes it: pages
+// decoded and merged, then saved. Each round first times the bytes-only download of the same
+// pages, so the two figures and their ratio come from the same moment of the machine.
 void download250Pages(benchmark::State& state)
 {
     pemu::devserver::DevServerOptions options;
@@ -226,7 +273,16 @@ void download250Pages(benchmark::State& state)
     apiOptions.apiBase = server.apiBase();
     const QString token = server.tokenFor(1);
     int pages = 0;
+    double bytesOnly = 0;
+    double client = 0;
+    std::vector<double> ratios;
     measure(state, [&](auto timed) {
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 bytes = downloadBytesOnly(apiOptions.apiBase, token);
+        const double bytesSeconds = double(clock.nsecsElapsed()) / 1e9;
+        state.counters["MB"] = double(bytes) / 1e6;
+
         const std::size_t before = server.requests("GET", "/catalog").size();
         pemu::CatalogDownloadRequest request;
         request.api = std::make_shared<RetailApi>(apiOptions);
@@ -236,12 +292,21 @@ void download250Pages(benchmark::State& state)
         request.token = token;
         request.full = true;
         pemu::CatalogSyncResult result;
+        clock.restart();
         timed([&] { result = awaitTask(pemu::performCatalogSync(request)); });
+        const double clientSeconds = double(clock.nsecsElapsed()) / 1e9;
         if (!result.succeeded())
             qFatal("the download failed");
         pages = int(server.requests("GET", "/catalog").size() - before);
+        bytesOnly += bytesSeconds;
+        client += clientSeconds;
+        ratios.push_back(clientSeconds / bytesSeconds);
     });
     state.counters["pages"] = pages;
+    state.counters["bytes_only_s"] = bytesOnly / double(state.iterations());
+    state.counters["app_s"] = client / double(state.iterations());
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio_median"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
@@ -253,14 +318,15 @@ void sizes(benchmark::internal::Benchmark* b)
 
 }  // namespace
 
-BENCHMARK(readSnapshotWarm)->Apply(sizes);
+BENCHMARK(readSnapshotHeld)->Apply(sizes);
+BENCHMARK(readSnapshotCached)->Apply(sizes);
 BENCHMARK(readSnapshotCold)->Apply(sizes);
 BENCHMARK(saveIncremental200)->Apply(sizes);
 BENCHMARK(saveFull)->Apply(sizes);
 BENCHMARK(enqueue)->Apply(sizes);
 BENCHMARK(acknowledge)->Apply(sizes);
 BENCHMARK(encodeAndWrite)->Apply(sizes);
-BENCHMARK(download250Pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(download250Pages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv)
 {

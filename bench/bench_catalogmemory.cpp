@@ -1,15 +1,21 @@
 // The products section against a running stand-in server, as the app runs it: sign in, show
 // the catalog screen (first download, or the saved catalog after a restart), then a number of
-// full downloads and product edits. Prints the time to a list on screen, the longest stall of
-// the UI thread, and the process's resident memory (VmRSS, peak VmHWM) after each step.
+// full downloads and product edits, and at the end the screen made anew from the saved file
+// with nothing of the catalog in memory and the file's pages dropped from the system's cache
+// (a restart within the process). Prints the time to a list on screen, the longest stall of
+// the UI thread (the longest gap of a 10 ms heartbeat timer), and the process's resident memory
+// (VmRSS, peak VmHWM) after each step.
 //
 //   pemu_devserver --products 50000 --port-file port &
 //   bench_catalogmemory --server http://127.0.0.1:<port> --folder <support folder> [--syncs 10] [--edits 10]
 //
-// The first run with an empty folder downloads; a second run with the same folder is the
-// restart. Not a Google Benchmark: one process is one measurement.
+// The first run with an empty folder downloads; a second run with the same folder is a restart
+// of the whole program. Not a Google Benchmark: one process is one measurement.
+#include "PageCache.h"
 #include "core/api/RetailApi.h"
 #include "core/platform/MemoryTuning.h"
+#include "core/util/WorkerPool.h"
+#include "features/catalog/CatalogFileCache.h"
 #include "features/catalog/widgets/CatalogListView.h"
 #include "features/catalog/widgets/ProductCatalogScreen.h"
 #include "support/AwaitTask.h"
@@ -17,6 +23,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
@@ -75,15 +82,19 @@ struct Heartbeat {
     }
 };
 
+// The waits sleep in the event loop, as the app's does: a loop that spins would take a core
+// from the workers whose work is being timed. A 10 ms timer wakes them to look again.
 template <typename Condition>
 bool waitFor(Condition condition, int seconds = 120)
 {
+    QTimer wake;
+    wake.start(10);
     QElapsedTimer waited;
     waited.start();
     while (!condition()) {
         if (waited.elapsed() > seconds * 1000)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -91,10 +102,12 @@ bool waitFor(Condition condition, int seconds = 120)
 // Lets deferred frees (on workers) and their memory return finish before a reading.
 void settle()
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QElapsedTimer started = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
+    waitFor([&] { return started.elapsed() >= 3000; });
 }
 
 }  // namespace
@@ -192,5 +205,28 @@ int main(int argc, char** argv)
         settle();
         report("after all, settled");
     }
+
+    // A restart: the screen made anew with nothing of the catalog held, its file read from disk.
+    delete screen;
+    pemu::CatalogFileCache::clear();
+    settle();
+    pemu::WorkerPool::shared().waitForIdle();
+    dropFromPageCache(QDir(parser.value(QStringLiteral("folder")))
+                          .filePath(QStringLiteral("pemu_retail/catalog/u%1_c%2_b%3.json")
+                                        .arg(inputs.userId)
+                                        .arg(inputs.companyId)
+                                        .arg(inputs.branchId)));
+    heartbeat.longest = 0;
+    heartbeat.clock.restart();
+    elapsed.restart();
+    screen = new ProductCatalogScreen(inputs, ProductCatalogTimings{}, clock, &window);
+    screen->resize(1280, 720);
+    controller = screen->controller();
+    screen->show();
+    if (!waitFor(onScreen))
+        qFatal("the catalog did not show after the restart");
+    const double restarted = elapsed.elapsed() / 1000.0;
+    settle();
+    report(qPrintable(QStringLiteral("restart (stall %1 ms)").arg(heartbeat.longest)), restarted);
     return 0;
 }

@@ -1,14 +1,25 @@
-// One search keystroke on the catalog screen over generated catalogs of 1k, 10k and 50k
-// products: the filter pass over the search index, the list model taking the new rows and the
-// list view laying them out (what the screen does between two keys). Also the expiry quick
-// filters, and building the index (once per product list, not per keystroke).
+// Typing in the products screen's search field over saved catalogs of 1k, 10k and 50k products,
+// as a user meets it: each key reaches the window as the window system delivers it, the screen
+// filters, updates its list, count and status line, and the time runs until the list has been
+// painted again. The query is typed letter by letter and then erased with Backspace, so every
+// key is a search. Also the expiry quick filters through the screen, paint included, and building
+// the search index (once per product list, on a worker, not per key).
 
+#include "core/theme/PemuTheme.h"
 #include "devserver/CatalogData.h"
+#include "features/catalog/CatalogFileCache.h"
 #include "features/catalog/CatalogFilter.h"
+#include "features/catalog/RetailCatalogStore.h"
 #include "features/catalog/widgets/CatalogListView.h"
+#include "features/catalog/widgets/ProductCatalogScreen.h"
+#include "support/AwaitTask.h"
+#include "support/FakePlatform.h"
 
 #include <QApplication>
-#include <QScrollBar>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -34,59 +45,105 @@ const Json& catalog(int count)
     return it->second;
 }
 
-// The list the screen shows, at a usual window size.
-struct Screen {
-    CatalogListView view;
-    CatalogProductModel model;
-    Screen()
+// Counts the paints of a widget, so a key's time can run until the list has been drawn.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        view.setModel(&model);
-        view.resize(900, 600);
-    }
-    void show(const std::shared_ptr<const pemu::ProductList>& products, std::vector<int> rows)
-    {
-        const int scrolled = view.verticalScrollBar()->value();
-        model.setRows(products, std::move(rows));
-        view.doItemsLayout();
-        view.verticalScrollBar()->setValue(scrolled);
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
     }
 };
 
-void BM_SearchKeystroke(benchmark::State& state, QString typed)
-{
-    const Json& products = catalog(int(state.range(0)));
-    const CatalogSearchIndex index(products);
-    const auto shared = pemu::shareProducts(pemu::ProductList::fromJson(products));
-    const ExpiryWindow window = ExpiryWindow::at(UtcTime::now());
-    Screen screen;
-    int key = 0;
-    std::size_t shown = 0;
-    for (auto _ : state) {
-        // Typing the query one letter after the other, then starting again.
-        key = key % int(typed.size()) + 1;
-        std::vector<int> rows = index.visible({}, typed.left(key), window);
-        shown = rows.size();
-        screen.show(shared, std::move(rows));
+// The saved catalog of `count` products (branch = count) shown on an offline products screen in
+// its own window, with the search field focused.
+struct Screen {
+    explicit Screen(int count)
+    {
+        CatalogFileCache::clear();
+        test::awaitTask(RetailCatalogStore().saveSync(1, 1, count, true, catalog(count), Json("2026-03-01T10:00:00Z"),
+                                                      Json::array(), Json::array()));
+        ProductCatalogInputs inputs;
+        inputs.language = PemuLanguage::english;
+        inputs.userId = 1;
+        inputs.companyId = 1;
+        inputs.branchId = count;
+        inputs.offline = true;  // the saved list only: no download meanwhile
+        inputs.canView = true;
+        inputs.canManage = true;
+        screen = std::make_unique<ProductCatalogScreen>(inputs);
+        screen->resize(1280, 760);
+        screen->show();
+        painted = std::make_unique<PaintCounter>(screen->listView()->viewport());
+        QTimer wake;  // the loop sleeps between events; this wakes it to look again
+        wake.start(10);
+        QElapsedTimer waited;
+        waited.start();
+        while (screen->listModel()->rowCount() != count && waited.elapsed() < 120'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        screen->activateWindow();
+        screen->searchField()->setFocus();
+        QCoreApplication::processEvents();
     }
-    state.counters["shown_last"] = double(shown);
+
+    // Runs `act` and the event loop until the list has been painted after it.
+    template <typename Act>
+    void untilPainted(Act act)
+    {
+        const int before = painted->paints;
+        QTimer wake;
+        wake.start(10);
+        act();
+        while (painted->paints == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    std::unique_ptr<ProductCatalogScreen> screen;
+    std::unique_ptr<PaintCounter> painted;
+};
+
+// The key a keyboard reports for a letter: its upper case for Latin letters and digits, none
+// for others (an Arabic layout's keys arrive with their text).
+Qt::Key keyOf(QChar letter)
+{
+    const QChar upper = letter.toUpper();
+    return upper.unicode() < 0x80 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
 }
 
-void BM_QuickFilter(benchmark::State& state, std::string key)
+void BM_SearchKeystroke(benchmark::State& state, QString typed)
 {
-    const Json& products = catalog(int(state.range(0)));
-    const CatalogSearchIndex index(products);
-    const auto shared = pemu::shareProducts(pemu::ProductList::fromJson(products));
-    const ExpiryWindow window = ExpiryWindow::at(UtcTime::now());
-    CatalogFilters filters;
-    filters.quick = key;
-    Screen screen;
-    std::size_t shown = 0;
+    Screen shown(int(state.range(0)));
+    QWindow* window = shown.screen->windowHandle();
+    int step = 0;
+    const int keys = int(typed.size());
     for (auto _ : state) {
-        std::vector<int> rows = index.visible(filters, QString(), window);
-        shown = rows.size();
-        screen.show(shared, std::move(rows));
+        const bool typing = step < keys;
+        const QChar letter = typing ? typed.at(step) : QChar();
+        step = (step + 1) % (2 * keys);
+        shown.untilPainted([&] {
+            if (typing)
+                QTest::sendKeyEvent(QTest::Click, window, keyOf(letter), QString(letter), Qt::NoModifier);
+            else
+                QTest::keyClick(window, Qt::Key_Backspace);
+        });
     }
-    state.counters["shown"] = double(shown);
+    state.counters["shown_last"] = double(shown.screen->visibleRows().size());
+}
+
+void BM_QuickFilter(benchmark::State& state, QString key)
+{
+    Screen shown(int(state.range(0)));
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        shown.untilPainted([&] { shown.screen->setQuickFilter(on ? key : QStringLiteral("all")); });
+    }
+    state.counters["shown"] = double(shown.screen->visibleRows().size());
 }
 
 void BM_BuildIndex(benchmark::State& state)
@@ -100,14 +157,14 @@ void BM_BuildIndex(benchmark::State& state)
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+    b->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK_CAPTURE(BM_SearchKeystroke, latin, QStringLiteral("amoxicillin"))->Apply(sizes);
 BENCHMARK_CAPTURE(BM_SearchKeystroke, arabic, QStringLiteral("باراسيتامول"))->Apply(sizes);
 BENCHMARK_CAPTURE(BM_SearchKeystroke, barcode, QStringLiteral("6260000012"))->Apply(sizes);
-BENCHMARK_CAPTURE(BM_QuickFilter, near_expiry, std::string("near_expiry"))->Apply(sizes);
-BENCHMARK_CAPTURE(BM_QuickFilter, expired, std::string("expired"))->Apply(sizes);
+BENCHMARK_CAPTURE(BM_QuickFilter, near_expiry, QStringLiteral("near_expiry"))->Apply(sizes);
+BENCHMARK_CAPTURE(BM_QuickFilter, expired, QStringLiteral("expired"))->Apply(sizes);
 BENCHMARK(BM_BuildIndex)->Apply(sizes);
 
 }  // namespace
@@ -116,6 +173,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    PemuTheme::light().applyToApplication();
+    test::FakePlatform platform;  // a temporary application support folder for the saved catalogs
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

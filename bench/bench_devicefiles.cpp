@@ -1,17 +1,25 @@
-// Reading and writing a branch catalog file of 1k, 10k and 50k products through DeviceFiles.
-// Cold reads drop the file's pages from the page cache first (posix_fadvise), so they include
-// the disk; warm reads find the file cached. The BM_Part* benchmarks time the pieces (bytes,
-// parse, encode, safe replacement) to show where the time goes.
+// Reading and writing a branch catalog file of 1k, 10k and 50k products: through the catalog
+// store as the app reads it (BM_Store*: the products held as the screens get them), and through
+// the general reader of DeviceFiles (one JSON value). Cold reads drop the file's pages from the
+// page cache first (posix_fadvise), so they include the disk; warm reads find the file cached.
+// The BM_Part* benchmarks time the pieces (bytes, parse, encode, safe replacement) to show where
+// the time goes.
 
+#include "PageCache.h"
+#include "core/platform/PlatformServices.h"
 #include "core/util/DeviceFiles.h"
 #include "core/util/FastJson.h"
+#include "core/util/WorkerPool.h"
+#include "features/catalog/CatalogFileCache.h"
+#include "features/catalog/RetailCatalogStore.h"
+#include "support/AwaitTask.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -142,27 +150,20 @@ QTemporaryDir& folder()
     return dir;
 }
 
-// One catalog file per size, written once through the safe replacement.
+// One catalog file per size (user 12, company 3, branch = the size), where the catalog store
+// looks for it, written once through the safe replacement.
 const QString& catalogFile(int products)
 {
     static std::map<int, QString> files;
     auto found = files.find(products);
     if (found == files.end()) {
-        const QString path = folder().filePath(QStringLiteral("u12_c3_b%1.json").arg(products));
+        const QString catalogs = folder().filePath(QStringLiteral("pemu_retail/catalog"));
+        QDir().mkpath(catalogs);
+        const QString path = QDir(catalogs).filePath(QStringLiteral("u12_c3_b%1.json").arg(products));
         DeviceFiles::writeJsonSync(path, makeCatalog(products));
         found = files.emplace(products, path).first;
     }
     return found->second;
-}
-
-void dropFromPageCache(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return;
-    ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
 }
 
 bool dataIsList(const Json& document)
@@ -207,6 +208,33 @@ void BM_ReadWarm(benchmark::State& state)
     }
     setSizeCounter(state, path);
 }
+
+// The store's read as a screen's first show meets it: nothing of the catalog held in memory
+// (the store's own cache emptied), the file's pages dropped (cold) or cached (warm). The
+// previous round's products are freed on a worker before the next round starts.
+void storeRead(benchmark::State& state, bool cold)
+{
+    const int count = int(state.range(0));
+    const QString& path = catalogFile(count);
+    const RetailCatalogStore store;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pemu::CatalogFileCache::clear();
+        pemu::WorkerPool::shared().waitForIdle();
+        if (cold)
+            dropFromPageCache(path);
+        state.ResumeTiming();
+        const CatalogSnapshot snapshot = pemu::test::awaitTask(store.readSnapshot(12, 3, count));
+        benchmark::DoNotOptimize(snapshot.data().size());
+        state.PauseTiming();
+        pemu::CatalogFileCache::clear();
+        state.ResumeTiming();
+    }
+    setSizeCounter(state, path);
+}
+
+void BM_StoreReadCold(benchmark::State& state) { storeRead(state, true); }
+void BM_StoreReadWarm(benchmark::State& state) { storeRead(state, false); }
 
 // Encoding plus the safe replacement with both fsyncs.
 void BM_Write(benchmark::State& state)
@@ -282,6 +310,8 @@ void sizes(benchmark::internal::Benchmark* benchmark)
     benchmark->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+BENCHMARK(BM_StoreReadCold)->Apply(sizes);
+BENCHMARK(BM_StoreReadWarm)->Apply(sizes);
 BENCHMARK(BM_ReadCold)->Apply(sizes);
 BENCHMARK(BM_ReadWarm)->Apply(sizes);
 BENCHMARK(BM_Write)->Apply(sizes);
@@ -294,4 +324,13 @@ BENCHMARK(BM_ManyKeysParse)->Arg(100000)->Unit(benchmark::kMillisecond)->UseReal
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The store's reads are awaited on an event loop, as on the app's UI thread.
+    QCoreApplication application(argc, argv);
+    pemu::PlatformServices::setApplicationSupportFolderForTesting(folder().path());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,8 +1,11 @@
 // A queue pass of 200 queued sales against the in-process stand-in server: each sale sent,
 // answered, taken out of the queue, saved, and its stock lowered in the catalog file, then one
 // catalog download. The same 200 requests sent bare through the API client give the server's
-// own answer time, so the difference is the pass's client work. Each case also reports the
-// longest gap of a 10 ms heartbeat timer on the UI thread ("ui_gap_ms").
+// own answer time, so the difference of the two wall times is what the pass adds per sale: its
+// work on the UI thread and on workers, and the waits for the files to reach the disk (two
+// safe replacements a sale, each with its fsyncs). "ui_cpu_ms_per_sale" is the UI thread's own
+// processor time per sale, without any wait. Each case also reports the longest gap of a 10 ms
+// heartbeat timer on the UI thread ("ui_gap_ms").
 #include "UiHeartbeat.h"
 #include "core/api/RetailApi.h"
 #include "devserver/CatalogRoutes.h"
@@ -20,6 +23,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+
+#include <sys/resource.h>
 
 using pemu::test::awaitTask;
 using namespace std::chrono_literals;
@@ -83,6 +88,15 @@ struct Scene {
     QString token;
 };
 
+// Processor time (user and system) of the calling thread so far, in milliseconds.
+double threadCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec))
+           / 1000.0;
+}
+
 RetailSalesInputs onlineInputs(const QString& token)
 {
     RetailSalesInputs inputs;
@@ -99,6 +113,7 @@ RetailSalesInputs onlineInputs(const QString& token)
 void requestsAlone(benchmark::State& state)
 {
     UiHeartbeat heartbeat;
+    double uiCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Scene scene;
@@ -106,10 +121,13 @@ void requestsAlone(benchmark::State& state)
         RetailApi api;
         state.ResumeTiming();
         heartbeat.start();
+        const double cpuBefore = threadCpuMs();
         for (const Json& entry : queue)
             benchmark::DoNotOptimize(awaitTask(api.createRetailSale(entry["payload"], scene.token)));
+        uiCpu += threadCpuMs() - cpuBefore;
         heartbeat.stop();
     }
+    state.counters["ui_cpu_ms_per_sale"] = uiCpu / double(kSales * state.iterations());
     state.counters["ms_per_sale"] = benchmark::Counter(double(kSales) * state.iterations() / 1000.0,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["ui_gap_ms"] = double(heartbeat.longest());
@@ -119,6 +137,7 @@ void requestsAlone(benchmark::State& state)
 void queuePass(benchmark::State& state)
 {
     UiHeartbeat heartbeat;
+    double uiCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Scene scene;
@@ -141,13 +160,16 @@ void queuePass(benchmark::State& state)
         }
         state.ResumeTiming();
         heartbeat.start();
+        const double cpuBefore = threadCpuMs();
         awaitTask(controller.syncQueue());
+        uiCpu += threadCpuMs() - cpuBefore;
         heartbeat.stop();
         if (!controller.state().queue.empty()) {
             state.SkipWithError("the pass left sales in the queue");
             break;
         }
     }
+    state.counters["ui_cpu_ms_per_sale"] = uiCpu / double(kSales * state.iterations());
     state.counters["ms_per_sale"] = benchmark::Counter(double(kSales) * state.iterations() / 1000.0,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["ui_gap_ms"] = double(heartbeat.longest());
