@@ -67,6 +67,12 @@ void CatalogRoutes::addSyncFault(int requestNumber, SyncFault fault)
     m_syncFaults[requestNumber] = fault;
 }
 
+void CatalogRoutes::setEndlessPages(bool endless)
+{
+    const std::lock_guard lock(m_faultMutex);
+    m_endlessPages = endless;
+}
+
 int CatalogRoutes::pageRequests() const
 {
     const std::lock_guard lock(m_faultMutex);
@@ -117,8 +123,10 @@ void CatalogRoutes::catalogPage(RouteContext& context)
 
     std::optional<PageFault> fault;
     std::optional<long long> change;
+    bool endless = false;
     {
         const std::lock_guard lock(m_faultMutex);
+        endless = m_endlessPages;
         const int number = ++m_pageRequests;
         if (const auto it = m_pageFaults.find(number); it != m_pageFaults.end())
             fault = it->second;
@@ -131,8 +139,8 @@ void CatalogRoutes::catalogPage(RouteContext& context)
     meta["company_id"] = fault == PageFault::WrongCompany ? m_catalog.companyId() + 1 : m_catalog.companyId();
     meta["branch_id"] = fault == PageFault::WrongBranch ? *branchId + 1000 : *branchId;
     meta["per_page"] = perPage;
-    meta["has_more"] = fault == PageFault::StuckCursor ? true : page.hasMore;
-    meta["next_after_id"] = fault == PageFault::StuckCursor ? afterId : page.nextAfterId;
+    meta["has_more"] = fault == PageFault::StuckCursor || endless ? true : page.hasMore;
+    meta["next_after_id"] = fault == PageFault::StuckCursor ? afterId : endless ? afterId + 1 : page.nextAfterId;
     if (fault != PageFault::NoServerTime)
         meta["server_time"] = m_server.serverTime();
 

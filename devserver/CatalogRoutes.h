@@ -34,6 +34,9 @@ public:
     // After answering the n-th page request, another device changes this product.
     void changeProductAfterPage(int requestNumber, long long productId);
     void addSyncFault(int requestNumber, SyncFault fault);
+    // Every page from now on says "more" with a cursor one past the one asked for: the same
+    // products come back page after page, for ever.
+    void setEndlessPages(bool endless);
 
     // Runs `f` with the catalog under the server's lock (tests: look, touch, hide inactive).
     template <typename F>
@@ -59,6 +62,7 @@ private:
     std::map<int, PageFault> m_pageFaults;
     std::map<int, long long> m_changes;
     std::map<int, SyncFault> m_syncFaults;
+    bool m_endlessPages = false;
 };
 
 }  // namespace pemu::devserver

@@ -372,6 +372,23 @@ private Q_SLOTS:
         QCOMPARE(pemu::test::ids(screen->products()), Json::array({999}));
     }
 
+    // A server that answers "more" for ever, its cursor creeping on by one: the download ends
+    // after a handful of pages with the sync-failed text, and the saved catalog stays.
+    void aServerThatNeverEndsItsPagesIsStopped()
+    {
+        seedCatalog(25 * 3600, 25 * 3600);
+        const QByteArray before = pemu::test::readFile(file());
+        routes().setEndlessPages(true);
+
+        auto screen = controller(inputs());
+        screen->show();
+        waitIdle(*screen);
+        QCOMPARE(screen->message(), std::optional<QString>(QStringLiteral("Sync failed; the saved catalog was kept unchanged.")));
+        QVERIFY2(pageRequests().size() <= 10, qPrintable(QString::number(pageRequests().size())));
+        QCOMPARE(pemu::test::readFile(file()), before);
+        QCOMPARE(pemu::test::ids(screen->products()), Json::array({999}));
+    }
+
     void aCursorThatIsNoNumberFailsTheDownload_data()
     {
         QTest::addColumn<QString>("cursor");

@@ -235,23 +235,48 @@ private Q_SLOTS:
         const QByteArray sealed = LinuxDataProtection::withKeyFile(keyFile)->protect("new");
         QCOMPARE(QFileInfo(keyFile).size(), 32);
         QCOMPARE(modeOf(keyFile), 0600);
-        QFile aside(keyFile + QStringLiteral(".damaged"));
+        const QStringList asideNames = QDir(temporary.path()).entryList({QStringLiteral("user.key.damaged-*")}, QDir::Files);
+        QCOMPARE(asideNames.size(), 1);
+        QFile aside(temporary.filePath(asideNames.front()));
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), content);
         QCOMPARE(LinuxDataProtection::withKeyFile(keyFile)->unprotect(sealed), QByteArray("new"));
     }
 
-    // Something at the key file's place that is not the user's file may be fixed by the user: it
-    // is never replaced, and the data waits.
-    void keyFileThatIsAFolderIsKept()
+    // A folder or a link in the key file's place can never be the key, and left there it would
+    // lock the user out for good: it is moved aside (kept) and a new key made.
+    void keyFileThatIsAFolderOrALinkIsMovedAside_data()
     {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("folder") << true;
+        QTest::newRow("link to a key-sized file") << false;
+    }
+
+    void keyFileThatIsAFolderOrALinkIsMovedAside()
+    {
+        QFETCH(bool, folder);
         QTemporaryDir temporary;
         const QString keyFile = temporary.filePath(QStringLiteral("user.key"));
-        QVERIFY(QDir().mkpath(keyFile));
-        QVERIFY_THROWS_EXCEPTION(DataProtectionUnavailable, LinuxDataProtection::withKeyFile(keyFile)->protect("x"));
+        if (folder) {
+            QVERIFY(QDir().mkpath(keyFile));
+        } else {
+            QFile target(temporary.filePath(QStringLiteral("elsewhere")));
+            QVERIFY(target.open(QIODevice::WriteOnly));
+            target.write(keyOf('a'));
+            target.close();
+            QVERIFY(QFile::link(target.fileName(), keyFile));
+        }
         const QByteArray sealed = LinuxDataProtection::withKey(keyOf('a'))->protect("x");
-        QCOMPARE(outcomeOf(*LinuxDataProtection::withKeyFile(keyFile), sealed, "x"), Outcome::Unavailable);
-        QVERIFY(QFileInfo(keyFile).isDir());
+        QCOMPARE(outcomeOf(*LinuxDataProtection::withKeyFile(keyFile), sealed, "x"), Outcome::Gone);
+
+        const QByteArray fresh = LinuxDataProtection::withKeyFile(keyFile)->protect("new");
+        QVERIFY(QFileInfo(keyFile).isFile() && !QFileInfo(keyFile).isSymLink());
+        QCOMPARE(QFileInfo(keyFile).size(), 32);
+        QCOMPARE(LinuxDataProtection::withKeyFile(keyFile)->unprotect(fresh), QByteArray("new"));
+        const QStringList aside = QDir(temporary.path()).entryList({QStringLiteral("user.key.damaged-*")},
+                                                                  QDir::AllEntries | QDir::System);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFileInfo(temporary.filePath(aside.front())).isDir(), folder);
     }
 
     void newDataGoesUnderTheStoreThatAnswers()

@@ -5,6 +5,7 @@
 #include "support/AwaitTask.h"
 #include "support/FakePlatform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
@@ -144,16 +145,71 @@ private Q_SLOTS:
         QCOMPARE(plainFile(), QByteArray(R"({"a":"fresh"})"));
     }
 
-    // A file that exists but cannot be read from disk: a read sees nothing, but a change must not
-    // replace the store with one made from nothing (the device id would be lost).
-    void unreadableFileIsNeverReplaced()
+    // Damage that no later start mends by itself (a folder or a link where the store or its key
+    // file belongs, a header naming a Secret Service that does not run here) never locks the
+    // user out: the thing is moved aside and kept, and the next sign-in's writes work.
+    void damageThatWouldLockTheUserOutIsMovedAside_data()
     {
-        QVERIFY(QFile::link(path(), path()));  // a link to itself cannot be opened
-        QCOMPARE(read("a"), std::nullopt);
-        QVERIFY_THROWS_EXCEPTION(pemu::DeviceFileError, write("a", "1"));
-        QVERIFY_THROWS_EXCEPTION(pemu::DeviceFileError, remove("a"));
-        QVERIFY(QFileInfo(path()).isSymLink());
-        QVERIFY(!QFile::exists(path() + ".tmp"));
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("store replaced by a folder") << "store folder";
+        QTest::newRow("store replaced by a link to itself") << "store link";
+        QTest::newRow("key file replaced by a folder") << "key folder";
+        QTest::newRow("key file replaced by a link") << "key link";
+        QTest::newRow("header names the Secret Service, none runs") << "secret service header";
+    }
+
+    void damageThatWouldLockTheUserOutIsMovedAside()
+    {
+        QFETCH(QString, damage);
+        // The present user's keys: with no Secret Service here, a key file in the support folder.
+        const QString folder = m_platform->supportFolder();
+        const QString keyFile = folder + QStringLiteral("/.protection-key");
+        pemu::PlatformServices::install({.dataProtection = std::make_shared<pemu::LinuxDataProtection>()});
+        write("pemu.retail.device_id.v1", "id-1");
+        QCOMPARE(QFileInfo(keyFile).size(), 32);
+
+        if (damage == "store folder") {
+            QVERIFY(QFile::remove(path()));
+            QVERIFY(QDir().mkpath(path()));
+        } else if (damage == "store link") {
+            QVERIFY(QFile::remove(path()));
+            QVERIFY(QFile::link(path(), path()));
+        } else if (damage == "key folder") {
+            QVERIFY(QFile::remove(keyFile));
+            QVERIFY(QDir().mkpath(keyFile));
+        } else if (damage == "key link") {
+            QFile elsewhere(folder + QStringLiteral("/elsewhere"));
+            QVERIFY(elsewhere.open(QIODevice::WriteOnly));
+            elsewhere.write(QByteArray(32, 'x'));
+            elsewhere.close();
+            QVERIFY(QFile::remove(keyFile));
+            QVERIFY(QFile::link(elsewhere.fileName(), keyFile));
+        } else {
+            QFile file(path());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(3));
+            file.write("\x02", 1);
+        }
+        // A new start: nothing cached of the old key.
+        pemu::PlatformServices::install({.dataProtection = std::make_shared<pemu::LinuxDataProtection>()});
+
+        // The next sign-in reads the device id (the store may fail once, for good reason) and
+        // saves the session.
+        try {
+            read("pemu.retail.device_id.v1");
+        } catch (const pemu::DataProtectionUnavailable& error) {
+            QFAIL(error.what());
+        } catch (const pemu::DataProtectionError&) {
+        }
+        write("pemu.retail.session.v1", "{}");
+        QCOMPARE(read("pemu.retail.session.v1"), std::optional<QString>("{}"));
+        QCOMPARE(QFileInfo(keyFile).size(), 32);
+        QVERIFY(!QFileInfo(keyFile).isSymLink());
+
+        const QString damaged = QFileInfo(damage.startsWith("key") ? keyFile : path()).fileName();
+        const QStringList aside = QDir(folder).entryList({damaged + QStringLiteral(".damaged-*")},
+                                                         QDir::AllEntries | QDir::Hidden | QDir::System);
+        QCOMPARE(aside.size(), 1);
     }
 
     // A key store that does not answer now is not a wrong key: the operation fails, the file

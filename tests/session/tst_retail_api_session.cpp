@@ -6,6 +6,7 @@
 #include "support/FakePlatform.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
@@ -309,6 +310,35 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(m_api->readSavedSession()).has_value(), false);
         signIn();
         QVERIFY(stored(kDeviceIdKey) != std::optional<QString>("other"));
+    }
+
+    // A store that can never be used (another user's key, a folder in its place) is moved aside
+    // by the sign-in itself, which goes on with a new store: the user is never locked out.
+    void aStoreThatCanNeverBeUsedDoesNotStopTheSignIn_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("sealed under another user's key") << false;
+        QTest::newRow("a folder in its place") << true;
+    }
+
+    void aStoreThatCanNeverBeUsedDoesNotStopTheSignIn()
+    {
+        QFETCH(bool, folder);
+        const QString path = ProtectedStore::filePath();
+        if (folder) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pemu::test::FakeDataProtection("user-b").protect(R"({"pemu.retail.device_id.v1":"other"})"));
+        }
+        const RetailSession session = signIn();
+        QCOMPARE(m_server->requests("POST", "/auth/login").size(), 1u);
+        QCOMPARE(awaitTask(m_api->readSavedSession()).value().toStorage(), session.toStorage());
+        const std::optional<QString> deviceId = stored(kDeviceIdKey);
+        QVERIFY(deviceId && !deviceId->isEmpty() && *deviceId != "other");
+        const QFileInfo info(path);
+        QCOMPARE(info.absoluteDir().entryList({info.fileName() + ".damaged-*"}, QDir::AllEntries).size(), 1);
     }
 
     // A key store that is away for now keeps everything: the sign-in fails instead of starting

@@ -1,3 +1,4 @@
+#include "core/util/DamagedFiles.h"
 #include "core/util/DeviceFiles.h"
 #include "support/AwaitTask.h"
 
@@ -392,6 +393,75 @@ private Q_SLOTS:
         writeRaw(m_path + ".bak", "[]");
         QVERIFY(!DeviceFiles::readJsonObjectSync(m_path, true));
         QVERIFY(!DeviceFiles::readBytesSync(m_dir->filePath("absent.json")));
+    }
+
+    // No device file is near 256 MB: a larger one is refused before a byte of it is read.
+    void aFileLargerThanAnyDeviceFileIsRefusedUnread()
+    {
+        writeRaw(m_path, "{}");
+        QFile file(m_path);
+        QVERIFY(file.resize(DeviceFiles::kLargestFileBytes + 1));  // sparse: nothing on disk
+        QVERIFY_THROWS_EXCEPTION(DeviceFileError, DeviceFiles::readBytesSync(m_path));
+        QVERIFY(file.resize(DeviceFiles::kLargestFileBytes));
+        QCOMPARE(DeviceFiles::readBytesSync(m_path)->size(), DeviceFiles::kLargestFileBytes);
+    }
+
+    // What a text cut off or spoiled part-way still holds: every complete member, lists cut
+    // part-way with their whole elements; a record cut part-way is never kept half.
+    void salvageKeepsOnlyWholeEntries_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("salvaged");  // "" for nothing
+        QTest::newRow("cut inside the second record of a list")
+            << QByteArray("{\"id\":7,\"queue\":[{\"uuid\":\"a\",\"payload\":{\"items\":[1,2]}},{\"uuid\":\"b\",\"payl")
+            << QByteArray(R"({"id":7,"queue":[{"uuid":"a","payload":{"items":[1,2]}}]})");
+        QTest::newRow("cut after a list, before the next")
+            << QByteArray(R"({"queue":[{"uuid":"a"}],"sales":[)") << QByteArray(R"({"queue":[{"uuid":"a"}],"sales":[]})");
+        QTest::newRow("a number cut at the end") << QByteArray(R"({"a":"x","total":12)") << QByteArray(R"({"a":"x"})");
+        QTest::newRow("spoiled part-way") << QByteArray("{\"a\":[1,2],\"b\":\x01\x02garbage")
+                                          << QByteArray(R"({"a":[1,2]})");
+        QTest::newRow("whole, then garbage") << QByteArray(R"({"a":1}xyz)") << QByteArray(R"({"a":1})");
+        QTest::newRow("random bytes") << QByteArray("\x93\x11\xfe{\"a\":1}") << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("a list, not an object") << QByteArray(R"([{"a":1},{"b")") << QByteArray();
+    }
+
+    void salvageKeepsOnlyWholeEntries()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, salvaged);
+        const std::optional<Json> got = pemu::salvageJsonObject(std::string_view(text.constData(), std::size_t(text.size())));
+        if (salvaged.isEmpty())
+            QVERIFY(!got);
+        else
+            QCOMPARE(got, std::optional<Json>(Json::parse(salvaged.constData())));
+    }
+
+    // A read only reports a damaged copy; the write after it moves it aside under a name of
+    // its own (never over an earlier one), while a whole copy of another scope stays.
+    void damagedCopiesGoAsideBeforeTheWriteRefusedOnesStay()
+    {
+        const auto accept = [](const Json& value) { return value.value("scope", "") == "mine"; };
+        QStringList aside;
+        for (const char* damage : {"not json", "not json either"}) {
+            writeRaw(m_path, damage);
+            writeRaw(m_path + ".bak", R"({"scope":"other"})");
+            const pemu::DeviceReadOutcome outcome = pemu::readDocumentSync(m_path, true, accept);
+            QVERIFY(!outcome.document);
+            QCOMPARE(outcome.damaged, QStringList{m_path});
+            QCOMPARE(rawBytes(m_path), std::optional<QByteArray>(damage));
+
+            pemu::moveDamagedCopiesAsideSync(m_path);
+            QVERIFY(!QFile::exists(m_path));
+            QCOMPARE(rawBytes(m_path + ".bak"), std::optional<QByteArray>(R"({"scope":"other"})"));
+        }
+        const QStringList names = QDir(m_dir->path()).entryList({QFileInfo(m_path).fileName() + ".damaged-*"});
+        QCOMPARE(names.size(), 2);
+        QStringList contents;
+        for (const QString& name : names)
+            contents << QString::fromUtf8(*rawBytes(m_dir->filePath(name)));
+        contents.sort();
+        QCOMPARE(contents, (QStringList{"not json", "not json either"}));
     }
 
     // A large file is read in blocks on several threads; the bytes come back whole and in order,

@@ -47,7 +47,8 @@ public:
     QCoro::Task<void> setQuickUnlock(bool enabled);
     QCoro::Task<bool> canOpenOffline();
 
-    // Catalog.
+    // Catalog. Pages of kCatalogPageSize products.
+    static constexpr int kCatalogPageSize = 200;
     QCoro::Task<Json> catalogPage(long long branchId, long long afterId, std::optional<QString> updatedSince,
                                   QString token);
     // The result maps of the answer's "data" list; RetailApiFormatError when it is not a list.

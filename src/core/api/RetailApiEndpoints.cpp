@@ -79,7 +79,7 @@ QCoro::Task<Json> RetailApi::catalogPage(long long branchId, long long afterId, 
     const QString path = Query()
                              .add("branch_id", branchId)
                              .add("after_id", afterId)
-                             .add("per_page", 200)
+                             .add("per_page", kCatalogPageSize)
                              .addWhenSet("updated_since", updatedSince)
                              .after(QStringLiteral("/catalog"));
     auto call = request(m_transport, QStringLiteral("GET"), path, std::nullopt, token);

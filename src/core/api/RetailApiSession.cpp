@@ -1,5 +1,6 @@
 #include "core/api/RetailApi.h"
 
+#include "core/platform/PlatformServices.h"
 #include "core/util/Uuid.h"
 
 #include <cstdint>
@@ -172,8 +173,16 @@ QCoro::Task<bool> RetailApi::canOpenOffline()
 
 QCoro::Task<QString> RetailApi::deviceId(ProtectedStore store)
 {
-    auto read = store.read(kDeviceIdKey);
-    const std::optional<QString> stored = co_await read;
+    std::optional<QString> stored;
+    try {
+        auto read = store.read(kDeviceIdKey);
+        stored = co_await read;
+    } catch (const pemu::DataProtectionUnavailable&) {
+        throw;  // the store may open later, and with it the id
+    } catch (const pemu::DataProtectionError&) {
+        // The store can never open and is moved aside: this device gets a new id.
+    } catch (const ProtectedStoreFormatError&) {
+    }
     if (stored && !stored->isEmpty())
         co_return *stored;
 

@@ -2,6 +2,7 @@
 
 #include "core/platform/PlatformServices.h"
 #include "core/util/FastJson.h"
+#include "core/util/DamagedFiles.h"
 #include "core/util/DeviceFiles.h"
 #include "core/util/Json.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QThread>
+#include <QtDebug>
 
 #include <utility>
 
@@ -62,11 +64,32 @@ Json decodeStore(pemu::DataProtection& protection, const QByteArray& sealed)
     return entries;
 }
 
-// An older copy left beside a bad file would come back in its place at the next read.
-void removeStore(const QString& path)
+// Moves a store that can never be used aside: kept for a look, never read again. An older copy
+// left beside it would come back in its place at the next read, so it goes too.
+void moveStoreAside(const QString& path)
 {
-    QFile::remove(path);
-    QFile::remove(backupPath(path));
+    for (const QString& copy : {path, backupPath(path)}) {
+        if (!QFileInfo(copy).isSymLink() && !QFileInfo::exists(copy))
+            continue;
+        try {
+            pemu::moveAsideSync(copy);
+        } catch (const pemu::DeviceFileError& error) {
+            qWarning("%s", error.what());
+            QFile::remove(copy);
+        }
+    }
+}
+
+// A store's place taken by something that can never be read as one: a folder, a link (never
+// followed), a file larger than any store. Nothing that comes back by itself.
+bool neverReadable(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return true;
+    if (!info.exists())
+        return false;
+    return !info.isFile() || info.size() > pemu::DeviceFiles::kLargestFileBytes;
 }
 
 // The store's entries (text keys to text values, in file order). A file that will never
@@ -78,7 +101,13 @@ Json loadEntries(pemu::DataProtection& protection, const QString& path, OnDiskEr
     std::optional<QByteArray> stored;
     try {
         stored = readStoredBytes(path);
-    } catch (const pemu::DeviceFileError&) {
+    } catch (const pemu::DeviceFileError& error) {
+        qWarning("The protected store cannot be read: %s", error.what());
+        if (neverReadable(path) || neverReadable(backupPath(path))) {
+            // Left in place it would fail every sign-in for good: the next save starts anew.
+            moveStoreAside(path);
+            return Json::object();
+        }
         if (onDiskError == OnDiskError::Fail)
             throw;
         return Json::object();
@@ -89,11 +118,13 @@ Json loadEntries(pemu::DataProtection& protection, const QString& path, OnDiskEr
         return decodeStore(protection, *stored);
     } catch (const pemu::DataProtectionUnavailable&) {
         throw;
-    } catch (const pemu::DataProtectionError&) {
-        removeStore(path);
+    } catch (const pemu::DataProtectionError& error) {
+        qWarning("The protected store can never be opened and is moved aside: %s", error.what());
+        moveStoreAside(path);
         throw;
-    } catch (const ProtectedStoreFormatError&) {
-        removeStore(path);
+    } catch (const ProtectedStoreFormatError& error) {
+        qWarning("The protected store is damaged and is moved aside: %s", error.what());
+        moveStoreAside(path);
         throw;
     }
 }

@@ -314,6 +314,9 @@ std::optional<QByteArray> DeviceFiles::readBytesSync(const QString& path)
             return std::nullopt;
         raise(QStringLiteral("Could not open"), path, file.errorString());
     }
+    // Checked before a byte is read: a huge (or sparse) file must not fill the memory.
+    if (file.size() > kLargestFileBytes)
+        raise(QStringLiteral("Could not read"), path, QStringLiteral("the file is larger than any device file"));
     if (std::optional<QByteArray> bytes = readLargeFile(file))
         return bytes;
     // One read of the whole size: the catalog can be tens of megabytes.

@@ -63,8 +63,11 @@ public:
         co_return outcome->take();
     }
 
+    // No device file of this program grows near this; a larger one is refused unread.
+    static constexpr qint64 kLargestFileBytes = qint64(256) << 20;
+
     // The main file's bytes; nothing when it does not exist. Raises DeviceFileError when it
-    // exists but cannot be read.
+    // exists but cannot be read, or is larger than kLargestFileBytes.
     static std::optional<QByteArray> readBytesSync(const QString& path);
 
     // The first of <path> and (when fallBackToBak) <path>.bak that exists, reads, parses as a

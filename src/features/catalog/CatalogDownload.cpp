@@ -1,6 +1,7 @@
 #include "features/catalog/CatalogDownload.h"
 
 #include "core/api/RetailApi.h"
+#include "core/api/PagingGuard.h"
 #include "core/api/RetailApiException.h"
 #include "core/util/NumberText.h"
 #include "features/catalog/CatalogValues.h"
@@ -148,6 +149,7 @@ QCoro::Task<CatalogSyncResult> performCatalogSync(CatalogDownloadRequest request
         std::optional<std::string> syncTime;
         bool firstPage = true;
         long long cursor = 0;
+        PagingGuard guard(RetailApi::kCatalogPageSize);
         // Arguments of awaited calls are named first: GCC 12 mishandles some temporaries
         // (conditional results, lambdas) that live across a co_await.
         std::optional<QString> updatedSince;
@@ -168,6 +170,7 @@ QCoro::Task<CatalogSyncResult> performCatalogSync(CatalogDownloadRequest request
                 || integerOf(memberOf(*meta, "branch_id")) != request.branchId) {
                 throw CatalogPageError("Catalog scope mismatch");
             }
+            guard.take(*meta, *data);
             const Json* hasMore = memberOf(*meta, "has_more");
             const bool more = hasMore != nullptr && *hasMore == true;
             const long long next = nextCursor(memberOf(*meta, "next_after_id"), cursor);

@@ -164,6 +164,10 @@ QByteArray LinuxDataProtection::unprotect(const QByteArray& sealed)
         secret = key(KeyStore::KeyFile, false);
         break;
     case kUnderSecretService:
+        // Data naming a Secret Service where none runs (a damaged header, a copied profile)
+        // will not open at any later start either: it must not lock the user out.
+        if (!m_keys->runsHere(KeyStore::SecretService))
+            throw DataProtectionError("The protected data names a Secret Service that does not run here");
         secret = key(KeyStore::SecretService, false);
         break;
     case kEarlierVersion:

@@ -2,6 +2,8 @@
 
 #include "core/platform/PlatformServices.h"
 #include "core/platform/SupportFolder.h"
+#include "core/util/DamagedFiles.h"
+#include "core/util/DeviceFiles.h"
 #include "core/util/Uuid.h"
 
 #include <QDir>
@@ -71,18 +73,24 @@ struct KeyFileContent {
 KeyFileContent readKeyFile(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    Fd file{::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    Fd file{::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) {
         if (errno == ENOENT)
             return {};
+        struct stat link {};
+        // A link in the key's place is never followed and can never be the key.
+        if (errno == ELOOP && ::lstat(native.constData(), &link) == 0)
+            return {KeyFileContent::State::Damaged, {}, link.st_dev, link.st_ino};
         failWithErrno("Cannot open the key file", path);
     }
     struct stat info {};
     if (::fstat(file.fd, &info) != 0)
         failWithErrno("Cannot inspect the key file", path);
-    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
-        throw DataProtectionUnavailable("The key file is not the user's own file: " + path.toStdString());
     KeyFileContent content{KeyFileContent::State::Damaged, {}, info.st_dev, info.st_ino};
+    // A folder (or any other thing) in the key's place, or a file of another user in the user's
+    // private folder: no key of this user, and leaving it there would lock the user out for good.
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return content;
     if (info.st_size != kProtectionKeySize)
         return content;
     if ((info.st_mode & 077) != 0)
@@ -113,18 +121,20 @@ std::optional<QByteArray> findKeyFile(const QString& path)
     return content.key;
 }
 
-// Moves a damaged key file to "<path>.damaged" (kept for a look, never read again), unless the
-// file at the path is no longer the one found damaged.
+// Moves a damaged key file aside (kept for a look under a name of its own, never read again),
+// unless the file at the path is no longer the one found damaged.
 void moveDamagedKeyFileAside(const QString& path, const KeyFileContent& damaged)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0 || info.st_dev != damaged.device || info.st_ino != damaged.inode)
         return;
-    const QString aside = path + QStringLiteral(".damaged");
-    if (::rename(native.constData(), QFile::encodeName(aside).constData()) != 0)
-        failWithErrno("Cannot move the damaged key file aside", path);
-    qWarning("The key file %s was damaged; it is now %s and a new key is made", qPrintable(path), qPrintable(aside));
+    try {
+        moveAsideSync(path);
+    } catch (const DeviceFileError& error) {
+        throw DataProtectionUnavailable(error.what());
+    }
+    qWarning("The key file %s was damaged; a new key is made", qPrintable(path));
 }
 
 // Writes a new key beside the target and links it into place: link() never replaces, so of
@@ -265,6 +275,8 @@ public:
         const auto disconnect = askSecretService();
         return findSecretServiceKey();
     }
+
+    bool runsHere(KeyStore store) override { return store == KeyStore::KeyFile || secretServiceAnswers(); }
 
     QByteArray findOrCreate(KeyStore store) override
     {

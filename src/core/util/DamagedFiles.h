@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/util/Json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+// A device file that cannot be read is never buried by the next write: it is moved aside, kept
+// beside the file under a name that says so, and what can still be read of it is used.
+namespace pemu {
+
+// What a damaged-aware read found.
+struct DeviceReadOutcome {
+    std::optional<Json> document;  // the document to use; nothing when none could be had
+    QStringList damaged;           // copies that exist and cannot be used (for the log, never for the user)
+    bool salvaged = false;         // the document is what could be read of a damaged copy
+
+    bool anyDamaged() const { return !damaged.isEmpty(); }
+};
+
+// Moves the file, folder or link at `path` to "<path>.damaged-<UTC time>", with "-2", "-3"...
+// added when that name is taken: an earlier moved-aside copy is never replaced. Returns the new
+// path; raises DeviceFileError when the move fails.
+QString moveAsideSync(const QString& path);
+
+// The complete members of a JSON object whose text was cut off or spoiled part-way: every
+// member before the fault, a list cut part-way keeping its whole elements. A record that was
+// itself cut part-way is dropped whole, never kept half. Nothing when the text does not begin
+// as an object or nothing complete comes before the fault.
+std::optional<Json> salvageJsonObject(std::string_view text);
+
+// The first of <path> and (when fallBackToBak) <path>.bak that exists, reads whole, parses as a
+// JSON object and passes `accept` (a store's scope check). A copy that exists but cannot be used
+// (cannot be read, is a folder, is larger than any real document, is not a JSON object) is
+// listed in `damaged`; when no copy reads whole, the complete entries of a damaged copy that
+// `accept` takes are used (`salvaged`). A read never changes anything on disk.
+DeviceReadOutcome readDocumentSync(const QString& path, bool fallBackToBak,
+                                   const std::function<bool(const Json&)>& accept);
+
+// Before a write replaces <path>: the damaged copies of <path> and <path>.bak (as the read above
+// finds them) are moved aside, so the replacement never buries them. Raises DeviceFileError when
+// one cannot be moved; the write must not go on then.
+void moveDamagedCopiesAsideSync(const QString& path);
+
+}  // namespace pemu
