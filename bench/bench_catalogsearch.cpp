@@ -84,8 +84,11 @@ struct Screen {
         wake.start(10);
         QElapsedTimer waited;
         waited.start();
-        while (screen->listModel()->rowCount() != count && waited.elapsed() < 120'000)
+        while (screen->listModel()->rowCount() != count) {
+            if (waited.elapsed() > 120'000)
+                qFatal("the saved catalog did not show");
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         screen->activateWindow();
         screen->searchField()->setFocus();
         QCoreApplication::processEvents();
@@ -98,9 +101,14 @@ struct Screen {
         const int before = painted->paints;
         QTimer wake;
         wake.start(10);
+        QElapsedTimer waited;
+        waited.start();
         act();
-        while (painted->paints == before)
+        while (painted->paints == before) {
+            if (waited.elapsed() > 60'000)
+                qFatal("the list was not painted after the key");
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
 
     std::unique_ptr<ProductCatalogScreen> screen;
