@@ -1,6 +1,7 @@
 // The stock rules of the inventory, as tables: quantity and threshold, low and empty stock,
 // expired and expiring batches, stagnant products, the nearest expiry, the sales-activity text,
 // the status and its precedence, quantity texts, and the visible rows (filters, search, sort).
+#include "core/widgets/BidiText.h"
 #include "core/util/Json.h"
 #include "features/inventory/InventoryIndex.h"
 #include "features/inventory/InventoryRules.h"
@@ -156,8 +157,8 @@ private Q_SLOTS:
         QTest::newRow("never sold") << QByteArray(R"({"stock_quantity": 5, "sales_history_available": true})") << false << QStringLiteral("Never sold");
         QTest::newRow("unreadable last sale") << QByteArray(R"({"stock_quantity": 5, "sales_history_available": true, "last_sold_at": "yesterday"})") << false << QStringLiteral("Never sold");
         QTest::newRow("exactly 90 days") << QByteArray(R"({"stock_quantity": 5, "sales_history_available": true, "last_sold_at": ")" + d90 + R"(T08:00:00Z"})") << true << QStringLiteral("Stagnant · 90+ days");
-        QTest::newRow("89 days") << QByteArray(R"({"stock_quantity": 5, "sales_history_available": true, "last_sold_at": ")" + d89 + R"("})") << false << QStringLiteral("Last sale: ") + day(-89);
-        QTest::newRow("old sale without stock") << QByteArray(R"({"stock_quantity": 0, "sales_history_available": true, "last_sold_at": "2025-01-02T10:00:00Z"})") << false << QStringLiteral("Last sale: 2025-01-02");
+        QTest::newRow("89 days") << QByteArray(R"({"stock_quantity": 5, "sales_history_available": true, "last_sold_at": ")" + d89 + R"("})") << false << QStringLiteral("Last sale: ") + pemu::bidi::isolated(day(-89));
+        QTest::newRow("old sale without stock") << QByteArray(R"({"stock_quantity": 0, "sales_history_available": true, "last_sold_at": "2025-01-02T10:00:00Z"})") << false << QStringLiteral("Last sale: ") + pemu::bidi::isolated(QStringLiteral("2025-01-02"));
     }
 
     void stagnantAndSalesActivity()

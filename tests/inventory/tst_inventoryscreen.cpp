@@ -1,6 +1,7 @@
 // The inventory screen offscreen: the permission text, cards below 760 pixels and the table
 // from 760, paging, sorting by the column headings, the print action and its failure notice,
 // the product sheet, the empty states, and a name for every control.
+#include "core/widgets/BidiText.h"
 #include "../catalog/CatalogTestSupport.h"
 
 #include "core/widgets/SnackBar.h"
@@ -26,6 +27,8 @@
 using pemu::RetailInventoryScreen;
 using pemu::inventory::InventoryRowsModel;
 using pemu::test::awaitTask;
+
+Q_DECLARE_METATYPE(PemuLanguage)
 
 namespace {
 
@@ -273,7 +276,7 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> sheet(pemu::inventory::productSheetContent(products[1], QDate::currentDate(), PemuLanguage::english));
         QStringList texts;
         for (QLabel* label : sheet->findChildren<QLabel*>())
-            texts << label->text();
+            texts << pemu::bidi::withoutMarks(label->text());
         QVERIFY(texts.contains(QStringLiteral("Current quantity in this branch")));
         QVERIFY(texts.contains(QStringLiteral("3")));
         QVERIFY(texts.contains(QStringLiteral("Selling units")));
@@ -290,9 +293,63 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> none(pemu::inventory::productSheetContent(Json{{"name", "x"}}, QDate::currentDate(), PemuLanguage::english));
         QStringList noneTexts;
         for (QLabel* label : none->findChildren<QLabel*>())
-            noneTexts << label->text();
+            noneTexts << pemu::bidi::withoutMarks(label->text());
         QVERIFY(noneTexts.contains(QStringLiteral("No batches are recorded for this product.")));
         QVERIFY(!noneTexts.contains(QStringLiteral("Selling units")));
+    }
+
+    void sheetRowsReadFromTheStartEdge_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::addColumn<QString>("unitName");
+        QTest::newRow("Latin unit in Arabic") << PemuLanguage::arabic << QStringLiteral("Strip");
+        QTest::newRow("Arabic unit in English") << PemuLanguage::english << QStringLiteral("شريط");
+    }
+
+    // Each unit and batch row keeps its parts on the reading side: name and pack factor (and the
+    // batch's mark) at the start edge, barcode and quantity at the end edge, and a name in the
+    // other script than the interface is drawn from the start edge too.
+    void sheetRowsReadFromTheStartEdge()
+    {
+        QFETCH(PemuLanguage, language);
+        QFETCH(QString, unitName);
+        Json product = catalogOf(2)[1];
+        product["units"] = Json::array({Json{{"name", unitName.toStdString()}, {"factor", 10}, {"barcode", "STRIP-1"}}});
+        std::unique_ptr<QWidget> sheet(pemu::inventory::productSheetContent(product, QDate::currentDate(), language));
+        sheet->resize(480, 900);
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+        const bool rtl = language != PemuLanguage::english;
+        const auto find = [&](const QString& text) -> QLabel* {
+            for (QLabel* label : sheet->findChildren<QLabel*>()) {
+                if (pemu::bidi::withoutMarks(label->text()) == text)
+                    return label;
+            }
+            return nullptr;
+        };
+        QLabel* name = find(unitName);
+        QLabel* barcode = find(QStringLiteral("STRIP-1"));
+        QVERIFY(name && barcode);
+        const int middle = sheet->width() / 2;
+        const QRect nameBox(name->mapTo(sheet.get(), QPoint()), name->size());
+        const QRect barcodeBox(barcode->mapTo(sheet.get(), QPoint()), barcode->size());
+        QVERIFY(rtl ? barcodeBox.right() < middle : barcodeBox.left() > middle);
+        // Where the name's ink is: against the start edge of its label.
+        const QImage image = name->grab().toImage();
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        QVERIFY(last >= 0);
+        if (rtl)
+            QVERIFY2(nameBox.left() + last > sheet->width() - 60, qPrintable(QString::number(nameBox.left() + last)));
+        else
+            QVERIFY2(nameBox.left() + first < 60, qPrintable(QString::number(nameBox.left() + first)));
     }
 
     void tappingACardOpensTheSheet()

@@ -8,6 +8,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
+Q_DECLARE_METATYPE(PemuLanguage)
+
 namespace reports = pemu::reports;
 using pemu::test::awaitTask;
 
@@ -74,6 +78,59 @@ private Q_SLOTS:
         QVERIFY(pemu::test::inkPixels(page, QRect(width / 2, 20, width / 2 - 20, 30)) > 50);
         QVERIFY(pemu::test::inkPixels(page, QRect(20, 20, width / 3, 30)) < 5);
         QVERIFY(pemu::test::pdfEmbeddedFonts(pdf).join(',').contains("NotoKufiArabic"));
+    }
+
+    void columnsRunFromTheLeftInEveryLanguage_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("en") << PemuLanguage::english;
+        QTest::newRow("ar") << PemuLanguage::arabic;
+        QTest::newRow("ku") << PemuLanguage::kurdish;
+    }
+
+    // The first row of the invoice table, by where its words stand: the invoice code at the
+    // left edge, then the date, and the amounts with their currency after it, each read as
+    // written ("#S-1-5901", "2026-12-14", "117500 IQD") on right-to-left pages too.
+    void columnsRunFromTheLeftInEveryLanguage()
+    {
+        QFETCH(PemuLanguage, language);
+        reports::PrintoutContent content;
+        content.language = language;
+        content.kind = QStringLiteral("sales");
+        content.rows = Json::array({Json{{"invoice_no", "S-1-5901"}, {"date", "2026-12-14"}, {"customer_name", "Sara"},
+                                         {"payment_type", "cash"}, {"total", 117500}, {"due_amount", 2500}, {"currency", "IQD"}}});
+        content.summary = Json::array({Json{{"currency", "IQD"}, {"invoice_count", 1}, {"sales_total", 117500}}});
+        content.from = QDate(2026, 12, 1);
+        content.to = QDate(2026, 12, 15);
+        const QList<pemu::test::PdfWord> words =
+            pemu::test::pdfWords(pemu::documents::writePdf(reports::printoutDocument(content)));
+        const auto at = [&](const QString& text, const pemu::test::PdfWord* onLineOf = nullptr) {
+            QList<pemu::test::PdfWord> found;
+            for (const pemu::test::PdfWord& word : words) {
+                if (word.text == text && (!onLineOf || qAbs(word.box.center().y() - onLineOf->box.center().y()) < 4))
+                    found.append(word);
+            }
+            std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
+            return found;
+        };
+        const QList<pemu::test::PdfWord> invoice = at(QStringLiteral("#S-1-5901"));
+        QCOMPARE(invoice.size(), 1);
+        const QList<pemu::test::PdfWord> date = at(QStringLiteral("2026-12-14"), &invoice.first());
+        const QList<pemu::test::PdfWord> customer = at(QStringLiteral("Sara"), &invoice.first());
+        const QList<pemu::test::PdfWord> totals = at(QStringLiteral("117500"), &invoice.first());
+        const QList<pemu::test::PdfWord> dues = at(QStringLiteral("2500"), &invoice.first());
+        const QList<pemu::test::PdfWord> currencies = at(QStringLiteral("IQD"), &invoice.first());
+        QCOMPARE(date.size(), 1);
+        QCOMPARE(customer.size(), 1);
+        QCOMPARE(totals.size(), 1);
+        QCOMPARE(dues.size(), 1);
+        QCOMPARE(currencies.size(), 2);
+        QVERIFY(invoice.first().box.right() < date.first().box.left());
+        QVERIFY(date.first().box.right() < customer.first().box.left());
+        QVERIFY(customer.first().box.right() < totals.first().box.left());
+        QVERIFY(totals.first().box.right() < currencies.first().box.left());
+        QVERIFY(currencies.first().box.right() < dues.first().box.left());
+        QVERIFY(dues.first().box.right() < currencies.last().box.left());
     }
 
     void invoiceKindsWithoutCurrencyOrNumbers()

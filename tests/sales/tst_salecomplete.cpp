@@ -42,7 +42,8 @@ SaleCompleteInputs inputs(bool queued, bool needsReview, PemuLanguage language =
 
 SaleCompleteDialog* openDialog()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    // Dialogs are drawn inside their window: look among all widgets, not only windows.
+    for (QWidget* widget : QApplication::allWidgets()) {
         if (auto* dialog = qobject_cast<SaleCompleteDialog*>(widget); dialog && dialog->isVisible())
             return dialog;
     }
@@ -219,7 +220,7 @@ private Q_SLOTS:
                 auto* dialog = new SaleCompleteDialog(m_host.get(), inputs(queued, review, language));
                 dialog->show();
                 QTest::qWait(30);
-                QVERIFY(dialog->grab().save(QDir(folder).filePath(
+                QVERIFY(m_host->grab().save(QDir(folder).filePath(
                     QStringLiteral("%1_salecomplete_%2.png").arg(pemu::localeCode(language), QLatin1String(name)))));
                 dialog->cancelButton()->click();
             }

@@ -1,5 +1,6 @@
 // The rules of the sales history and of returns, without a window: labels, tiles, summary
 // cards, filter choices, the date-range proposal, permissions and the return request body.
+#include "core/widgets/BidiText.h"
 #include "features/sales/SaleHistory.h"
 #include "features/sales/SaleReturn.h"
 
@@ -54,14 +55,14 @@ private Q_SLOTS:
         const Json row = Json::parse(R"({"id":7,"customer_name":"Sara","date":"2026-12-14","payment_type":"card",
                                          "total":"12250.4","currency":null})");
         const sales::InvoiceTileTexts texts = sales::invoiceTileTexts(english, row, options());
-        QCOMPARE(texts.title, QStringLiteral("Invoice #7"));
-        QCOMPARE(texts.subtitle, QStringLiteral("Sara • 2026-12-14 • Card"));
-        QCOMPARE(texts.amount, QStringLiteral("12250 IQD"));
+        QCOMPARE(texts.title, QStringLiteral("Invoice ") + pemu::bidi::isolated(QStringLiteral("#7")));  // the code kept whole
+        QCOMPARE(pemu::bidi::withoutMarks(texts.subtitle), QStringLiteral("Sara • 2026-12-14 • Card"));
+        QCOMPARE(texts.amount, pemu::bidi::isolated(QStringLiteral("12250 IQD")));
         const Json usd = Json::parse(R"({"id":8,"invoice_no":"S-9","total":10.5,"currency":"USD"})");
         const sales::InvoiceTileTexts second = sales::invoiceTileTexts(english, usd, options(R"({"base_decimals":2})"));
-        QCOMPARE(second.title, QStringLiteral("Invoice #S-9"));
-        QCOMPARE(second.subtitle, QStringLiteral(" •  • "));
-        QCOMPARE(second.amount, QStringLiteral("10.50 USD"));
+        QCOMPARE(pemu::bidi::withoutMarks(second.title), QStringLiteral("Invoice #S-9"));
+        QCOMPARE(pemu::bidi::withoutMarks(second.subtitle), QStringLiteral(" •  • "));
+        QCOMPARE(pemu::bidi::withoutMarks(second.amount), QStringLiteral("10.50 USD"));
     }
 
     void summaryCardsUseTheBaseCurrencyWhenTheEntryHasNone()
@@ -106,7 +107,8 @@ private Q_SLOTS:
         QCOMPARE(proposal.start, QDate(2026, 12, 5));
         QCOMPARE(sales::dateRangeLabel(english, std::nullopt, std::nullopt), QStringLiteral("All dates"));
         QCOMPARE(sales::dateRangeLabel(english, QStringLiteral("2026-12-01"), QStringLiteral("2026-12-16")),
-                 QStringLiteral("2026-12-01 — 2026-12-16"));
+                 pemu::bidi::isolated(QStringLiteral("2026-12-01")) + QStringLiteral(" — ")
+                     + pemu::bidi::isolated(QStringLiteral("2026-12-16")));
     }
 
     void saleDetailsAreShownAsSent()
@@ -114,7 +116,7 @@ private Q_SLOTS:
         const Json detail = Json::parse(R"({"items":[{"name":"Paracetamol","quantity":2.0,"price":1500,"line_total":3000},
                                                      "x",{"quantity":1}],"total":4500,"currency":"IQD"})");
         const sales::SaleDetailTexts texts = sales::saleDetailTexts(english, detail, 1005, options());
-        QCOMPARE(texts.title, QStringLiteral("Invoice #1005"));
+        QCOMPARE(pemu::bidi::withoutMarks(texts.title), QStringLiteral("Invoice #1005"));
         QCOMPARE(texts.lines.size(), std::size_t(2));
         QCOMPARE(texts.lines[0].quantityAndPrice, QStringLiteral("2.0 × 1500 IQD"));
         QCOMPARE(texts.lines[0].lineTotal, QStringLiteral("3000"));

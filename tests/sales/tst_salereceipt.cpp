@@ -384,7 +384,9 @@ private Q_SLOTS:
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
         for (int page = 0; page < pages; ++page) {
             const QSizeF size = pemu::test::pdfPageSize(pdf, page);
-            QVERIFY(qAbs(size.width() - 226.77) < 0.5 && qAbs(size.height() - 623.62) < 0.5);
+            // 80 x 220 mm exactly, not the whole points the PDF writer rounds to.
+            QVERIFY2(qAbs(size.width() - 226.7717) < 0.001 && qAbs(size.height() - 623.6220) < 0.001,
+                     qPrintable(QStringLiteral("%1 x %2").arg(size.width(), 0, 'f', 4).arg(size.height(), 0, 'f', 4)));
             // Every page carries text, rendered (no empty page, no page of boxes only).
             QVERIFY(pemu::test::inkPixels(pemu::test::renderPdfPage(pdf, page, 72)) > 500);
         }
@@ -428,6 +430,84 @@ private Q_SLOTS:
         // Labels stand at the right, values at the left: both halves carry ink on every row.
         QVERIFY(pemu::test::inkPixels(page, QRect(0, 0, w / 2, page.height())) > 500);
         QVERIFY(pemu::test::inkPixels(page, QRect(w / 2, 0, w - w / 2, page.height())) > 500);
+    }
+
+    void partsOfALineKeepTheirReadingOrder_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("ku") << "ku";
+    }
+
+    // Where the words of a line stand on the page decides how it reads: an item's figures keep
+    // quantity, unit, "×" and price in that order whatever the unit's script, and the invoice
+    // code, the date and every amount read as written inside right-to-left receipts too.
+    void partsOfALineKeepTheirReadingOrder()
+    {
+        QFETCH(QString, language);
+        const Json receipt = Json::parse(R"({"invoice_no":"S-1-5901","date":"2026-12-14 10:30","items":[
+            {"name":"Amoxicillin","unit":"شريط","quantity":1,"price":142500,"line_total":142500}],
+            "total":142500,"paid_amount":142500,"due_amount":0,"currency":"IQD","payment_type":"cash"})");
+        const QByteArray pdf = receiptPdf(receipt, language);
+        const QList<pemu::test::PdfWord> words = pemu::test::pdfWords(pdf);
+        const auto find = [&](const QString& text) {
+            for (const pemu::test::PdfWord& word : words) {
+                if (word.text == text)
+                    return word;
+            }
+            return pemu::test::PdfWord{-1, {}, {}};
+        };
+        // The Arabic face's boxes are taller than the Latin one's: a line is where the centres lie
+        // within a few points of each other.
+        const auto sameLine = [](const pemu::test::PdfWord& a, const pemu::test::PdfWord& b) {
+            return qAbs(a.box.center().y() - b.box.center().y()) < 5;
+        };
+        // The codes come out whole, never as "S-1-5901#" or "14-12-2026".
+        QVERIFY2(find(QStringLiteral("#S-1-5901")).page == 0, qPrintable(language));
+        QVERIFY(find(QStringLiteral("2026-12-14")).page == 0);
+
+        // The figures line: "1 شريط × 142500" from left to right in English, the same parts in
+        // their reading order from right to left in the other two.
+        const pemu::test::PdfWord times = find(QStringLiteral("×"));
+        QVERIFY(times.page == 0);
+        QList<pemu::test::PdfWord> line;
+        for (const pemu::test::PdfWord& word : words) {
+            if (sameLine(word, times))
+                line.append(word);
+        }
+        std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
+        // The Arabic unit is not extracted from the PDF's text: the Latin words give the order,
+        // and the unit's ink must lie between the quantity and "×".
+        QStringList order;
+        for (const pemu::test::PdfWord& word : line)
+            order << word.text;
+        const bool english = language == QLatin1String("en");
+        const QStringList expected = english ? QStringList{"1", "×", "142500", "142500", "IQD"}
+                                             : QStringList{"142500", "IQD", "142500", "×", "1"};
+        QVERIFY2(order == expected, qPrintable(order.join(QLatin1Char('|'))));
+        const pemu::test::PdfWord& quantity = english ? line.first() : line.last();
+        const double from = english ? quantity.box.right() : times.box.right();
+        const double to = english ? times.box.left() : quantity.box.left();
+        const QImage page = pemu::test::renderPdfPage(pdf, 0, 144);
+        const QRect between = QRectF(QPointF(from + 1, times.box.top()) * 2, QPointF(to - 1, times.box.bottom()) * 2).toRect();
+        QVERIFY2(pemu::test::inkPixels(page, between) > 20, qPrintable(QString::number(pemu::test::inkPixels(page, between))));
+
+        // "142500 IQD" stays in that order on the total's line.
+        const pemu::test::PdfWord currency = [&] {
+            pemu::test::PdfWord last{-1, {}, {}};
+            for (const pemu::test::PdfWord& word : words) {
+                if (word.text == QLatin1String("IQD"))
+                    last = word;
+            }
+            return last;
+        }();
+        bool amountBefore = false;
+        for (const pemu::test::PdfWord& word : words) {
+            if (word.text == QLatin1String("0") && sameLine(word, currency) && word.box.right() < currency.box.left())
+                amountBefore = true;
+        }
+        QVERIFY2(amountBefore, "the due amount stands left of its currency");
     }
 
     void printingPutsTheReceiptInThePrintFolder()

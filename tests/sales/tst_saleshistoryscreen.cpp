@@ -1,5 +1,6 @@
 // The history mode of the sales screen as a user meets it: the filters, the summary cards, the
 // invoice list with "Load older invoices", the sale-detail dialog and the return dialog.
+#include "core/widgets/BidiText.h"
 #include "SalesTestScene.h"
 
 #include "core/widgets/DateRangeDialog.h"
@@ -35,7 +36,8 @@ namespace {
 template <typename Dialog>
 Dialog* visibleDialog()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    // Dialogs are drawn inside their window: look among all widgets, not only windows.
+    for (QWidget* widget : QApplication::allWidgets()) {
         if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
             return dialog;
     }
@@ -105,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(!m_screen->productsPane()->isVisible());
         QCOMPARE(m_screen->titleLabel()->text(), PemuStrings(PemuLanguage::english).saleHistory());
         QCOMPARE(pane.model()->rowCount(), 30);
-        QCOMPARE(pane.model()->data(pane.model()->index(0), Qt::DisplayRole).toString().left(9), QStringLiteral("Invoice #"));
+        QCOMPARE(pemu::bidi::withoutMarks(pane.model()->data(pane.model()->index(0), Qt::DisplayRole).toString()).left(9), QStringLiteral("Invoice #"));
         QVERIFY(pane.summaryCards()->isVisible());
         QCOMPARE(pane.summaryCards()->findChildren<QFrame*>(QStringLiteral("salesSummaryCard")).size(), 2);
         QVERIFY(pane.currencyBox()->isVisible());  // IQD and USD
@@ -160,13 +162,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((detail = visibleDialog<SaleDetailDialog>()) != nullptr, 20000);
         QVERIFY(detail->printButton() != nullptr);
         QVERIFY(detail->returnButton() != nullptr);
-        QVERIFY(detail->lineTexts().front().startsWith(QStringLiteral("Invoice #S-1-")));
+        QVERIFY(pemu::bidi::withoutMarks(detail->lineTexts().front()).startsWith(QStringLiteral("Invoice #S-1-")));
         keepScreenshot(detail, QStringLiteral("detail-en"));
         detail->returnButton()->click();
 
         SaleReturnDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = visibleDialog<SaleReturnDialog>()) != nullptr, 20000);
-        QVERIFY(dialog->windowTitle().startsWith(QStringLiteral("Return items • #S-1-")));
+        QVERIFY(pemu::bidi::withoutMarks(dialog->windowTitle()).startsWith(QStringLiteral("Return items • #S-1-")));
         QCOMPARE(dialog->refundBox()->currentData().toString(), QStringLiteral("cash"));
         // The reason takes 255 characters, not a 256th.
         dialog->reasonField()->setFocus();
@@ -236,7 +238,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_scene->server->requests("GET", "/sales").back().query.find("from=2026-12-01&to=2026-12-14")
                                      != std::string::npos,
                                  20000);
-        QTRY_COMPARE_WITH_TIMEOUT(pane.dateButton()->text(), QStringLiteral("2026-12-01 — 2026-12-14"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pemu::bidi::withoutMarks(pane.dateButton()->text()), QStringLiteral("2026-12-01 — 2026-12-14"), 20000);
         QVERIFY(pane.clearDatesButton()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(pane.clearDatesButton()->isEnabled(), 20000);  // disabled while the page loads
         pane.clearDatesButton()->click();
@@ -255,7 +257,51 @@ private Q_SLOTS:
         dialog->open();
         QVERIFY(dialog->printButton() == nullptr);
         QVERIFY(dialog->returnButton() == nullptr);
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Invoice #12"));
+        QCOMPARE(pemu::bidi::withoutMarks(dialog->windowTitle()), QStringLiteral("Invoice #12"));
+        dialog->cancelButton()->click();
+    }
+
+    // An Arabic detail dialog over its window: every line starts at the right edge, whether the
+    // item's name is Latin or Arabic, and the quantity line under it too; the dialog is a card
+    // inside the window, not a window of its own.
+    void detailLinesStartAtTheReadingEdge()
+    {
+        QWidget window;
+        window.resize(900, 700);
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const Json detail = Json::parse(R"({"invoice_no":"S-1-5901","currency":"IQD","total":3250,"due_amount":0,
+            "items":[{"name":"Amoxicillin 500","quantity":2,"price":1500,"line_total":3000},
+                     {"name":"باراسيتامول","quantity":1,"price":250,"line_total":250}]})");
+        const pemu::sales::SaleDetailTexts texts = pemu::sales::saleDetailTexts(
+            PemuStrings(PemuLanguage::arabic), detail, 5901, Json::parse(R"({"base_currency":"IQD"})"));
+        auto* dialog = new SaleDetailDialog(&window, PemuLanguage::arabic, texts, false, false);
+        dialog->open();
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isWindow());
+        QVERIFY(window.rect().contains(dialog->card()->geometry()));
+        for (const QString& text : {QStringLiteral("Amoxicillin 500"), QStringLiteral("باراسيتامول"),
+                                    QStringLiteral("2 × 1500 IQD")}) {
+            QLabel* found = nullptr;
+            for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (pemu::bidi::withoutMarks(label->text()) == text)
+                    found = label;
+            }
+            QVERIFY2(found, qPrintable(text));
+            const QImage image = found->grab().toImage();
+            int last = -1;
+            for (int x = 0; x < image.width(); ++x) {
+                for (int y = 0; y < image.height(); ++y) {
+                    if (qGray(image.pixel(x, y)) < 160)
+                        last = std::max(last, x);
+                }
+            }
+            // Ink up to the label's right edge, and the label at the card's right side.
+            QVERIFY2(last > image.width() - 12, qPrintable(QStringLiteral("%1: %2 of %3").arg(text).arg(last).arg(image.width())));
+            const QPoint right = found->mapTo(dialog->card(), QPoint(found->width(), 0));
+            QVERIFY2(right.x() > dialog->card()->width() * 2 / 3, qPrintable(text));
+        }
         dialog->cancelButton()->click();
     }
 

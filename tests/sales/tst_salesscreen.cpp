@@ -31,7 +31,8 @@ const Json kOpenRegister = Json::parse(R"({"id":41,"branch_id":1,"status":"open"
 template <typename Dialog>
 Dialog* visibleDialog()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    // Dialogs are drawn inside their window: look among all widgets, not only windows.
+    for (QWidget* widget : QApplication::allWidgets()) {
         if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
             return dialog;
     }
@@ -216,7 +217,7 @@ private Q_SLOTS:
                                                 Json::parse(R"({"base_currency":"IQD","base_decimals":0})"));
         QCOMPARE(dialog->valueTexts(),
                  QStringList({"100000 IQD", "250000 IQD", "0 IQD", "0 IQD", "350000 IQD", "347500 IQD", "-2500 IQD"}));
-        QCOMPARE(dialog->width(), 420);
+        QCOMPARE(dialog->card()->width(), 420);  // the card inside the window it dims
         delete dialog;
     }
 

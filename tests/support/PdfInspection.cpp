@@ -5,6 +5,8 @@
 #include <QPdfDocument>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QTemporaryDir>
 
 namespace pemu::test {
@@ -69,6 +71,29 @@ QStringList pdfEmbeddedFonts(const QByteArray& pdf)
         fonts << name;
     }
     return fonts;
+}
+
+QList<PdfWord> pdfWords(const QByteArray& pdf)
+{
+    const QString html = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8")}, pdf));
+    static const QRegularExpression token(QStringLiteral(
+        R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re"));
+    QList<PdfWord> words;
+    int page = -1;
+    for (auto it = token.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(0) == QLatin1String("<page ")) {
+            ++page;
+            continue;
+        }
+        const QPointF from(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF to(match.captured(3).toDouble(), match.captured(4).toDouble());
+        QString text = match.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        words.append(PdfWord{std::max(page, 0), text.normalized(QString::NormalizationForm_KC), QRectF(from, to)});
+    }
+    return words;
 }
 
 int pdfPageCount(const QByteArray& pdf)

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,15 @@ QString pdfText(const QByteArray& pdf, bool layout = false);
 
 // The names of the embedded fonts (pdffonts; subset prefixes removed).
 QStringList pdfEmbeddedFonts(const QByteArray& pdf);
+
+// The words of every page with their boxes (points, from the page's top left), as pdftotext
+// -bbox reports them: where a word stands decides which side of a line it reads on.
+struct PdfWord {
+    int page = 0;
+    QString text;
+    QRectF box;
+};
+QList<PdfWord> pdfWords(const QByteArray& pdf);
 
 int pdfPageCount(const QByteArray& pdf);
 QSizeF pdfPageSize(const QByteArray& pdf, int page);  // points

@@ -9,11 +9,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace pemu;
@@ -222,6 +224,75 @@ private Q_SLOTS:
         QVERIFY(bidi::inDirection(line, Qt::RightToLeft).isRightToLeft());
         QVERIFY(!bidi::inDirection(line, Qt::LeftToRight).isRightToLeft());
         QCOMPARE(bidi::isolated(QString()), QString());
+    }
+
+    void theEllipsisStandsWhereTheTextEnds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::LayoutDirection>("line");
+        QTest::addColumn<bool>("ellipsisOnTheRight");
+        QTest::newRow("Latin name on a right-to-left line")
+            << QStringLiteral("Amoxicillin 250 mg capsules for adults") << Qt::RightToLeft << true;
+        QTest::newRow("Arabic name on a left-to-right line")
+            << QStringLiteral("باراسيتامول 500 ملغ أقراص للكبار والصغار") << Qt::LeftToRight << false;
+    }
+
+    // Where the "…" of a cut name is drawn, by the x of its caret in a line laid out in the
+    // screen's direction: after the last letter the name keeps, in the name's own direction.
+    void theEllipsisStandsWhereTheTextEnds()
+    {
+        QFETCH(QString, text);
+        QFETCH(Qt::LayoutDirection, line);
+        QFETCH(bool, ellipsisOnTheRight);
+        const QFontMetrics metrics(QApplication::font());
+        const QString cut = bidi::elided(metrics, text, metrics.horizontalAdvance(text) / 2);
+        const qsizetype ellipsis = cut.indexOf(QChar(0x2026));
+        QVERIFY(ellipsis > 0);
+        QTextLayout layout(cut, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(line);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine laid = layout.createLine();
+        laid.setLineWidth(10000);
+        layout.endLayout();
+        // Carets inside the name (after its first and second letters) give the way it runs; the
+        // far edge of the ellipsis lies further that way, at the end of the name.
+        const qreal second = laid.cursorToX(2);
+        const qreal third = laid.cursorToX(3);
+        int at = int(ellipsis);
+        const qreal dots = laid.cursorToX(&at, QTextLine::Trailing);  // the far edge of the "…" itself
+        QCOMPARE(third > second, ellipsisOnTheRight);
+        QVERIFY2(ellipsisOnTheRight ? dots > third : dots < third,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(second).arg(third).arg(dots)));
+    }
+
+    // Right to left the icon of a labelled button keeps clear of the label's last letter; back
+    // to left to right, the button shows the icon its code set. An icon the code sets later is
+    // the one a change of direction starts from.
+    void aRightToLeftButtonKeepsItsIconOffTheLabel()
+    {
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        QPixmap glyph(18, 18);
+        glyph.fill(Qt::black);
+        auto* button = new QPushButton(QIcon(glyph), QStringLiteral("طباعة"), &window);
+        button->setIconSize(QSize(18, 18));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(button->iconSize(), QSize(22, 18));
+        window.setLayoutDirection(Qt::LeftToRight);
+        QTRY_COMPARE(button->iconSize(), QSize(18, 18));
+        QCOMPARE(button->icon().pixmap(18, 18).toImage().pixelColor(0, 0), QColor(Qt::black));
+
+        QPixmap other(18, 18);
+        other.fill(Qt::red);
+        button->setIcon(QIcon(other));
+        window.setLayoutDirection(Qt::RightToLeft);
+        QTRY_COMPARE(button->iconSize(), QSize(22, 18));
+        const QImage spaced = button->icon().pixmap(QSize(22, 18)).toImage();
+        QCOMPARE(spaced.pixelColor(spaced.width() - 1, 9), QColor(Qt::red));  // the new icon, at the far side
+        QCOMPARE(spaced.pixelColor(0, 9).alpha(), 0);                         // the gap on the label's side
     }
 
     void cappedScrollAreaTakesItsContentUpToTheCap_data()

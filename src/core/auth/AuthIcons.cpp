@@ -111,22 +111,6 @@ void paintEyeCrossed(QPainter& painter, const QRectF& box, const QColor& colour)
     });
 }
 
-void paintArrowForward(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    onGrid(painter, box, colour, [&] {
-        painter.drawPolygon(polygon({{12, 4}, {10.59, 5.41}, {16.17, 11}, {4, 11}, {4, 13}, {16.17, 13},
-                                     {10.59, 18.59}, {12, 20}, {20, 12}}));
-    });
-}
-
-void paintArrowBack(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    onGrid(painter, box, colour, [&] {
-        painter.drawPolygon(polygon({{12, 4}, {13.41, 5.41}, {7.83, 11}, {20, 11}, {20, 13}, {7.83, 13},
-                                     {13.41, 18.59}, {12, 20}, {4, 12}}));
-    });
-}
-
 void paintFingerprint(QPainter& painter, const QRectF& box, const QColor& colour)
 {
     onGrid(painter, box, colour, [&] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/PaintedIcons.h"
+
 #include "core/widgets/IconGrid.h"
 
 #include <QColor>
@@ -17,8 +19,8 @@ void paintPerson(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintLock(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintEye(QPainter& painter, const QRectF& box, const QColor& colour);         // password hidden
 void paintEyeCrossed(QPainter& painter, const QRectF& box, const QColor& colour);  // password shown
-void paintArrowForward(QPainter& painter, const QRectF& box, const QColor& colour);  // points right
-void paintArrowBack(QPainter& painter, const QRectF& box, const QColor& colour);     // points left
+using icons::paintArrowForward;
+using icons::paintArrowBack;
 void paintFingerprint(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintShield(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintLanguage(QPainter& painter, const QRectF& box, const QColor& colour);     // globe

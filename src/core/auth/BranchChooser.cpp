@@ -1,5 +1,6 @@
 #include "core/auth/BranchChooser.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/auth/AuthIcons.h"
 #include "core/widgets/WidgetPalette.h"
 
@@ -55,7 +56,7 @@ void BranchTile::paintEvent(QPaintEvent*)
                               : QRect(textStart, 0, width() - textStart - 16, height());
     painter.setPen(isEnabled() ? palette::ink() : palette::mutedInk());
     painter.setFont(font());
-    const QString name = painter.fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width());
+    const QString name = bidi::elided(painter.fontMetrics(), text(), textBox.width());
     painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), name);
 }
 

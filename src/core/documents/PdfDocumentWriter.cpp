@@ -339,7 +339,11 @@ private:
             double height = 0;
             const double size = header ? table.headerSize.value_or(table.size) : table.size;
             for (qsizetype c = 0; c < table.columns.size(); ++c) {
-                const QString cell = c < cells.size() ? cells[c] : QString();
+                // Each cell in a first-strong isolate: "#S-1-5901", "117500 IQD" and dates keep
+                // their own order in a right-to-left table, and an Arabic name in an English one.
+                const QString cell = c < cells.size() && !cells[c].isEmpty()
+                                         ? QChar(0x2068) + cells[c] + QChar(0x2069)
+                                         : QString();
                 const TextRun run{cell, size, header, header ? table.headerColour : QColor(Qt::black)};
                 texts.emplace_back(QList<TextRun>{run}, std::max(widths[c] - 2 * padX, 1.0),
                                    absolute(table.columns[c].align), m_document.direction, m_fonts, &m_writer);
@@ -430,6 +434,21 @@ void checkPage(const Document& document)
         throw DocumentError("The page of the document leaves no room inside its margins");
 }
 
+// The PDF writer states the page in whole points ("227 x 624" for an 80 x 220 mm roll): the
+// page box is written again with the exact size. Both numbers keep their width (six decimals
+// either way), so no offset of the file's cross-reference table moves.
+void writeExactPageBox(QByteArray& bytes, const QSizeF& page)
+{
+    const auto number = [](double value) { return QByteArray::number(value, 'f', 6); };
+    const QByteArray rounded = "/MediaBox [0 0 " + number(std::round(page.width())) + ' '
+                               + number(std::round(page.height())) + ']';
+    const QByteArray exact = "/MediaBox [0 0 " + number(page.width()) + ' ' + number(page.height()) + ']';
+    if (rounded.size() != exact.size() || rounded == exact)
+        return;
+    for (qsizetype at = bytes.indexOf(rounded); at >= 0; at = bytes.indexOf(rounded, at + exact.size()))
+        bytes.replace(at, exact.size(), exact);
+}
+
 }  // namespace
 
 QByteArray writePdf(const Document& document)
@@ -458,6 +477,7 @@ QByteArray writePdf(const Document& document)
         if (!painter.end())
             throw DocumentError("The PDF writer cannot finish the document");
     }
+    writeExactPageBox(bytes, document.pageSize);
     return bytes;
 }
 

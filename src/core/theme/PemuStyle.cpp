@@ -1,6 +1,8 @@
 #include "core/theme/PemuStyle.h"
 
 #include "core/theme/PemuTheme.h"
+#include "core/widgets/IconGrid.h"
+#include "core/widgets/PaintedIcons.h"
 
 #include <QComboBox>
 #include <QPainter>
@@ -48,8 +50,25 @@ int PemuStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidg
         return kHintBullet;
     case SH_ComboBox_Popup:
         return 0;  // the list opens below the box, not as a menu over it
+    case SH_DialogButtonBox_ButtonsHaveIcons:
+        return 0;  // no floppy disk on "Save", no red cross on "Cancel": the theme's buttons are text
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+}
+
+QIcon PemuStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
+{
+    // The month arrows of the date pickers and every other stock arrow: the app's own chevrons.
+    switch (icon) {
+    case SP_ArrowLeft:
+    case SP_ArrowBack:
+        return icons::icon(icons::paintChevronLeft, QColor::fromRgba(PemuTheme::text), 20);
+    case SP_ArrowRight:
+    case SP_ArrowForward:
+        return icons::icon(icons::paintChevronRight, QColor::fromRgba(PemuTheme::text), 20);
+    default:
+        return QProxyStyle::standardIcon(icon, option, widget);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
@@ -21,6 +22,45 @@
 namespace pemu {
 
 namespace {
+
+// Right to left, a button's label ends against its icon, and an Arabic word's last letter has
+// no side bearing to keep it off: the icon gets a few pixels of clear space on its text side.
+// The icon the code set is kept, so a change of direction starts again from it.
+void spaceIconFromLabel(QPushButton* button)
+{
+    constexpr int kGap = 4;
+    const qint64 ours = button->property("pemuSpacedIconKey").toLongLong();
+    QIcon icon = button->icon();
+    QSize size = button->iconSize();
+    if (ours != 0 && icon.cacheKey() == ours) {
+        icon = button->property("pemuIcon").value<QIcon>();
+        size = button->property("pemuIconSize").toSize();
+    }
+    if (icon.isNull() || button->text().isEmpty())
+        return;
+    button->setProperty("pemuIcon", QVariant::fromValue(icon));
+    button->setProperty("pemuIconSize", size);
+    if (button->layoutDirection() != Qt::RightToLeft) {
+        if (ours != 0 && button->icon().cacheKey() == ours) {
+            button->setIcon(icon);
+            button->setIconSize(size);
+        }
+        button->setProperty("pemuSpacedIconKey", QVariant());
+        return;
+    }
+    const qreal ratio = button->devicePixelRatioF();
+    QPixmap spaced(QSize(size.width() + kGap, size.height()) * ratio);
+    spaced.setDevicePixelRatio(ratio);
+    spaced.fill(Qt::transparent);
+    {
+        QPainter painter(&spaced);
+        painter.drawPixmap(kGap, 0, icon.pixmap(size, ratio));
+    }
+    const QIcon wide(spaced);
+    button->setIcon(wide);
+    button->setIconSize(QSize(size.width() + kGap, size.height()));
+    button->setProperty("pemuSpacedIconKey", wide.cacheKey());
+}
 
 constexpr int kHintPixelSize = 12;
 constexpr char kStartAligned[] = "pemuStartAligned";
@@ -154,6 +194,8 @@ bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
         syncAccessibleName(widget);
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
             polishLineEdit(edit);
+        else if (auto* button = qobject_cast<QPushButton*>(widget))
+            spaceIconFromLabel(button);
         else if (auto* box = qobject_cast<QComboBox*>(widget)) {
             // The list's rows take the style sheet's row height and padding only through a
             // styled delegate.
@@ -172,6 +214,8 @@ bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
     case QEvent::LayoutDirectionChange:
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
             alignToStart(edit);
+        else if (auto* button = qobject_cast<QPushButton*>(widget))
+            spaceIconFromLabel(button);
         break;
     case QEvent::Resize:
         if (qobject_cast<QLineEdit*>(widget) != nullptr) {

@@ -17,6 +17,7 @@ namespace pemu {
 //   - a drop-down's list opens in the drop-down's own direction (Qt gives popups the
 //     application's direction, left to right);
 //   - menus get a see-through window, so their rounded corners stay round;
+//   - right to left, a button's icon keeps a gap from its label's last letter;
 //   - an icon-only button or a field without a label is named for screen readers by its
 //     tooltip or hint (AccessibleNames).
 // Installed on the application by PemuTheme::applyToApplication().

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -24,6 +26,12 @@ QString joinIsolated(const QStringList& parts, const QString& separator);
 // isolates has no strong letter of its own, and a label lays such a line out left to right:
 // the mark makes it follow the screen's direction, so the first part stands at the start edge.
 QString inDirection(const QString& line, Qt::LayoutDirection direction);
+
+// The text cut with an ellipsis to fit `width`, in an isolate: the ellipsis stands where the
+// text itself ends (at the right of a Latin name in a right-to-left line, at the left of an
+// Arabic name in a left-to-right one), not where the line ends.
+QString elided(const QFontMetrics& metrics, const QString& text, int width);
+QString elided(const QFontMetricsF& metrics, const QString& text, qreal width);
 
 // The text without isolates and direction marks, for comparing what a user reads.
 QString withoutMarks(QString text);

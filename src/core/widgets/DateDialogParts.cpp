@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLocale>
+#include <QTextCharFormat>
 
 namespace pemu::datedialog {
 
@@ -21,6 +22,12 @@ QCalendarWidget* makeCalendar(QWidget* parent, const QDate& first, const QDate& 
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
     calendar->setDateRange(first, last);
+    // No day is marked as a weekend: the weekend differs from shop to shop (Friday and Saturday
+    // in most of the region), and red Saturdays and Sundays would be wrong here.
+    QTextCharFormat plain;
+    plain.setForeground(palette::ink());
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        calendar->setWeekdayTextFormat(Qt::DayOfWeek(day), plain);
     return calendar;
 }
 

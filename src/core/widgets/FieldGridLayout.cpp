@@ -34,6 +34,25 @@ void FieldGridLayout::setBreakpoints(Breakpoints breakpoints)
     invalidate();
 }
 
+void FieldGridLayout::setColumnRule(ColumnRule rule)
+{
+    m_rule = std::move(rule);
+    invalidate();
+}
+
+void FieldGridLayout::setEqualRowHeights(bool equal)
+{
+    m_equalRows = equal;
+    invalidate();
+}
+
+int FieldGridLayout::columnsFor(int width) const
+{
+    if (m_rule)
+        return std::max(1, m_rule(width));
+    return width >= m_breakpoints.threeColumns ? 3 : width >= m_breakpoints.twoColumns ? 2 : 1;
+}
+
 void FieldGridLayout::addItem(QLayoutItem* item)
 {
     m_items.append(item);
@@ -91,40 +110,49 @@ int FieldGridLayout::arrange(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
     const Breakpoints& b = m_breakpoints;
-    const int columns = area.width() >= b.threeColumns ? 3 : area.width() >= b.twoColumns ? 2 : 1;
+    const int columns = columnsFor(area.width());
     if (apply)
         m_columns = columns;
     const double boxWidth = std::max(0.0, (area.width() - (columns - 1) * double(b.columnGap)) / columns);
     const Qt::LayoutDirection direction =
         parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
+    QList<QLayoutItem*> visible;
+    for (QLayoutItem* item : m_items) {
+        if (!item->isEmpty())
+            visible.append(item);
+    }
 
     int y = area.y();
-    int rowHeight = 0;
-    int column = 0;
-    bool any = false;
-    for (QLayoutItem* item : m_items) {
-        if (item->isEmpty())
-            continue;
-        if (column == columns) {
-            y += rowHeight + b.rowGap;
-            rowHeight = 0;
-            column = 0;
+    for (qsizetype start = 0; start < visible.size(); start += columns) {
+        const qsizetype end = std::min<qsizetype>(start + columns, visible.size());
+        struct Box {
+            int left, width, height;
+        };
+        QList<Box> boxes;
+        int rowHeight = 0;
+        for (qsizetype i = start; i < end; ++i) {
+            const int column = int(i - start);
+            // Edges are rounded from exact positions so the boxes fill the row without drift.
+            const int left = area.x() + int(std::lround(column * (boxWidth + b.columnGap)));
+            const int right = area.x() + int(std::lround(column * (boxWidth + b.columnGap) + boxWidth));
+            QLayoutItem* item = visible.at(i);
+            const int height = item->hasHeightForWidth() ? item->heightForWidth(right - left) : item->sizeHint().height();
+            boxes.append(Box{left, right - left, height});
+            rowHeight = std::max(rowHeight, height);
         }
-        // Edges are rounded from exact positions so the boxes fill the row without drift.
-        const int left = area.x() + int(std::lround(column * (boxWidth + b.columnGap)));
-        const int right = area.x() + int(std::lround(column * (boxWidth + b.columnGap) + boxWidth));
-        const int width = right - left;
-        const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
         if (apply) {
-            const QRect logical(left, y, width, height);
-            item->setGeometry(QStyle::visualRect(direction, area, logical));
+            for (qsizetype i = start; i < end; ++i) {
+                const Box& box = boxes.at(i - start);
+                const QRect logical(box.left, y, box.width, m_equalRows ? rowHeight : box.height);
+                visible.at(i)->setGeometry(QStyle::visualRect(direction, area, logical));
+            }
         }
-        rowHeight = std::max(rowHeight, height);
-        ++column;
-        any = true;
+        y += rowHeight;
+        if (end < visible.size())
+            y += b.rowGap;
     }
     const QMargins m = contentsMargins();
-    return (any ? y + rowHeight : area.y()) - rect.y() + m.bottom();
+    return y - rect.y() + m.bottom();
 }
 
 }  // namespace pemu

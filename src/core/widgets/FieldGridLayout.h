@@ -3,10 +3,14 @@
 #include <QLayout>
 #include <QList>
 
+#include <functional>
+
 namespace pemu {
 
-// The filter panel's field grid: 1, 2 or 3 equal columns chosen from the grid's own width, fields
-// in the caller's order from the start edge, each as high as it wants to be.
+// A grid of equal columns whose count comes from the grid's own width, items in the caller's
+// order from the start edge, wrapping into rows. The filter panel's fields take 1, 2 or 3 columns
+// and each is as high as it wants to be; the dashboard's cards follow a rule of their own and
+// every card takes its row's height.
 class FieldGridLayout : public QLayout {
 public:
     static constexpr int kGap = 9;
@@ -25,6 +29,11 @@ public:
         int rowGap = kGap;
     };
     void setBreakpoints(Breakpoints breakpoints);
+    // A rule of its own for the column count (at least 1) in place of the breakpoints' one.
+    using ColumnRule = std::function<int(double availableWidth)>;
+    void setColumnRule(ColumnRule rule);
+    // Every item as high as the tallest of its row, rather than as high as it wants to be.
+    void setEqualRowHeights(bool equal);
     // Column count of the last arrangement.
     int columnCount() const { return m_columns; }
 
@@ -41,10 +50,13 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
+    int columnsFor(int width) const;
     int arrange(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> m_items;
     Breakpoints m_breakpoints;
+    ColumnRule m_rule;
+    bool m_equalRows = false;
     mutable int m_columns = 1;
 };
 

@@ -1,5 +1,7 @@
 #include "core/widgets/IconGrid.h"
 
+#include <QToolButton>
+
 #include <QPen>
 #include <QPixmap>
 
@@ -36,6 +38,19 @@ QIcon icon(Painter paint, const QColor& colour, int size)
         result.addPixmap(pixmap);
     }
     return result;
+}
+
+QToolButton* iconButton(Painter paint, const QColor& colour, const QString& tip, QWidget* parent, int iconSize, int side)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(icon(paint, colour, iconSize));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setFixedSize(side, side);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
 }
 
 }  // namespace pemu::icons

@@ -8,6 +8,9 @@
 
 #include <initializer_list>
 
+class QToolButton;
+class QWidget;
+
 // The scaffolding every painted glyph shares: the 24-unit icon grid scaled to the box, a round
 // pen for outlines, and turning a glyph into a QIcon.
 namespace pemu::icons {
@@ -38,5 +41,9 @@ QPolygonF plusSign(qreal cx, qreal cy, qreal arm, qreal half);
 
 // The glyph as an icon of `size` logical pixels (sharp on high-density screens).
 QIcon icon(Painter paint, const QColor& colour, int size = 20);
+
+// A flat square button showing only the glyph, named for screen readers by its tooltip.
+QToolButton* iconButton(Painter paint, const QColor& colour, const QString& tip, QWidget* parent, int iconSize = 20,
+                        int side = 36);
 
 }  // namespace pemu::icons

@@ -23,6 +23,56 @@ void paintExpandMore(QPainter& painter, const QRectF& box, const QColor& colour)
     });
 }
 
+void paintChevronLeft(QPainter& painter, const QRectF& box, const QColor& colour)
+{
+    onGrid(painter, box, colour, [&] {
+        painter.drawPolygon(polygon({{15.41, 16.59}, {10.83, 12}, {15.41, 7.41}, {14, 6}, {8, 12}, {14, 18}}));
+    });
+}
+
+void paintChevronRight(QPainter& painter, const QRectF& box, const QColor& colour)
+{
+    onGrid(painter, box, colour, [&] {
+        painter.drawPolygon(polygon({{8.59, 16.59}, {13.17, 12}, {8.59, 7.41}, {10, 6}, {16, 12}, {10, 18}}));
+    });
+}
+
+void paintArrowBack(QPainter& painter, const QRectF& box, const QColor& colour)
+{
+    onGrid(painter, box, colour, [&] {
+        painter.drawPolygon(polygon({{12, 4}, {13.41, 5.41}, {7.83, 11}, {20, 11}, {20, 13}, {7.83, 13},
+                                     {13.41, 18.59}, {12, 20}, {4, 12}}));
+    });
+}
+
+void paintArrowForward(QPainter& painter, const QRectF& box, const QColor& colour)
+{
+    onGrid(painter, box, colour, [&] {
+        painter.drawPolygon(polygon({{12, 4}, {10.59, 5.41}, {16.17, 11}, {4, 11}, {4, 13}, {16.17, 13},
+                                     {10.59, 18.59}, {12, 20}, {20, 12}}));
+    });
+}
+
+void paintRefresh(QPainter& painter, const QRectF& box, const QColor& colour)
+{
+    onGrid(painter, box, colour, [&] {
+        useStroke(painter, colour, 2);
+        painter.drawArc(QRectF(5, 5, 14, 14), 60 * 16, 290 * 16);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawPolygon(polygon({{14, 3}, {20, 6.5}, {14, 10}}));
+    });
+}
+
+void paintClose(QPainter& painter, const QRectF& box, const QColor& colour)
+{
+    onGrid(painter, box, colour, [&] {
+        useStroke(painter, colour, 2);
+        painter.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
+        painter.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
+    });
+}
+
 void paintCheck(QPainter& painter, const QRectF& box, const QColor& colour)
 {
     onGrid(painter, box, colour, [&] {

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
 
 // The theme's colours and type as the shared widgets use them.
 namespace pemu::palette {
@@ -42,6 +43,14 @@ inline QFont font(const QFont& base, int pixelSize, int weight)
     f.setPixelSize(pixelSize);
     f.setWeight(QFont::Weight(weight));
     return f;
+}
+
+// The header row of the app's tables (reports, inventory): grey bold captions on white over a
+// thin rule, not the platform's raised buttons.
+inline QString tableHeaderStyleSheet()
+{
+    return QStringLiteral("QHeaderView::section{color:#5F6B7A;font-weight:bold;font-size:11px;background:white;"
+                          "border:none;border-bottom:1px solid #E2EAF0;padding:6px;}");
 }
 
 // The ring a painted control draws while it has the keyboard focus.

@@ -1,5 +1,6 @@
 #include "features/inventory/InventoryRules.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/util/NumberText.h"
 #include "core/util/UtcTime.h"
 #include "features/catalog/CatalogValues.h"
@@ -189,7 +190,7 @@ QString salesActivityText(const Json& product, QDate today, PemuLanguage languag
         return t(language, "لم يُبع بعد", "Never sold", "هێشتا نەفرۆشراوە");
     if (isStagnant(product, today))
         return t(language, "راكد · 90+ يوم", "Stagnant · 90+ days", "ڕاکد · 90+ ڕۆژ");
-    return t(language, "آخر بيع", "Last sale", "دوایین فرۆشتن") + QStringLiteral(": ") + dateText(*lastSale);
+    return t(language, "آخر بيع", "Last sale", "دوایین فرۆشتن") + QStringLiteral(": ") + bidi::isolated(dateText(*lastSale));
 }
 
 StockStatus stockStatus(const Json& product, QDate today)

@@ -1,5 +1,6 @@
 #include "features/purchases/PurchaseDetail.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/api/ApiAnswer.h"
 #include "core/util/NumberText.h"
 
@@ -39,14 +40,14 @@ PurchaseDetailView describePurchaseDetail(const Json& detail, long long purchase
     const QString dash = QStringLiteral("—");
     const QString currency = detailText(detail, "currency", QStringLiteral("IQD"));
     const auto amount = [&](const Json& map, const char* key) {
-        return detailText(map, key, QStringLiteral("0")) + QLatin1Char(' ') + currency;
+        return bidi::isolated(detailText(map, key, QStringLiteral("0")) + QLatin1Char(' ') + currency);
     };
 
     PurchaseDetailView view;
     const Json* supplier = detailMember(detail, "supplier");
     view.supplier = supplier ? detailText(*supplier, "name", dash) : dash;
-    view.subtitle = detailText(detail, "date", dash) + QStringLiteral(" • ") + tr("فاتورة", "Invoice", "پسووڵە")
-                    + QStringLiteral(" #") + detailText(detail, "id", QString::number(purchaseId));
+    view.subtitle = bidi::isolated(detailText(detail, "date", dash)) + QStringLiteral(" • ") + tr("فاتورة", "Invoice", "پسووڵە")
+                    + QLatin1Char(' ') + bidi::isolated(QStringLiteral("#") + detailText(detail, "id", QString::number(purchaseId)));
     view.facts = {
         {tr("حالة الدفع", "Payment status", "دۆخی پارەدان"), detailText(detail, "payment_status", dash)},
         {tr("طريقة الدفع", "Payment type", "جۆری پارەدان"), detailText(detail, "payment_type", dash)},
@@ -60,14 +61,18 @@ PurchaseDetailView describePurchaseDetail(const Json& detail, long long purchase
                 continue;
             PurchaseDetailView::Line line;
             line.name = detailMember(item, "name") ? detailText(item, "name") : detailText(item, "description", dash);
-            line.figures = detailText(item, "quantity", QStringLiteral("0")) + QLatin1Char(' ') + detailText(item, "unit")
-                           + QStringLiteral(" × ") + detailText(item, "cost", QStringLiteral("0")) + QLatin1Char(' ') + currency;
+            // Each part isolated, so an Arabic unit keeps its place between the numbers.
+            QStringList figures{detailText(item, "quantity", QStringLiteral("0"))};
+            if (const QString unit = detailText(item, "unit"); !unit.isEmpty())
+                figures << unit;
+            figures << QStringLiteral("×") << detailText(item, "cost", QStringLiteral("0")) + QLatin1Char(' ') + currency;
+            line.figures = bidi::joinIsolated(figures, QStringLiteral(" "));
             QStringList batch;
             for (const char* key : {"batch_no", "expiry_date"}) {
                 if (const QString part = detailText(item, key); !part.isEmpty())
                     batch << part;
             }
-            line.batch = batch.join(QStringLiteral(" • "));
+            line.batch = bidi::joinIsolated(batch, QStringLiteral(" • "));
             line.total = amount(item, "line_total");
             view.lines.append(line);
         }

@@ -60,12 +60,13 @@ Paragraph centred(const QString& text, double size, bool bold, QColor colour = Q
     return paragraph;
 }
 
+// Isolated, so a right-to-left line keeps "2500 IQD" in that order instead of "IQD 2500".
 QString amount(double value, const QString& currency)
 {
-    return RetailSalePrinter::_format(value) + QLatin1Char(' ') + currency;
+    return bidi::isolated(RetailSalePrinter::_format(value) + QLatin1Char(' ') + currency);
 }
 
-void addItem(QList<Block>& blocks, const sales::ReceiptLine& item, const QString& currency, Qt::LayoutDirection direction)
+void addItem(QList<Block>& blocks, const sales::ReceiptLine& item, const QString& currency)
 {
     Paragraph name;
     name.runs = {TextRun{item.name, 8, true}};
@@ -78,10 +79,10 @@ void addItem(QList<Block>& blocks, const sales::ReceiptLine& item, const QString
     if (!item.unit.isEmpty())
         parts << item.unit;
     parts << QStringLiteral("×") << RetailSalePrinter::_format(item.price);
-    // Isolated, a Latin unit between two numbers keeps its place in a right-to-left line
-    // instead of joining the numbers into one left-to-right run.
-    const QString quantity = direction == Qt::RightToLeft ? bidi::joinIsolated(parts, QStringLiteral(" "))
-                                                          : parts.join(QLatin1Char(' '));
+    // Each part isolated: a unit in the other script than the line (a Latin unit in a
+    // right-to-left receipt, an Arabic one in an English receipt) keeps its place between the
+    // numbers instead of pulling the price next to the quantity.
+    const QString quantity = bidi::joinIsolated(parts, QStringLiteral(" "));
     SpreadRow figures;
     figures.start = {TextRun{quantity, 7, false}};
     figures.end = {TextRun{amount(item.lineTotal, currency), 7, true}};
@@ -137,13 +138,13 @@ Document RetailSalePrinter::receiptDocument(const Json& data, const QString& lan
     }
     if (receipt.status == QLatin1String("draft"))
         blocks.append(centred(label("مسودة غير معتمدة", "Unconfirmed draft", "ڕەشنووسی پشتڕاستنەکراو"), 8, true, kDraftRed));
-    blocks.append(_row(label("رقم الفاتورة", "Invoice", "پسووڵە"), QStringLiteral("#") + receipt.number));
-    blocks.append(_row(label("التاريخ", "Date", "بەروار"), receipt.date));
+    blocks.append(_row(label("رقم الفاتورة", "Invoice", "پسووڵە"), bidi::isolated(QStringLiteral("#") + receipt.number)));
+    blocks.append(_row(label("التاريخ", "Date", "بەروار"), bidi::isolated(receipt.date)));
     if (!receipt.customerName.trimmed().isEmpty())
         blocks.append(_row(label("الزبون", "Customer", "کڕیار"), receipt.customerName));
     blocks.append(Divider{});
     for (const sales::ReceiptLine& item : receipt.items)
-        addItem(blocks, item, receipt.currency, document.direction);
+        addItem(blocks, item, receipt.currency);
     blocks.append(Divider{});
     blocks.append(_row(label("الإجمالي", "Total", "کۆی گشتی"), amount(receipt.total, receipt.currency)));
     blocks.append(_row(label("المدفوع", "Paid", "دراو"), amount(receipt.paid, receipt.currency)));

@@ -1,5 +1,6 @@
 #include "features/sales/SaleHistory.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/api/ListPage.h"
 #include "core/util/NumberText.h"
 #include "features/sales/SalesValues.h"
@@ -52,10 +53,10 @@ InvoiceTileTexts invoiceTileTexts(const PemuStrings& strings, const Json& row, c
 {
     const SaleSummary sale(row);
     InvoiceTileTexts texts;
-    texts.title = strings.saleInvoice() + QStringLiteral(" #") + sale.invoiceText();
-    texts.subtitleParts = {sale.text("customer_name"), sale.text("date"), paymentTypeLabel(strings, field(row, "payment_type"))};
+    texts.title = strings.saleInvoice() + QLatin1Char(' ') + bidi::isolated(QStringLiteral("#") + sale.invoiceText());
+    texts.subtitleParts = {sale.text("customer_name"), bidi::isolated(sale.text("date")), paymentTypeLabel(strings, field(row, "payment_type"))};
     texts.subtitle = texts.subtitleParts.join(kBullet);
-    texts.amount = money(sale.amount("total"), options) + QLatin1Char(' ') + currencyOf(row, options);
+    texts.amount = bidi::isolated(money(sale.amount("total"), options) + QLatin1Char(' ') + currencyOf(row, options));
     return texts;
 }
 
@@ -113,7 +114,7 @@ QString dateRangeLabel(const PemuStrings& strings, const std::optional<QString>&
 {
     if (!from)
         return strings.saleAllDates();
-    return *from + QStringLiteral(" — ") + to.value_or(QString());
+    return bidi::isolated(*from) + QStringLiteral(" — ") + bidi::isolated(to.value_or(QString()));
 }
 
 HistoryRangeProposal historyRangeProposal(const std::optional<QString>& from, const std::optional<QString>& to,
@@ -134,7 +135,7 @@ SaleDetailTexts saleDetailTexts(const PemuStrings& strings, const Json& detail, 
 {
     SaleDetailTexts texts;
     const QString invoice = sentText(detail, "invoice_no");
-    texts.title = strings.saleInvoice() + QStringLiteral(" #") + (invoice.isEmpty() ? QString::number(saleId) : invoice);
+    texts.title = strings.saleInvoice() + QLatin1Char(' ') + bidi::isolated(QStringLiteral("#") + (invoice.isEmpty() ? QString::number(saleId) : invoice));
     const QString currency = currencyOf(detail, options);
     const Json& items = field(detail, "items");
     if (items.is_array()) {

@@ -1,5 +1,6 @@
 #include "features/workspace/DashboardParts.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/theme/PemuTheme.h"
 #include "core/widgets/ElidedTextLabel.h"
 #include "core/widgets/FlowLayout.h"
@@ -327,7 +328,8 @@ void StockSnapshotCard::setState(int healthy, int low, int outOfStock, const QSt
 {
     const PemuLanguage language = strings.language();
     m_title->setText(strings.stockDistribution());
-    m_syncTime->setText(syncTime);
+    // Isolated, the date and the time keep their order in a right-to-left card.
+    m_syncTime->setText(bidi::isolated(syncTime));
     m_syncTime->setVisible(!syncTime.isEmpty());
     m_bar->setCounts(healthy, low, outOfStock);
     const QString separator = QStringLiteral(": ");
@@ -338,7 +340,7 @@ void StockSnapshotCard::setState(int healthy, int low, int outOfStock, const QSt
 
 QString StockSnapshotCard::syncTimeText() const
 {
-    return m_syncTime->isVisibleTo(this) ? m_syncTime->text() : QString();
+    return m_syncTime->isVisibleTo(this) ? bidi::withoutMarks(m_syncTime->text()) : QString();
 }
 
 QStringList StockSnapshotCard::legendTexts() const
@@ -393,7 +395,7 @@ void ModuleCard::paintEvent(QPaintEvent*)
     painter.setPen(palette::ink());
     const qreal room = width() - 2 * pad - tile - arrow - 2 * 14;
     painter.drawText(fromStart(pad + tile + 14, room), int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
-                     QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room));
+                     bidi::elided(QFontMetricsF(font), text(), room));
 }
 
 void ModuleCard::enterEvent(QEnterEvent* event)

@@ -225,9 +225,4 @@ void paintShopFront(QPainter& painter, const QRectF& box, const QColor& colour)
     authicons::paintStorefront(painter, box, colour);
 }
 
-void paintExpandMore(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    icons::paintExpandMore(painter, box, colour);
-}
-
 }  // namespace pemu::workspaceicons

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/PaintedIcons.h"
+
 #include "core/auth/AuthIcons.h"
 
 #include <QColor>
@@ -30,7 +32,7 @@ void paintRadioChecked(QPainter& painter, const QRectF& box, const QColor& colou
 void paintInfo(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintPharmacy(QPainter& painter, const QRectF& box, const QColor& colour);      // cross on a shop
 void paintShopFront(QPainter& painter, const QRectF& box, const QColor& colour);
-void paintExpandMore(QPainter& painter, const QRectF& box, const QColor& colour);
+using icons::paintExpandMore;
 
 // The glyph for the reading direction: `ltr` in left-to-right layouts, `rtl` otherwise.
 inline Painter directional(Qt::LayoutDirection direction, Painter ltr, Painter rtl)

@@ -1,5 +1,6 @@
 #include "features/workspace/WorkspaceNavigation.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/ElidedTextLabel.h"
 #include "core/widgets/SnackBar.h"
@@ -47,7 +48,7 @@ void paintTabLabel(QPainter& painter, const QWidget& cell, const QString& text, 
     const QFont font = palette::font(cell.font(), 9, current ? 800 : 600);
     const QFontMetricsF metrics(font);
     const qreal room = cell.width() - 4;
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    const QString shown = bidi::elided(metrics, text, room);
     painter.setFont(font);
     painter.setPen(current ? palette::primary() : colours::grey());
     painter.drawText(QPointF((cell.width() - metrics.horizontalAdvance(shown)) / 2.0, kLabelBaseline), shown);
@@ -130,7 +131,7 @@ void NavItem::paintEvent(QPaintEvent*)
     painter.setPen(textColour);
     const qreal room = area.width() - 19 - 12;
     const QRectF label = fromStart(area, 19 + 12, room, rtl);
-    const QString shown = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room);
+    const QString shown = bidi::elided(QFontMetricsF(font), text(), room);
     painter.drawText(label, int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)), shown);
     if (hasFocus()) {
         QPainterPath ring;
@@ -329,7 +330,7 @@ void MoreRow::paintEvent(QPaintEvent*)
     painter.setPen(palette::ink());
     const qreal room = area.width() - 22 - 16 - 20 - 8;
     painter.drawText(fromStart(area, 22 + 16, room, rtl), int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)),
-                     QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room));
+                     bidi::elided(QFontMetricsF(font), text(), room));
     if (hasFocus()) {
         QPainterPath ring;
         ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);

@@ -3,6 +3,7 @@
 #include "core/widgets/LanguageMenu.h"
 #include "core/theme/PemuTheme.h"
 #include "core/widgets/BottomSheet.h"
+#include "core/widgets/DialogFrame.h"
 #include "core/widgets/ElidedTextLabel.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/workspace/FullWebSystem.h"
@@ -58,8 +59,7 @@ PaintedButton::Look tonalLook(bool compact)
     return look;
 }
 
-// The card of the sign-out confirmation: white, rounded like the app's other dialogs, with a
-// soft shadow over the dimmed window.
+// The card of the sign-out confirmation: the app's dialog card over the dimmed window.
 class ConfirmationCard : public QWidget {
 public:
     using QWidget::QWidget;
@@ -69,16 +69,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
-        painter.setBrush(Qt::NoBrush);
-        for (int i = 1; i <= 6; ++i) {
-            painter.setPen(QPen(QColor(20, 40, 63, 12 - i), 1.5));
-            painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 28 + i, 28 + i);
-        }
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette::surface());
-        painter.drawRoundedRect(card, 28, 28);
+        paintDialogCard(painter, QRectF(rect()).adjusted(margin, margin, -margin, -margin));
     }
 };
 

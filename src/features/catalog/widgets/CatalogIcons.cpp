@@ -89,15 +89,6 @@ void paintSearch(QPainter& painter, const QRectF& box, const QColor& colour)
     });
 }
 
-void paintClose(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    onGrid(painter, box, colour, [&] {
-        useStroke(painter, colour, 2);
-        painter.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
-        painter.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
-    });
-}
-
 void paintFilterOff(QPainter& painter, const QRectF& box, const QColor& colour)
 {
     onGrid(painter, box, colour, [&] {
@@ -127,20 +118,6 @@ void paintMedication(QPainter& painter, const QRectF& box, const QColor& colour)
         cross.addRect(QRectF(11, 10.5, 2, 7.5));
         cross.addRect(QRectF(8.25, 13.25, 7.5, 2));
         painter.drawPath(bottle.subtracted(cross.simplified()));
-    });
-}
-
-void paintChevronRight(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    onGrid(painter, box, colour, [&] {
-        painter.drawPolygon(polygon({{8.59, 16.59}, {13.17, 12}, {8.59, 7.41}, {10, 6}, {16, 12}, {10, 18}}));
-    });
-}
-
-void paintChevronLeft(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    onGrid(painter, box, colour, [&] {
-        painter.drawPolygon(polygon({{15.41, 16.59}, {10.83, 12}, {15.41, 7.41}, {14, 6}, {8, 12}, {14, 18}}));
     });
 }
 

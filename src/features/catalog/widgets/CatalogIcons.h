@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/PaintedIcons.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QRectF>
@@ -16,12 +18,12 @@ void paintCloudOff(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintCloudDone(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintInfo(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintSearch(QPainter& painter, const QRectF& box, const QColor& colour);
-void paintClose(QPainter& painter, const QRectF& box, const QColor& colour);
+using icons::paintClose;
 void paintFilterOff(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintInventory(QPainter& painter, const QRectF& box, const QColor& colour);   // storage box
 void paintMedication(QPainter& painter, const QRectF& box, const QColor& colour);  // pill bottle
-void paintChevronRight(QPainter& painter, const QRectF& box, const QColor& colour);
-void paintChevronLeft(QPainter& painter, const QRectF& box, const QColor& colour);
+using icons::paintChevronRight;
+using icons::paintChevronLeft;
 void paintEdit(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintPause(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintDelete(QPainter& painter, const QRectF& box, const QColor& colour);  // bin

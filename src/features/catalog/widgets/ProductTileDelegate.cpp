@@ -1,5 +1,6 @@
 #include "features/catalog/widgets/ProductTileDelegate.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/localization/PemuStrings.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/CatalogFilter.h"
@@ -62,7 +63,7 @@ void drawLine(QPainter& painter, const QRect& box, Qt::LayoutDirection direction
 {
     painter.setFont(font);
     painter.setPen(colour);
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width());
+    const QString shown = bidi::elided(QFontMetrics(font), text, box.width());
     painter.drawText(box, int(QStyle::visualAlignment(direction, alignment | Qt::AlignVCenter)) | Qt::TextSingleLine,
                      shown);
 }
@@ -177,7 +178,7 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QString badge = strings.expired();
     const int badgeWidth = expired ? badgeMetrics.horizontalAdvance(badge) + 14 : 0;
     const int nameRoom = std::max(0, available - (expired ? badgeWidth + 6 : 0));
-    const QString name = nameMetrics.elidedText(texts.name, Qt::ElideRight, nameRoom);
+    const QString name = bidi::elided(nameMetrics, texts.name, nameRoom);
     const int nameWidth = std::min(nameRoom, nameMetrics.horizontalAdvance(name) + 1);
     drawLine(*painter, visual(QRect(textStart, y, nameWidth, lineHeight(fonts.name))), direction, Qt::AlignLeft,
              fonts.name, palette::ink(), name);

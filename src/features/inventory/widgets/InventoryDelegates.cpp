@@ -1,5 +1,6 @@
 #include "features/inventory/widgets/InventoryDelegates.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/localization/PemuStrings.h"
 #include "core/util/NumberText.h"
 #include "core/widgets/WidgetPalette.h"
@@ -45,7 +46,7 @@ void InventoryBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const int room = option.rect.width() - 8;
     const int width = std::min(size.width(), room);
     // Shortened only when the column is too narrow for the whole word.
-    const QString shown = size.width() <= room ? text : painter->fontMetrics().elidedText(text, Qt::ElideRight, room - 16);
+    const QString shown = size.width() <= room ? text : bidi::elided(painter->fontMetrics(), text, room - 16);
     const bool rtl = option.direction == Qt::RightToLeft;
     const QRect box = along(option.rect, 4, width, option.rect.center().y() - size.height() / 2, size.height(), rtl);
     style::paintBadge(*painter, box, shown, colour.value<QColor>());
@@ -112,11 +113,11 @@ void InventoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setFont(palette::font(option.font, 14, QFont::DemiBold));
     painter->setPen(style::dark());
     painter->drawText(along(inner, textFrom, textWidth, inner.top(), 20, rtl), textAlign,
-                      painter->fontMetrics().elidedText(name, Qt::ElideRight, textWidth));
+                      bidi::elided(painter->fontMetrics(), name, textWidth));
     painter->setFont(palette::font(option.font, 12, QFont::Normal));
     painter->setPen(style::grey());
     painter->drawText(along(inner, textFrom, textWidth, inner.top() + 22, 18, rtl), textAlign,
-                      painter->fontMetrics().elidedText(detail, Qt::ElideRight, textWidth));
+                      bidi::elided(painter->fontMetrics(), detail, textWidth));
 
     // The badges under the text.
     painter->setFont(palette::font(option.font, 11, QFont::DemiBold));

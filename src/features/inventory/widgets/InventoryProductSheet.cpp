@@ -1,8 +1,10 @@
 #include "features/inventory/widgets/InventoryProductSheet.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/localization/PemuStrings.h"
 #include "core/util/NumberText.h"
 #include "core/widgets/BottomSheet.h"
+#include "features/catalog/widgets/CatalogIcons.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/CatalogValues.h"
 #include "features/inventory/InventoryRules.h"
@@ -11,6 +13,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -43,6 +47,45 @@ QLabel* label(const QString& text, int size, int weight, const QColor& colour, Q
     return l;
 }
 
+// A line of the sheet that starts at the sheet's start edge whatever its script: a Latin unit
+// name in an Arabic sheet stands where an Arabic one does.
+QLabel* startLabel(const QString& text, int size, int weight, const QColor& colour, QWidget* parent)
+{
+    QLabel* l = label(bidi::inDirection(bidi::isolated(text), parent->layoutDirection()), size, weight, colour, parent);
+    l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    l->setWordWrap(true);
+    return l;
+}
+
+// A value at the row's end edge (a quantity, a barcode), read as written.
+QLabel* endLabel(const QString& text, int size, int weight, const QColor& colour, QWidget* parent)
+{
+    QLabel* l = label(bidi::isolated(text), size, weight, colour, parent);
+    l->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    return l;
+}
+
+// The batch's glyph, a box in a tinted circle: red for an expired batch.
+QLabel* batchMark(bool expired, QWidget* parent)
+{
+    const QColor colour = expired ? style::red() : style::blue();
+    constexpr int side = 34;
+    QPixmap pixmap(side * 2, side * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette::withAlpha(colour, 0x22));
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    catalogicons::paintInventory(painter, QRectF(8, 8, side - 16, side - 16), colour);
+    painter.end();
+    auto* mark = new QLabel(parent);
+    mark->setPixmap(pixmap);
+    mark->setFixedSize(side, side);
+    return mark;
+}
+
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -64,12 +107,12 @@ QWidget* productSheetContent(const Json& product, QDate today, PemuLanguage lang
     layout->setSpacing(8);
 
     const Json* name = memberOf(product, "name");
-    layout->addWidget(label(orDash(textOf(name), name), 18, QFont::Bold, style::dark(), content));
+    layout->addWidget(startLabel(orDash(textOf(name), name), 18, QFont::Bold, style::dark(), content));
     const Json* code = memberOf(product, "code");
-    QString identity = orDash(textOf(code), code);
+    QStringList identity{orDash(textOf(code), code)};
     if (const Json* barcode = memberOf(product, "barcode"); barcode != nullptr && !barcode->is_null())
-        identity += QStringLiteral("  ·  ") + textOf(barcode);
-    layout->addWidget(label(identity, 13, QFont::Normal, style::grey(), content));
+        identity << textOf(barcode);
+    layout->addWidget(startLabel(bidi::joinIsolated(identity, QStringLiteral("  ·  ")), 13, QFont::Normal, style::grey(), content));
 
     auto* quantityCard = new QFrame(content);
     quantityCard->setObjectName(QStringLiteral("inventoryQuantityCard"));
@@ -86,15 +129,17 @@ QWidget* productSheetContent(const Json& product, QDate today, PemuLanguage lang
         layout->addWidget(label(strings.inventorySellingUnits(), 15, QFont::Bold, style::dark(), content));
         for (const Json& unit : unitList) {
             auto* row = new QHBoxLayout;
+            row->setSpacing(12);
             auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
             const Json* unitName = memberOf(unit, "name");
-            texts->addWidget(label(orDash(textOf(unitName), unitName), 13, QFont::DemiBold, style::dark(), content));
+            texts->addWidget(startLabel(orDash(textOf(unitName), unitName), 13, QFont::DemiBold, style::dark(), content));
             const Json* factor = memberOf(unit, "factor");
             const QString factorText = factor == nullptr || factor->is_null() ? QStringLiteral("1") : textOf(factor);
-            texts->addWidget(label(strings.inventoryPackFactor() + QStringLiteral(": ") + factorText, 12, QFont::Normal,
-                                   style::grey(), content));
+            texts->addWidget(startLabel(strings.inventoryPackFactor() + QStringLiteral(": ") + bidi::isolated(factorText), 12,
+                                        QFont::Normal, style::grey(), content));
             row->addLayout(texts, 1);
-            row->addWidget(label(textOf(memberOf(unit, "barcode")), 12, QFont::Normal, style::grey(), content));
+            row->addWidget(endLabel(textOf(memberOf(unit, "barcode")), 12, QFont::Normal, style::grey(), content));
             layout->addLayout(row);
         }
     }
@@ -116,23 +161,21 @@ QWidget* productSheetContent(const Json& product, QDate today, PemuLanguage lang
         first = false;
         const bool expired = isExpiredBatch(batch, today);
         auto* row = new QHBoxLayout;
-        auto* marker = new QLabel(content);
-        marker->setFixedSize(10, 10);
-        marker->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;")
-                                  .arg((expired ? style::red() : style::blue()).name()));
-        row->addWidget(marker, 0, Qt::AlignTop);
+        row->setSpacing(12);
+        row->addWidget(batchMark(expired, content), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
         const Json* number = memberOf(batch, "batch_no");
         const QString numberText = textOf(number);
-        texts->addWidget(label(numberText.isEmpty() ? strings.inventoryNoBatchNumber() : numberText, 13, QFont::DemiBold,
-                               style::dark(), content));
+        texts->addWidget(startLabel(numberText.isEmpty() ? strings.inventoryNoBatchNumber() : numberText, 13,
+                                    QFont::DemiBold, style::dark(), content));
         const Json* expiry = memberOf(batch, "expiry_date");
-        QString expiryLine = strings.inventorySheetExpiry() + QStringLiteral(": ") + orDash(textOf(expiry), expiry);
+        QString expiryLine = strings.inventorySheetExpiry() + QStringLiteral(": ") + bidi::isolated(orDash(textOf(expiry), expiry));
         if (expired)
             expiryLine += QStringLiteral("  ·  ") + strings.inventorySheetExpired();
-        texts->addWidget(label(expiryLine, 12, QFont::Normal, expired ? style::red() : style::grey(), content));
+        texts->addWidget(startLabel(expiryLine, 12, QFont::Normal, expired ? style::red() : style::grey(), content));
         row->addLayout(texts, 1);
-        row->addWidget(label(quantityText(batchQuantity(batch)), 14, QFont::Bold, style::dark(), content));
+        row->addWidget(endLabel(quantityText(batchQuantity(batch)), 14, QFont::Bold, style::dark(), content));
         layout->addLayout(row);
     }
     layout->addStretch(1);

@@ -1,5 +1,6 @@
 #include "features/inventory/widgets/RetailInventoryScreen.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/auth/AuthIcons.h"
 #include "core/localization/PemuStrings.h"
 #include "core/util/DetachedTask.h"
@@ -391,6 +392,7 @@ QWidget* RetailInventoryScreen::buildResults()
                                           "QTableView::item { padding: 0 8px; border-bottom: 1px solid #EEF1F5; }"));
     m_table->verticalHeader()->setDefaultSectionSize(44);
     QHeaderView* header = m_table->horizontalHeader();
+    header->setStyleSheet(palette::tableHeaderStyleSheet());
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setStretchLastSection(true);
@@ -536,7 +538,7 @@ QString RetailInventoryScreen::updatedLabel() const
         if (const std::optional<UtcTime> time = UtcTime::parse(syncedAt.get_ref<const std::string&>()))
             when = time->toQDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     }
-    return QStringLiteral("  ·  ") + PemuStrings(m_inputs.language).inventoryUpdated() + QLatin1Char(' ') + when;
+    return QStringLiteral("  ·  ") + PemuStrings(m_inputs.language).inventoryUpdated() + QLatin1Char(' ') + bidi::isolated(when);
 }
 
 void RetailInventoryScreen::redrawRows()

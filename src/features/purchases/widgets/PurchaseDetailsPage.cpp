@@ -1,9 +1,12 @@
 #include "features/purchases/widgets/PurchaseDetailsPage.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/api/RetailApi.h"
 #include "core/api/RetailApiException.h"
 #include "core/localization/PemuStrings.h"
 #include "core/widgets/CircularSpinner.h"
+#include "core/widgets/IconGrid.h"
+#include "core/widgets/PaintedIcons.h"
 #include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/purchases/PurchaseDetail.h"
@@ -29,6 +32,15 @@ QLabel* detailsLabel(const QString& text, QWidget* parent, int size = 14, int we
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(palette::sized(size, weight));
+    return label;
+}
+
+// A text that starts at the page's start edge whatever its script: a Latin supplier name on
+// an Arabic page stands at the right like an Arabic one.
+QLabel* startLabel(const QString& text, QWidget* parent, int size = 14, int weight = QFont::Normal)
+{
+    QLabel* label = detailsLabel(bidi::inDirection(bidi::isolated(text), parent->layoutDirection()), parent, size, weight);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     return label;
 }
 
@@ -80,12 +92,11 @@ PurchaseDetailsPage::PurchaseDetailsPage(QWidget* anchor, PurchaseDetailsInputs 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(16, 12, 16, 16);
     auto* bar = new QHBoxLayout;
-    m_back = new QToolButton(this);
-    m_back->setArrowType(m_inputs.language == PemuLanguage::english ? Qt::LeftArrow : Qt::RightArrow);
-    m_back->setAccessibleName(strings.purchaseDetailsBack());
-    m_back->setToolTip(strings.purchaseDetailsBack());
+    // The same back arrow as the composer's: it points to the start edge.
+    m_back = icons::iconButton(layoutDirection() == Qt::RightToLeft ? icons::paintArrowForward : icons::paintArrowBack,
+                               palette::ink(), strings.purchaseDetailsBack(), this, 22, 40);
     bar->addWidget(m_back);
-    bar->addWidget(detailsLabel(strings.purchaseDetailsTitle() + QStringLiteral(" #") + QString::number(m_inputs.purchaseId), this,
+    bar->addWidget(detailsLabel(strings.purchaseDetailsTitle() + QLatin1Char(' ') + bidi::isolated(QStringLiteral("#") + QString::number(m_inputs.purchaseId)), this,
                               18, QFont::Bold),
                    1);
     m_print = new QPushButton(strings.purchaseDetailsPrint(), this);
@@ -209,8 +220,8 @@ void PurchaseDetailsPage::buildCards()
 
     QWidget* facts = detailsSurface(m_body);
     auto* factsLayout = new QVBoxLayout(facts);
-    factsLayout->addWidget(detailsLabel(view.supplier, facts, 22, QFont::Black));
-    auto* subtitle = detailsLabel(view.subtitle, facts, 13);
+    factsLayout->addWidget(startLabel(view.supplier, facts, 22, QFont::Black));
+    auto* subtitle = startLabel(view.subtitle, facts, 13);
     subtitle->setStyleSheet(QStringLiteral("color: #64748B;"));
     factsLayout->addWidget(subtitle);
     auto* rule = new QFrame(facts);
@@ -228,12 +239,12 @@ void PurchaseDetailsPage::buildCards()
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 4, 0, 4);
         auto* texts = new QVBoxLayout;
-        texts->addWidget(detailsLabel(line.name, row, 14, QFont::Black));
-        auto* figures = detailsLabel(line.figures, row, 12);
+        texts->addWidget(startLabel(line.name, row, 14, QFont::Black));
+        auto* figures = startLabel(line.figures, row, 12);
         figures->setStyleSheet(QStringLiteral("color: #64748B;"));
         texts->addWidget(figures);
         if (!line.batch.isEmpty()) {
-            auto* batch = detailsLabel(line.batch, row, 11);
+            auto* batch = startLabel(line.batch, row, 11);
             batch->setStyleSheet(QStringLiteral("color: #64748B;"));
             texts->addWidget(batch);
         }

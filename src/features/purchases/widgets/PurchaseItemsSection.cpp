@@ -37,15 +37,7 @@ constexpr int kMatchesHeight = 230;
 
 QToolButton* iconButton(icons::Painter glyph, const QColor& colour, const QString& tip, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setIcon(icons::icon(glyph, colour, 20));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    button->setFixedSize(36, 36);
-    button->setFocusPolicy(Qt::StrongFocus);
-    return button;
+    return icons::iconButton(glyph, colour, tip, parent);
 }
 
 QFrame* divider(QWidget* parent)

@@ -1,7 +1,10 @@
 #include "features/purchases/widgets/PurchaseListParts.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/localization/PemuStrings.h"
 #include "core/util/NumberText.h"
+#include "core/widgets/IconGrid.h"
+#include "core/widgets/PaintedIcons.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/purchases/PurchaseListRules.h"
 
@@ -59,13 +62,13 @@ QVariant PurchaseListModel::data(const QModelIndex& index, int role) const
         return supplier != row.end() ? purchaseListText(*supplier, "name", QStringLiteral("—")) : QStringLiteral("—");
     };
     const auto subtitle = [&] {
-        return t(m_language, "فاتورة", "Invoice", "فاتورة") + QStringLiteral(" #") + purchaseListText(row, "id")
-               + QStringLiteral(" • ") + purchaseListText(row, "date") + QStringLiteral(" • ")
+        return t(m_language, "فاتورة", "Invoice", "فاتورة") + QLatin1Char(' ') + bidi::isolated(QStringLiteral("#") + purchaseListText(row, "id"))
+               + QStringLiteral(" • ") + bidi::isolated(purchaseListText(row, "date")) + QStringLiteral(" • ")
                + purchaseListText(row, "items_count", QStringLiteral("0"));
     };
     const auto amount = [&] {
-        return purchaseListText(row, "total_amount", QStringLiteral("0")) + QLatin1Char(' ')
-               + purchaseListText(row, "currency", QStringLiteral("IQD"));
+        return bidi::isolated(purchaseListText(row, "total_amount", QStringLiteral("0")) + QLatin1Char(' ')
+                              + purchaseListText(row, "currency", QStringLiteral("IQD")));
     };
     switch (role) {
     case Qt::DisplayRole:
@@ -143,13 +146,12 @@ void PurchaseTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(palette::ink());
     painter->setFont(bold);
     painter->drawText(texts.adjusted(0, 0, 0, -texts.height() / 2), startSide | Qt::AlignVCenter,
-                      boldMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, texts.width()));
+                      bidi::elided(boldMetrics, index.data(Qt::DisplayRole).toString(), texts.width()));
     painter->drawText(end.adjusted(0, 0, 0, -end.height() / 2), endSide | Qt::AlignVCenter, amount);
     painter->setFont(small);
     painter->setPen(palette::mutedInk());
     painter->drawText(texts.adjusted(0, texts.height() / 2, 0, 0), startSide | Qt::AlignVCenter,
-                      QFontMetrics(small).elidedText(index.data(PurchaseListModel::SubtitleRole).toString(), Qt::ElideRight,
-                                                     texts.width()));
+                      bidi::elided(QFontMetrics(small), index.data(PurchaseListModel::SubtitleRole).toString(), texts.width()));
     painter->drawText(end.adjusted(0, end.height() / 2, 0, 0), endSide | Qt::AlignVCenter, status);
     painter->restore();
 }
@@ -162,8 +164,8 @@ PurchaseDraftTile::PurchaseDraftTile(const Json& draft, PemuLanguage language, Q
     setStyleSheet(QStringLiteral("#purchaseDraftTile { background: white; border: 1px solid #FFE0B2; border-radius: 12px; }"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
-    auto* mark = new QLabel(QStringLiteral("⟳"), this);
-    mark->setStyleSheet(QStringLiteral("color: #EF6C00; font-size: 20px; font-weight: bold;"));
+    auto* mark = new QLabel(this);
+    mark->setPixmap(icons::icon(icons::paintRefresh, QColor(0xEF, 0x6C, 0x00), 22).pixmap(22, 22));
     layout->addWidget(mark);
     m_text = new QLabel(draftText(draft, language), this);
     m_text->setTextFormat(Qt::PlainText);
@@ -173,11 +175,8 @@ PurchaseDraftTile::PurchaseDraftTile(const Json& draft, PemuLanguage language, Q
     m_sync->setAccessibleName(strings.purchasesSync() + QStringLiteral(": ") + m_text->text());
     m_sync->setAutoDefault(false);
     layout->addWidget(m_sync);
-    m_delete = new QToolButton(this);
-    m_delete->setText(QStringLiteral("✕"));
-    m_delete->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: bold;"));
+    m_delete = icons::iconButton(icons::paintClose, QColor(0xD3, 0x2F, 0x2F), strings.purchasesDeleteDraft(), this);
     m_delete->setAccessibleName(strings.purchasesDeleteDraft() + QStringLiteral(": ") + m_text->text());
-    m_delete->setToolTip(strings.purchasesDeleteDraft());
     layout->addWidget(m_delete);
     connect(m_sync, &QPushButton::clicked, this, &PurchaseDraftTile::syncRequested);
     connect(m_delete, &QToolButton::clicked, this, &PurchaseDraftTile::deleteRequested);
@@ -210,10 +209,7 @@ PurchaseProductFilterField::PurchaseProductFilterField(ProductList products, std
     m_edit->setPlaceholderText(hint);
     m_edit->setAccessibleName(label);
     row->addWidget(m_edit, 1);
-    m_clear = new QToolButton(this);
-    m_clear->setText(QStringLiteral("✕"));
-    m_clear->setToolTip(hint);
-    m_clear->setAccessibleName(hint);
+    m_clear = icons::iconButton(icons::paintClose, palette::mutedInk(), hint, this, 18, 36);
     m_clear->setVisible(value.has_value());
     row->addWidget(m_clear);
     column->addLayout(row);

@@ -1,9 +1,12 @@
 #include "features/purchases/widgets/RetailPurchasesScreen.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/api/RetailApi.h"
 #include "core/util/NumberText.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/DateRangeDialog.h"
+#include "core/widgets/IconGrid.h"
+#include "core/widgets/PaintedIcons.h"
 #include "core/widgets/PemuFilterPanel.h"
 #include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
@@ -87,8 +90,7 @@ RetailPurchasesScreen::RetailPurchasesScreen(RetailPurchasesInputs inputs, Retai
     m_search = new QLineEdit(this);
     m_search->setClearButtonEnabled(false);
     searchRow->addWidget(m_search, 1);
-    m_clearSearch = new QToolButton(this);
-    m_clearSearch->setText(QStringLiteral("✕"));
+    m_clearSearch = icons::iconButton(icons::paintClose, palette::mutedInk(), QString(), this, 18, 36);
     searchRow->addWidget(m_clearSearch);
     layout->addLayout(searchRow);
     layout->addWidget(buildFilters());
@@ -148,8 +150,7 @@ QWidget* RetailPurchasesScreen::buildHeader()
     row->addWidget(m_title, 1);
     m_refreshSpinner = new CircularSpinner(18, header);
     row->addWidget(m_refreshSpinner);
-    m_refresh = new QToolButton(header);
-    m_refresh->setText(QStringLiteral("⟳"));
+    m_refresh = icons::iconButton(icons::paintRefresh, palette::primary(), QString(), header, 22, 40);
     row->addWidget(m_refresh);
     m_new = new QPushButton(header);
     m_new->setAutoDefault(false);
@@ -482,8 +483,8 @@ void RetailPurchasesScreen::redraw()
     m_refreshSpinner->setVisible(state._online && state._refreshing);
     m_apply->setEnabled(!state._refreshing);
     const PurchaseListFilters& filters = m_controller->filters();
-    m_dates->setText(filters._dateRange ? filters._dateRange->first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" — ")
-                                              + filters._dateRange->second.toString(QStringLiteral("yyyy-MM-dd"))
+    m_dates->setText(filters._dateRange ? bidi::isolated(filters._dateRange->first.toString(QStringLiteral("yyyy-MM-dd"))) + QStringLiteral(" — ")
+                                              + bidi::isolated(filters._dateRange->second.toString(QStringLiteral("yyyy-MM-dd")))
                                         : strings.purchasesDateRange());
     m_dates->setAccessibleName(strings.purchasesDateRange() + QStringLiteral(": ") + m_dates->text());
     panelInputs();

@@ -18,27 +18,6 @@ void paintPrint(QPainter& painter, const QRectF& box, const QColor& colour)
     });
 }
 
-void paintRefresh(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    onGrid(painter, box, colour, [&] {
-        useStroke(painter, colour, 2);
-        painter.drawArc(QRectF(5, 5, 14, 14), 60 * 16, 290 * 16);
-        painter.setPen(Qt::NoPen);
-        painter.drawPolygon(polygon({{14, 3}, {20, 6.5}, {14, 10}}));
-    });
-}
-
-void paintCalendar(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    onGrid(painter, box, colour, [&] {
-        useStroke(painter, colour, 2);
-        painter.drawRoundedRect(QRectF(4, 5, 16, 15), 2, 2);
-        painter.drawLine(QPointF(4, 10), QPointF(20, 10));
-        painter.drawLine(QPointF(8, 3), QPointF(8, 7));
-        painter.drawLine(QPointF(16, 3), QPointF(16, 7));
-    });
-}
-
 void paintPayments(QPainter& painter, const QRectF& box, const QColor& colour)
 {
     onGrid(painter, box, colour, [&] {

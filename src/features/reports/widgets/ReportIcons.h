@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/PaintedIcons.h"
+
 #include "core/widgets/IconGrid.h"
 
 #include <QColor>
@@ -11,8 +13,8 @@ class QPainter;
 // and catalog glyph sets.
 namespace pemu::reporticons {
 void paintPrint(QPainter& painter, const QRectF& box, const QColor& colour);
-void paintRefresh(QPainter& painter, const QRectF& box, const QColor& colour);
-void paintCalendar(QPainter& painter, const QRectF& box, const QColor& colour);
+using icons::paintRefresh;
+using icons::paintCalendar;
 void paintPayments(QPainter& painter, const QRectF& box, const QColor& colour);        // banknote
 void paintAssignmentReturn(QPainter& painter, const QRectF& box, const QColor& colour); // clipboard, arrow back
 void paintFilter(QPainter& painter, const QRectF& box, const QColor& colour);          // funnel

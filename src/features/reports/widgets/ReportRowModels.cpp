@@ -1,5 +1,6 @@
 #include "features/reports/widgets/ReportRowModels.h"
 
+#include "core/widgets/BidiText.h"
 #include "features/reports/ReportValues.h"
 #include "features/reports/widgets/ReportColours.h"
 
@@ -87,6 +88,9 @@ QVariant ReportTableModel::data(const QModelIndex& index, int role) const
     const bool status = index.column() == m_statusColumn;
     switch (role) {
     case Qt::DisplayRole:
+        // Each cell in its own isolate: "#S-1-5901", "117500 IQD" and dates read as written in
+        // a right-to-left table.
+        return status ? statusBadge(m_language, cell).text : bidi::isolated(cell);
     case Qt::ToolTipRole:
         return status ? statusBadge(m_language, cell).text : cell;
     case Qt::AccessibleTextRole:
@@ -207,7 +211,7 @@ void ReportRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(titleFont);
     painter->setPen(colours::dark);
     painter->drawText(textRect, start,
-                      titleMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+                      bidi::elided(titleMetrics, index.data().toString(), textRect.width()));
     if (badge.isValid())
         paintBadge(painter, titleRect, badge.toString(), index.data(BadgeColourRole).value<QColor>(), true,
                    option.direction);

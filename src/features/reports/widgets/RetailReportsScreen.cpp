@@ -1,5 +1,7 @@
 #include "features/reports/widgets/RetailReportsScreen.h"
 
+#include "core/widgets/WidgetPalette.h"
+
 #include "core/localization/PemuStrings.h"
 #include "core/util/DetachedTask.h"
 #include "core/widgets/CircularSpinner.h"
@@ -232,9 +234,7 @@ void RetailReportsScreen::buildFrame()
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_table->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section{color:#5F6B7A;font-weight:bold;"
-                                                              "font-size:11px;background:white;border:none;"
-                                                              "border-bottom:1px solid #E2EAF0;padding:6px;}"));
+    m_table->horizontalHeader()->setStyleSheet(palette::tableHeaderStyleSheet());
     m_table->verticalHeader()->setDefaultSectionSize(40);
     m_table->setFrameShape(QFrame::NoFrame);
     tableColumn->addWidget(m_table);

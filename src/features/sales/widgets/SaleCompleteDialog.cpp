@@ -68,7 +68,7 @@ QString saleCompleteInvoiceLine(PemuLanguage language, const Json& receipt, cons
 }
 
 SaleCompleteDialog::SaleCompleteDialog(QWidget* parent, const SaleCompleteInputs& inputs)
-    : QDialog(parent), m_warning(inputs.needsReview)
+    : DialogFrame(parent), m_warning(inputs.needsReview)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
@@ -78,25 +78,26 @@ SaleCompleteDialog::SaleCompleteDialog(QWidget* parent, const SaleCompleteInputs
                                              : strings.saleSaved();
     setWindowTitle(title);
     setLayoutDirection(textDirection(inputs.language));
-    setMinimumWidth(360);
+    setCardWidth(400);
 
-    auto* layout = new QVBoxLayout(this);
+    QWidget* content = body();
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 22, 24, 18);
     layout->setSpacing(14);
-    auto* icon = new QLabel(this);
+    auto* icon = new QLabel(content);
     const QIcon glyph = inputs.needsReview ? icons::icon(paintWarning, kWarningOrange, 40)
                                            : icons::icon(paintCheckCircle, kBrandBlue, 40);
     icon->setPixmap(glyph.pixmap(40, 40));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
 
-    m_title = salesDialogLabel(title, this);
+    m_title = salesDialogLabel(title, content);
     m_title->setFont(palette::sized(17, QFont::Bold));
     m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_title);
 
-    m_invoice = salesDialogLabel(saleCompleteInvoiceLine(inputs.language, inputs.receipt, inputs.options), this);
+    m_invoice = salesDialogLabel(saleCompleteInvoiceLine(inputs.language, inputs.receipt, inputs.options), content);
     m_invoice->setFont(palette::sized(14, QFont::Medium));
     m_invoice->setWordWrap(true);
     m_invoice->setAlignment(Qt::AlignCenter);
@@ -104,9 +105,10 @@ SaleCompleteDialog::SaleCompleteDialog(QWidget* parent, const SaleCompleteInputs
 
     const QString printText = inputs.needsReview ? strings.salePrintDraft() : strings.salePrintInvoice();
     const SalesDialogButtons buttons =
-        addSalesDialogButtons(layout, this, strings.cancel(), printText, icons::icon(icons::paintPrinter, Qt::white, 18));
+        addSalesDialogButtons(layout, content, strings.cancel(), printText, icons::icon(icons::paintPrinter, Qt::white, 18));
     m_cancel = buttons.cancel;
     m_print = buttons.confirm;
+    setInitialFocus(m_print);
 
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(m_print, &QPushButton::clicked, this, &QDialog::accept);
@@ -127,7 +129,7 @@ QCoro::Task<bool> SaleCompleteDialog::printRequested() const
 void SaleCompleteDialog::reject()
 {
     if (!m_warning)
-        QDialog::reject();
+        DialogFrame::reject();
 }
 
 namespace {

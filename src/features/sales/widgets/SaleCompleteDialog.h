@@ -2,9 +2,8 @@
 
 #include "core/localization/PemuLanguage.h"
 #include "core/util/Json.h"
+#include "core/widgets/DialogFrame.h"
 #include "core/widgets/PendingOutcome.h"
-
-#include <QDialog>
 
 #include <functional>
 
@@ -29,7 +28,7 @@ struct SaleCompleteInputs {
 // title of the sale's state, the invoice line, Cancel and the filled print button. A refused
 // sale's dialog closes only through its buttons. Open it with open() and await printRequested();
 // it deletes itself once closed.
-class SaleCompleteDialog : public QDialog {
+class SaleCompleteDialog : public DialogFrame {
     Q_OBJECT
 public:
     SaleCompleteDialog(QWidget* parent, const SaleCompleteInputs& inputs);

@@ -2,6 +2,7 @@
 
 #include "core/api/ListPage.h"
 #include "core/localization/PemuStrings.h"
+#include "core/widgets/BidiText.h"
 #include "core/widgets/IconGrid.h"
 #include "core/widgets/PaintedIcons.h"
 #include "core/widgets/SnackBar.h"
@@ -16,9 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace pemu {
@@ -33,56 +31,47 @@ QLabel* textLabel(const QString& text, QWidget* parent, int size, int weight)
     return label;
 }
 
-// A scroll area for a dialog's content that grows with it up to the screen's height.
-QScrollArea* scrollingContent(QWidget* content, QWidget* dialog)
+// A label whose paragraph reads in the dialog's direction whatever its script: a Latin item
+// name in an Arabic dialog starts at the same edge as an Arabic one.
+QLabel* lineLabel(const QString& text, QWidget* parent, int size, int weight)
 {
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // As wide as the content and its scroll bar; as tall as the content up to 60% of the screen.
-    scroll->setMinimumWidth(content->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width() + 4);
-    const QScreen* screen = dialog->screen();
-    const int most = screen != nullptr ? screen->availableGeometry().height() * 6 / 10 : 480;
-    if (content->layout() != nullptr)
-        content->layout()->activate();
-    scroll->setMinimumHeight(std::min(content->sizeHint().height() + 8, most));
-    return scroll;
+    QLabel* label = textLabel(bidi::inDirection(bidi::isolated(text), parent->layoutDirection()), parent, size, weight);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    return label;
 }
 
 }  // namespace
 
 SaleDetailDialog::SaleDetailDialog(QWidget* parent, PemuLanguage language, const sales::SaleDetailTexts& texts,
                                    bool canPrint, bool canReturn)
-    : QDialog(parent)
+    : DialogFrame(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     setWindowTitle(texts.title);
     setLayoutDirection(textDirection(language));
+    setCardWidth(480 + 48);
     const PemuStrings strings(language);
 
-    auto* layout = new QVBoxLayout(this);
+    QWidget* content = body();
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 22, 24, 18);
     layout->setSpacing(12);
-    QLabel* title = textLabel(texts.title, this, 18, QFont::Bold);
+    QLabel* title = lineLabel(texts.title, content, 18, QFont::Bold);
     m_texts << title;
     layout->addWidget(title);
 
-    auto* content = new QWidget;
-    content->setFixedWidth(480);
-    auto* lines = new QGridLayout(content);
+    auto* lines = new QGridLayout;
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setHorizontalSpacing(12);
     lines->setVerticalSpacing(6);
     lines->setColumnStretch(0, 1);
     int row = 0;
     for (const sales::SaleDetailLine& line : texts.lines) {
-        QLabel* name = textLabel(line.name, content, 14, QFont::DemiBold);
-        QLabel* quantity = textLabel(line.quantityAndPrice, content, 12, QFont::Normal);
+        QLabel* name = lineLabel(line.name, content, 14, QFont::DemiBold);
+        QLabel* quantity = lineLabel(line.quantityAndPrice, content, 12, QFont::Normal);
         quantity->setStyleSheet(QStringLiteral("color: #6B7C8F;"));
-        QLabel* total = textLabel(line.lineTotal, content, 14, QFont::DemiBold);
+        QLabel* total = lineLabel(line.lineTotal, content, 14, QFont::DemiBold);
         total->setWordWrap(false);
         lines->addWidget(name, row, 0);
         lines->addWidget(total, row, 1, 2, 1, Qt::AlignVCenter);
@@ -95,8 +84,8 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, PemuLanguage language, const
     divider->setStyleSheet(QStringLiteral("color: #E2EAF0;"));
     lines->addWidget(divider, row++, 0, 1, 2);
     const auto summaryLine = [&](const QString& label, const QString& value) {
-        QLabel* name = textLabel(label, content, 14, QFont::Bold);
-        QLabel* amount = textLabel(value, content, 14, QFont::Bold);
+        QLabel* name = lineLabel(label, content, 14, QFont::Bold);
+        QLabel* amount = lineLabel(value, content, 14, QFont::Bold);
         amount->setWordWrap(false);
         lines->addWidget(name, row, 0);
         lines->addWidget(amount, row++, 1);
@@ -104,17 +93,17 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, PemuLanguage language, const
     };
     summaryLine(strings.saleTotal(), texts.total);
     summaryLine(strings.saleDue(), texts.due);
-    layout->addWidget(scrollingContent(content, this), 1);
+    layout->addLayout(lines);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = new QPushButton(strings.cancel(), this);
+    m_cancel = new QPushButton(strings.cancel(), content);
     m_cancel->setAccessibleName(strings.cancel());
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeWith(Action::close); });
     buttons->addWidget(m_cancel);
     if (canPrint) {
-        m_print = new QPushButton(icons::icon(icons::paintPrinter, palette::primary(), 18), strings.salePrintInvoice(), this);
+        m_print = new QPushButton(icons::icon(icons::paintPrinter, palette::primary(), 18), strings.salePrintInvoice(), content);
         m_print->setProperty("buttonStyle", QStringLiteral("text"));
         m_print->setAccessibleName(strings.salePrintInvoice());
         m_print->setAutoDefault(false);
@@ -122,7 +111,7 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, PemuLanguage language, const
         buttons->addWidget(m_print);
     }
     if (canReturn) {
-        m_return = new QPushButton(icons::icon(salesicons::paintReturn, palette::primary(), 18), strings.saleReturnInvoice(), this);
+        m_return = new QPushButton(icons::icon(salesicons::paintReturn, palette::primary(), 18), strings.saleReturnInvoice(), content);
         m_return->setProperty("buttonStyle", QStringLiteral("tonal"));
         m_return->setAccessibleName(strings.saleReturnInvoice());
         m_return->setAutoDefault(false);
@@ -159,23 +148,23 @@ QStringList SaleDetailDialog::lineTexts() const
 }
 
 SaleReturnDialog::SaleReturnDialog(QWidget* parent, PemuLanguage language, sales::ReturnDialogInputs inputs)
-    : QDialog(parent), m_language(language), m_inputs(std::move(inputs))
+    : DialogFrame(parent), m_language(language), m_inputs(std::move(inputs))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     const PemuStrings strings(language);
-    const QString title = strings.saleReturnInvoice() + QStringLiteral(" • #") + m_inputs.invoiceText;
+    const QString title = strings.saleReturnInvoice() + QStringLiteral(" • ") + bidi::isolated(QStringLiteral("#") + m_inputs.invoiceText);
     setWindowTitle(title);
     setLayoutDirection(textDirection(language));
+    setCardWidth(520 + 48);
 
-    auto* layout = new QVBoxLayout(this);
+    QWidget* content = body();
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 22, 24, 18);
     layout->setSpacing(12);
-    layout->addWidget(textLabel(title, this, 18, QFont::Bold));
+    layout->addWidget(lineLabel(title, content, 18, QFont::Bold));
 
-    auto* content = new QWidget;
-    content->setFixedWidth(520);
-    auto* column = new QVBoxLayout(content);
+    auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     QLabel* hint = textLabel(strings.saleReturnQuantityHint(), content, 13, QFont::Normal);
@@ -184,10 +173,12 @@ SaleReturnDialog::SaleReturnDialog(QWidget* parent, PemuLanguage language, sales
     for (const Json& item : m_inputs.items) {
         auto* row = new QHBoxLayout;
         const QString name = sentText(item, "name");
-        const QString remaining = sentText(item, "remaining_quantity") + QLatin1Char(' ') + sentText(item, "unit");
-        row->addWidget(textLabel(name + QLatin1Char('\n') + strings.saleQuantity() + QStringLiteral(": ") + remaining,
-                                 content, 14, QFont::Normal),
-                       1);
+        const QString remaining = bidi::isolated(sentText(item, "remaining_quantity") + QLatin1Char(' ') + sentText(item, "unit"));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(lineLabel(name, content, 14, QFont::Normal));
+        texts->addWidget(lineLabel(strings.saleQuantity() + QStringLiteral(": ") + remaining, content, 14, QFont::Normal));
+        row->addLayout(texts, 1);
         auto* quantity = new QLineEdit(content);
         quantity->setPlaceholderText(strings.saleQuantity());
         quantity->setAccessibleName(strings.saleQuantity() + QStringLiteral(": ") + name);
@@ -222,9 +213,9 @@ SaleReturnDialog::SaleReturnDialog(QWidget* parent, PemuLanguage language, sales
     m_refund->setAccessibleName(strings.saleRefundMethod());
     m_refund->setMinimumHeight(38);
     column->addWidget(m_refund);
-    layout->addWidget(scrollingContent(content, this), 1);
+    layout->addLayout(column);
 
-    const SalesDialogButtons buttons = addSalesDialogButtons(layout, this, strings.cancel(), strings.saleConfirm(),
+    const SalesDialogButtons buttons = addSalesDialogButtons(layout, content, strings.cancel(), strings.saleConfirm(),
                                                              icons::icon(salesicons::paintReturn, Qt::white, 18));
     m_cancel = buttons.cancel;
     m_confirm = buttons.confirm;
@@ -232,7 +223,7 @@ SaleReturnDialog::SaleReturnDialog(QWidget* parent, PemuLanguage language, sales
     connect(m_confirm, &QPushButton::clicked, this, &SaleReturnDialog::confirm);
     connect(this, &QDialog::finished, this, [this](int) { m_outcome.settle(std::nullopt); });
     if (!m_quantities.isEmpty())
-        m_quantities.front()->setFocus();
+        setInitialFocus(m_quantities.front());
 }
 
 SaleReturnDialog::~SaleReturnDialog()

@@ -2,12 +2,12 @@
 
 #include "core/localization/PemuLanguage.h"
 #include "core/util/Json.h"
+#include "core/widgets/DialogFrame.h"
 #include "core/widgets/PendingOutcome.h"
 #include "features/sales/RetailSalesController.h"
 #include "features/sales/SaleHistory.h"
 #include "features/sales/SaleReturn.h"
 
-#include <QDialog>
 
 class QComboBox;
 class QLabel;
@@ -19,7 +19,7 @@ namespace pemu {
 // The sale-detail dialog of a past sale: its lines, total and balance due, and the buttons
 // Cancel, print (with can_print) and return (with can_return or can_historical_return). Await
 // result(): the button that closed it (close when dismissed). It deletes itself once closed.
-class SaleDetailDialog : public QDialog {
+class SaleDetailDialog : public DialogFrame {
     Q_OBJECT
 public:
     using Action = RetailSalesController::SaleDetailAction;
@@ -49,7 +49,7 @@ private:
 // the reason (at most 255 characters, with a counter) and the refund method. Confirm checks
 // what was typed and closes with the request body, or keeps the dialog open with a message.
 // Await result(): the body, or nothing when cancelled or closed. It deletes itself once closed.
-class SaleReturnDialog : public QDialog {
+class SaleReturnDialog : public DialogFrame {
     Q_OBJECT
 public:
     SaleReturnDialog(QWidget* parent, PemuLanguage language, sales::ReturnDialogInputs inputs);

@@ -10,6 +10,7 @@
 #include "features/sales/SalesValues.h"
 #include "features/sales/widgets/SalesCartView.h"
 
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -79,17 +80,22 @@ SheetChoiceRow::SheetChoiceRow(const QString& title, const QString& subtitle, co
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     QLabel* titleLabel = sheetLabel(bidi::inDirection(title, direction), 15, QFont::DemiBold, this);
-    titleLabel->setStyleSheet(QStringLiteral("color: #14283F;"));
+    // Transparent, so the highlighted row's tint shows behind the text rather than a band of
+    // the label's own background across it.
+    titleLabel->setStyleSheet(QStringLiteral("color: #14283F; background: transparent;"));
     texts->addWidget(titleLabel);
     QLabel* subtitleLabel = sheetLabel(bidi::inDirection(subtitle, direction), 12, QFont::Normal, this);
-    subtitleLabel->setStyleSheet(QStringLiteral("color: #6B7C8F;"));
+    subtitleLabel->setStyleSheet(QStringLiteral("color: #6B7C8F; background: transparent;"));
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
     if (!trailing.isEmpty()) {
         QLabel* amount = sheetLabel(trailing, 14, QFont::Bold, this);
-        amount->setStyleSheet(QStringLiteral("color: #004AAD;"));
+        amount->setStyleSheet(QStringLiteral("color: #004AAD; background: transparent;"));
         row->addWidget(amount);
     }
+    // As tall as its texts need: an Arabic unit name in the English interface is set in the
+    // taller Arabic face.
+    setMinimumHeight(std::max(58, row->totalMinimumSize().height()));
     setAccessibleName(bidi::withoutMarks(title + QStringLiteral(", ") + subtitle
                                          + (trailing.isEmpty() ? QString() : QStringLiteral(", ") + trailing)));
 }

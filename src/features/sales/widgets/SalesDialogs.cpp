@@ -57,38 +57,39 @@ SalesDialogButtons addSalesDialogButtons(QBoxLayout* layout, QWidget* dialog, co
 
 SalesAmountDialog::SalesAmountDialog(QWidget* parent, PemuLanguage language, const QString& title,
                                      const QString& currency)
-    : QDialog(parent)
+    : DialogFrame(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     setWindowTitle(title);
     setLayoutDirection(textDirection(language));
-    setMinimumWidth(340);
+    setCardWidth(360);
     const PemuStrings strings(language);
 
-    auto* layout = new QVBoxLayout(this);
+    QWidget* content = body();
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 22, 24, 18);
     layout->setSpacing(16);
-    auto* heading = salesDialogLabel(title, this);
+    auto* heading = salesDialogLabel(title, content);
     heading->setFont(palette::sized(18, QFont::Bold));
     layout->addWidget(heading);
 
     auto* fieldRow = new QHBoxLayout;
     fieldRow->setSpacing(8);
-    m_field = new QLineEdit(QStringLiteral("0"), this);
+    m_field = new QLineEdit(QStringLiteral("0"), content);
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // Amounts are written left to right in every language.
     m_field->setLayoutDirection(Qt::LeftToRight);
     m_field->setAccessibleName(title + QStringLiteral(" (") + currency + QStringLiteral(")"));
     m_field->setMinimumHeight(40);
     fieldRow->addWidget(m_field, 1);
-    auto* code = salesDialogLabel(currency, this);
+    auto* code = salesDialogLabel(currency, content);
     code->setFont(palette::sized(14, QFont::DemiBold));
     code->setBuddy(m_field);
     fieldRow->addWidget(code);
     layout->addLayout(fieldRow);
 
-    const SalesDialogButtons buttons = addSalesDialogButtons(layout, this, strings.cancel(), strings.saleConfirm(), QIcon());
+    const SalesDialogButtons buttons = addSalesDialogButtons(layout, content, strings.cancel(), strings.saleConfirm(), QIcon());
     m_cancel = buttons.cancel;
     m_confirm = buttons.confirm;
     setTabOrder(m_field, m_cancel);
@@ -100,7 +101,7 @@ SalesAmountDialog::SalesAmountDialog(QWidget* parent, PemuLanguage language, con
         m_outcome.settle(code == QDialog::Accepted ? sales::typedAmount(m_field->text()) : std::nullopt);
     });
     m_field->selectAll();
-    m_field->setFocus();
+    setInitialFocus(m_field);
 }
 
 SalesAmountDialog::~SalesAmountDialog()
@@ -110,19 +111,20 @@ SalesAmountDialog::~SalesAmountDialog()
 
 SessionSummaryDialog::SessionSummaryDialog(QWidget* parent, PemuLanguage language, const Json& summary,
                                            const Json& options)
-    : QDialog(parent)
+    : DialogFrame(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     const PemuStrings strings(language);
     setWindowTitle(strings.saleSessionClosed());
     setLayoutDirection(textDirection(language));
-    setFixedWidth(420);
+    setCardWidth(420);
 
-    auto* layout = new QVBoxLayout(this);
+    QWidget* content = body();
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 22, 24, 18);
     layout->setSpacing(14);
-    auto* heading = salesDialogLabel(strings.saleSessionClosed(), this);
+    auto* heading = salesDialogLabel(strings.saleSessionClosed(), content);
     heading->setFont(palette::sized(18, QFont::Bold));
     heading->setWordWrap(true);
     layout->addWidget(heading);
@@ -139,7 +141,7 @@ SessionSummaryDialog::SessionSummaryDialog(QWidget* parent, PemuLanguage languag
     addRow(grid, 1, strings.saleSessionCashSales(), amount("cash_sales_total"), false);
     addRow(grid, 2, strings.saleSessionReturns(), amount("returns_cash_total"), false);
     addRow(grid, 3, strings.saleSessionExpenses(), amount("expenses_total"), false);
-    auto* divider = new QFrame(this);
+    auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E2EAF0;"));
     grid->addWidget(divider, 4, 0, 1, 2);
@@ -150,7 +152,7 @@ SessionSummaryDialog::SessionSummaryDialog(QWidget* parent, PemuLanguage languag
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_back = new QPushButton(strings.back(), this);
+    m_back = new QPushButton(strings.back(), content);
     m_back->setAccessibleName(strings.back());
     m_back->setDefault(true);
     buttons->addWidget(m_back);
@@ -172,11 +174,11 @@ QCoro::Task<> SessionSummaryDialog::closed() const
 
 void SessionSummaryDialog::addRow(QGridLayout* grid, int row, const QString& label, const QString& value, bool strong)
 {
-    auto* name = salesDialogLabel(label, this);
+    auto* name = salesDialogLabel(label, body());
     name->setFont(palette::sized(14, strong ? QFont::Bold : QFont::Medium));
     name->setWordWrap(true);
     setInk(name, QColor::fromRgba(kDarkText));
-    auto* amount = salesDialogLabel(value, this);
+    auto* amount = salesDialogLabel(value, body());
     amount->setFont(palette::sized(strong ? 15 : 14, strong ? QFont::ExtraBold : QFont::DemiBold));
     setInk(amount, QColor::fromRgba(strong ? kAccentBlue : kDarkText));
     // Amounts read left to right whatever the language; the value keeps to the row's end.

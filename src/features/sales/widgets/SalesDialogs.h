@@ -2,9 +2,8 @@
 
 #include "core/localization/PemuLanguage.h"
 #include "core/util/Json.h"
+#include "core/widgets/DialogFrame.h"
 #include "core/widgets/PendingOutcome.h"
-
-#include <QDialog>
 
 class QBoxLayout;
 class QGridLayout;
@@ -29,7 +28,7 @@ SalesDialogButtons addSalesDialogButtons(QBoxLayout* layout, QWidget* dialog, co
 // base currency beside it, Cancel and the filled confirm button. Enter confirms, Escape cancels.
 // Open it with open() and await result(): the typed amount, or nothing when cancelled, closed
 // or given text that is not a finite number. It deletes itself once closed.
-class SalesAmountDialog : public QDialog {
+class SalesAmountDialog : public DialogFrame {
     Q_OBJECT
 public:
     SalesAmountDialog(QWidget* parent, PemuLanguage language, const QString& title, const QString& currency);
@@ -51,7 +50,7 @@ private:
 // The server's closing summary of a register, 420 wide, with one "Back" button. The amounts
 // are read leniently and written with the base decimals and currency. Await closed(); it
 // deletes itself once closed.
-class SessionSummaryDialog : public QDialog {
+class SessionSummaryDialog : public DialogFrame {
     Q_OBJECT
 public:
     SessionSummaryDialog(QWidget* parent, PemuLanguage language, const Json& summary, const Json& options);

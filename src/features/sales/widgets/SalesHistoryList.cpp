@@ -131,7 +131,7 @@ void SalesHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(palette::ink());
     painter->drawText(amountRect, (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, amount);
     const QRect titleRect(text.left(), text.top(), text.width(), text.height() / 2);
-    painter->drawText(titleRect, start, strongMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, titleRect.width()));
+    painter->drawText(titleRect, start, bidi::elided(strongMetrics, index.data(Qt::DisplayRole).toString(), titleRect.width()));
     const QFont small = palette::sized(12, QFont::Normal);
     painter->setFont(small);
     painter->setPen(palette::mutedInk());
@@ -141,8 +141,7 @@ void SalesHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         option.direction);
     const QRect subtitleRect(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2);
     painter->drawText(subtitleRect, start,
-                      QFontMetrics(small).elidedText(subtitle, Qt::ElideRight,
-                                                     subtitleRect.width()));
+                      bidi::elided(QFontMetrics(small), subtitle, subtitleRect.width()));
     painter->restore();
 }
 

@@ -1,5 +1,6 @@
 #include "features/sales/widgets/SalesProductGrid.h"
 
+#include "core/widgets/BidiText.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/sales/widgets/SalesCartIcons.h"
 
@@ -143,12 +144,12 @@ void SalesProductDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setFont(nameFont);
     painter->setPen(enabled ? palette::ink() : palette::mutedInk());
     painter->drawText(QRect(textBox.left(), top, textBox.width(), nameMetrics.height()), align,
-                      nameMetrics.elidedText(name, Qt::ElideRight, textBox.width()));
+                      bidi::elided(nameMetrics, name, textBox.width()));
     const QString detail = index.data(SalesProductModel::DetailRole).toString();
     painter->setFont(detailFont);
     painter->setPen(palette::mutedInk());
     painter->drawText(QRect(textBox.left(), top + nameMetrics.height() + gap, textBox.width(), detailMetrics.height()),
-                      align, detailMetrics.elidedText(detail, Qt::ElideRight, textBox.width()));
+                      align, bidi::elided(detailMetrics, detail, textBox.width()));
     painter->restore();
 }
 

@@ -1,0 +1,165 @@
+// The in-window dialog: where its card stands, that a long one scrolls inside the window, and
+// that clicks, Escape and Tab reach it the way the window system delivers them.
+#include "core/widgets/DialogFrame.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using pemu::DialogFrame;
+
+namespace {
+
+// A dialog of `lines` labels between a field and two buttons.
+DialogFrame* makeDialog(QWidget* parent, int lines, QLineEdit** field = nullptr, QPushButton** ok = nullptr)
+{
+    auto* dialog = new DialogFrame(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setCardWidth(420);
+    auto* layout = new QVBoxLayout(dialog->body());
+    layout->setContentsMargins(24, 22, 24, 18);
+    auto* edit = new QLineEdit(dialog->body());
+    layout->addWidget(edit);
+    for (int i = 0; i < lines; ++i)
+        layout->addWidget(new QLabel(QStringLiteral("Line %1").arg(i), dialog->body()));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog->body());
+    auto* confirm = new QPushButton(QStringLiteral("OK"), dialog->body());
+    layout->addWidget(cancel);
+    layout->addWidget(confirm);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    if (field)
+        *field = edit;
+    if (ok)
+        *ok = confirm;
+    return dialog;
+}
+
+}  // namespace
+
+class DialogFrameTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aLongDialogStaysInsideTheWindowAndScrolls()
+    {
+        QWidget window;
+        window.resize(800, 500);
+        auto* inner = new QWidget(&window);  // opened from a screen inside the window
+        inner->setGeometry(100, 100, 300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        DialogFrame* dialog = makeDialog(inner, 60);
+        dialog->open();
+        QTRY_VERIFY(dialog->isVisible());
+
+        QVERIFY(!dialog->isWindow());
+        QCOMPARE(dialog->parentWidget(), &window);
+        QCOMPARE(dialog->geometry(), window.rect());
+        const QRect card = dialog->card()->geometry();
+        QVERIFY2(window.rect().adjusted(16, 16, -16, -16).contains(card), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                 .arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height())));
+        QCOMPARE(card.width(), 420);
+        QCOMPARE(card.center().x(), window.rect().center().x());
+        QVERIFY(dialog->scrollArea()->verticalScrollBar()->maximum() > 0);
+
+        // A taller window shows more of it; the card follows the window.
+        window.resize(1000, 900);
+        QTRY_COMPARE(dialog->geometry(), window.rect());
+        QTRY_COMPARE(dialog->card()->geometry().center().x(), window.rect().center().x());
+        QVERIFY(dialog->card()->geometry().height() > card.height());
+    }
+
+    void aShortDialogTakesItsOwnHeight()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        DialogFrame* dialog = makeDialog(&window, 2);
+        dialog->open();
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(dialog->card()->height() < 300);
+        QCOMPARE(dialog->scrollArea()->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(dialog->card()->geometry().center().y(), window.rect().center().y());
+    }
+
+    void clicksOutsideTheCardCloseIt_data()
+    {
+        QTest::addColumn<bool>("outside");
+        QTest::newRow("on the dimmed window") << true;
+        QTest::newRow("on the card's button") << false;
+    }
+
+    void clicksOutsideTheCardCloseIt()
+    {
+        QFETCH(bool, outside);
+        QWidget window;
+        window.resize(800, 600);
+        auto* behind = new QPushButton(QStringLiteral("Behind"), &window);
+        behind->setGeometry(10, 10, 100, 30);
+        QSignalSpy behindClicks(behind, &QPushButton::clicked);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPushButton* ok = nullptr;
+        QPointer<DialogFrame> dialog = makeDialog(&window, 2, nullptr, &ok);
+        QSignalSpy finished(dialog.data(), &QDialog::finished);
+        dialog->open();
+        QTRY_VERIFY(dialog->isVisible());
+
+        const QPoint at = outside ? behind->geometry().center() : ok->mapTo(&window, ok->rect().center());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), outside ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        QCOMPARE(behindClicks.count(), 0);  // the window behind the dialog takes no click
+        QTRY_VERIFY(!dialog);
+    }
+
+    void escapeRejectsAndTabStaysOnTheCard()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto* behind = new QLineEdit(&window);
+        behind->setGeometry(10, 10, 100, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        behind->setFocus();
+        QLineEdit* field = nullptr;
+        QPointer<DialogFrame> dialog = makeDialog(&window, 2, &field);
+        dialog->setInitialFocus(field);
+        QSignalSpy finished(dialog.data(), &QDialog::finished);
+        dialog->open();
+        QTRY_VERIFY(field->hasFocus());
+
+        // Field, Cancel, OK, and round again: never the field behind the dialog.
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+            QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+        QTRY_VERIFY(!dialog);
+        QTRY_VERIFY(behind->hasFocus());  // the focus goes back where it was
+    }
+
+    void withoutAWindowItIsAWindowOfItsOwn()
+    {
+        DialogFrame* dialog = makeDialog(nullptr, 2);
+        dialog->show();
+        QVERIFY(dialog->isWindow());
+        QCOMPARE(dialog->card()->geometry(), dialog->rect());
+        delete dialog;
+    }
+};
+
+QTEST_MAIN(DialogFrameTest)
+#include "tst_widgets_dialogframe.moc"
