@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLocale>
+#include <QToolButton>
 
 namespace pemu::datedialog {
 
@@ -21,6 +22,11 @@ QCalendarWidget* makeCalendar(QWidget* parent, const QDate& first, const QDate& 
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
     calendar->setDateRange(first, last);
+    // The month arrows show only an arrow: name them, in the dialogs' English, for screen readers.
+    for (const auto& [name, tip] : {std::pair{"qt_calendar_prevmonth", "Previous month"}, std::pair{"qt_calendar_nextmonth", "Next month"}}) {
+        if (auto* arrow = calendar->findChild<QToolButton*>(QLatin1String(name)))
+            arrow->setToolTip(QLatin1String(tip));
+    }
     return calendar;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QWidget>
 
 // The theme's colours and type as the shared widgets use them.
 namespace pemu::palette {
@@ -45,6 +46,12 @@ inline QFont font(const QFont& base, int pixelSize, int weight)
 }
 
 // The ring a painted control draws while it has the keyboard focus.
+// A control shows the focus it took from the keyboard; a click leaves none behind.
+inline bool focusShown(const QWidget* widget)
+{
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 inline void paintFocusRing(QPainter& painter, const QPainterPath& shape, QColor colour = primary())
 {
     painter.save();

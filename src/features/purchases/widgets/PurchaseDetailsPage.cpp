@@ -4,6 +4,7 @@
 #include "core/api/RetailApiException.h"
 #include "core/localization/PemuStrings.h"
 #include "core/widgets/CircularSpinner.h"
+#include "core/widgets/PageCover.h"
 #include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/purchases/PurchaseDetail.h"
@@ -144,6 +145,7 @@ void PurchaseDetailsPage::open()
         setGeometry(m_anchor->rect());
         m_anchor->installEventFilter(this);
     }
+    coverWhatIsUnder(this);
     show();
     raise();
 }
