@@ -115,7 +115,8 @@ private Q_SLOTS:
     }
 
     // Names are in the interface language and change with it: a field by its label, an
-    // icon-only button by its tooltip, the icon inside a field by the field.
+    // icon-only button by its tooltip; the icon inside a field is a picture of the field's, no
+    // button of its own.
     void namesFollowTheLanguage()
     {
         LoginScreenInputs inputs;
@@ -131,14 +132,13 @@ private Q_SLOTS:
         QCOMPARE(name(login), QStringLiteral("Phone number or email"));
         QCOMPARE(name(languageButton), QStringLiteral("English"));
         QVERIFY(loginIcon() != nullptr);
-        QCOMPARE(name(loginIcon()), QStringLiteral("Phone number or email"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(loginIcon())->role(), QAccessible::Graphic);
 
         inputs.language = PemuLanguage::arabic;
         screen.setInputs(inputs);
         pemu::applyLanguageToTree(&screen, PemuLanguage::arabic);
         QCOMPARE(name(login), QStringLiteral("رقم الهاتف أو البريد الإلكتروني"));
         QCOMPARE(name(languageButton), QStringLiteral("العربية"));
-        QCOMPARE(name(loginIcon()), QStringLiteral("رقم الهاتف أو البريد الإلكتروني"));
     }
 
     // Signing in from the keyboard alone: type, Tab to the password, Enter.

@@ -5,6 +5,7 @@
 #include "core/api/ApiAnswer.h"
 #include "features/auth/RetailLoginScreen.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 using namespace pemu::test;
@@ -37,6 +38,9 @@ private Q_SLOTS:
         QVERIFY(!gate->state().error);
         QVERIFY(!gate->loginScreen()->inputs().canQuickUnlock);
         QCOMPARE(h.platform.verification->supportQuestions(), 0);
+        // Typing starts in the login field, not on the language button before it.
+        gate->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), gate->loginScreen()->findChild<QLineEdit*>(QStringLiteral("loginField")));
     }
 
     void savedSessionWithoutQuickUnlockRefreshesWithoutVerification()

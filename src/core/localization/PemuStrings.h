@@ -25,6 +25,7 @@ public:
     QString logout() const;
     QString logoutConfirmation() const;
     QString cancel() const;
+    QString close() const;
     QString webSystemOpenFailed() const;
     QString switchBranch() const;
     QString branchSwitchOffline() const;
@@ -178,6 +179,7 @@ public:
     QString purchaseBatchRequired() const;
     QString purchaseExpiry() const;
     QString purchaseLineDiscount() const;
+    QString purchaseDeleteLine() const;
     QString purchaseDiscountNone() const;
     QString purchaseDiscountPercent() const;
     QString purchaseDiscountFixed() const;

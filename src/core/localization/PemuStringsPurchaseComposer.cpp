@@ -46,6 +46,7 @@ QString PemuStrings::purchaseBatchRequired() const { return text("رقم الد�
 QString PemuStrings::purchaseExpiry() const { return text("الصلاحية YYYY-MM-DD", "Expiry YYYY-MM-DD", "بەسەرچوون"); }
 
 QString PemuStrings::purchaseLineDiscount() const { return text("خصم البند", "Line discount", "داشکاندنی ماددە"); }
+QString PemuStrings::purchaseDeleteLine() const { return text("حذف البند", "Delete line", "سڕینەوەی ماددە"); }
 
 QString PemuStrings::purchaseDiscountNone() const { return text("بدون", "None", "نییە"); }
 

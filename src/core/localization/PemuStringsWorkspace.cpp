@@ -34,6 +34,7 @@ QString PemuStrings::logoutConfirmation() const
 }
 
 QString PemuStrings::cancel() const { return text("إلغاء", "Cancel", "هەڵوەشاندنەوە"); }
+QString PemuStrings::close() const { return text("إغلاق", "Close", "داخستن"); }
 
 QString PemuStrings::webSystemOpenFailed() const
 {

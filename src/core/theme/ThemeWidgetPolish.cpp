@@ -1,17 +1,22 @@
 #include "core/theme/ThemeWidgetPolish.h"
 
 #include "core/theme/PemuTheme.h"
+#include "core/widgets/AccessibleControls.h"
 #include "core/widgets/AccessibleNames.h"
+#include "core/widgets/WidgetPalette.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
@@ -140,6 +145,25 @@ private:
     QLineEdit* m_edit;
 };
 
+// An icon button inside a field that takes the focus (show password) paints only its icon:
+// the ring around it shows where the focus is.
+bool isFocusedFieldIcon(const QWidget* widget)
+{
+    return widget->hasFocus() && qobject_cast<const QToolButton*>(widget) != nullptr
+           && qobject_cast<const QLineEdit*>(widget->parentWidget()) != nullptr;
+}
+
+void paintFieldIconRing(QWidget* icon)
+{
+    QPainter painter(icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath ring;
+    const QRectF box = QRectF(icon->rect()).adjusted(1, 1, -1, -1);
+    ring.addRoundedRect(box, 6, 6);
+    painter.setPen(QPen(palette::primary(), 1.5));
+    painter.drawPath(ring);
+}
+
 }  // namespace
 
 ThemeWidgetPolish* ThemeWidgetPolish::install()
@@ -148,6 +172,7 @@ ThemeWidgetPolish* ThemeWidgetPolish::install()
     if (!filter) {
         filter = new ThemeWidgetPolish(qApp);
         qApp->installEventFilter(filter);
+        installAccessibleControls();
     }
     return filter;
 }
@@ -203,7 +228,35 @@ bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
                 box->setItemDelegate(new QStyledItemDelegate(box));
         } else if (auto* menu = qobject_cast<QMenu*>(widget); menu != nullptr && !menu->testAttribute(Qt::WA_WState_Created))
             menu->setAttribute(Qt::WA_TranslucentBackground);
+        // A table or list is one Tab stop: arrows move inside it, Tab leaves it. A scroll area is
+        // none: it would take the focus without showing it; what it holds is reached.
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+            view->setTabKeyNavigation(false);
+        else if (qobject_cast<QScrollArea*>(widget) != nullptr)
+            widget->setFocusPolicy(Qt::NoFocus);
         break;
+    case QEvent::Paint:
+        if (!m_paintingIcon && isFocusedFieldIcon(widget)) {
+            m_paintingIcon = true;
+            QCoreApplication::sendEvent(widget, event);  // the icon itself
+            m_paintingIcon = false;
+            paintFieldIconRing(widget);
+            return true;
+        }
+        break;
+
+    case QEvent::FocusIn: {
+        // Tab into a scrolled page shows the control it reached; Qt does so only for Tab
+        // within the page.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+            break;
+        for (QWidget* up = widget->parentWidget(); up != nullptr && !up->isWindow(); up = up->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                scroll->ensureWidgetVisible(widget, 8, 8);
+        }
+        break;
+    }
     case QEvent::ToolTipChange:
         syncAccessibleName(widget);
         break;

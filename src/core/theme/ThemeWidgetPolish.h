@@ -19,7 +19,9 @@ namespace pemu {
 //   - menus get a see-through window, so their rounded corners stay round;
 //   - right to left, a button's icon keeps a gap from its label's last letter;
 //   - an icon-only button or a field without a label is named for screen readers by its
-//     tooltip or hint (AccessibleNames).
+//     tooltip or hint (AccessibleNames);
+//   - a table or list is one Tab stop, a scroll area none; Tab into a scrolled page scrolls
+//     to the control it reached; an icon in a field that takes the focus shows it.
 // Installed on the application by PemuTheme::applyToApplication().
 class ThemeWidgetPolish : public QObject {
     Q_OBJECT
@@ -38,6 +40,7 @@ private:
     using QObject::QObject;
     void polishLineEdit(QLineEdit* edit);
     static void hideOwnHint(QLineEdit* edit);
+    bool m_paintingIcon = false;
 };
 
 }  // namespace pemu

@@ -43,26 +43,16 @@ QString hintOrTip(const QString& hint, const QWidget* widget)
     return shown.isEmpty() ? plain(widget->toolTip()) : shown;
 }
 
-// How a screen reader names the field: its own name, its label, else its hint.
-QString fieldName(const QLineEdit* edit)
-{
-    if (!edit->accessibleName().isEmpty())
-        return edit->accessibleName();
-    const QString label = buddyLabelText(edit);
-    return label.isEmpty() ? hintOrTip(edit->placeholderText(), edit) : label;
-}
-
 // What the user sees for the control when Qt would give it no name; empty when Qt names it.
 QString visibleName(const QWidget* widget)
 {
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
         if (!plain(button->text()).isEmpty())
             return {};
-        const QString tip = plain(button->toolTip());
-        // The icons inside a field (its symbol, a show-password eye) belong to the field.
-        if (const auto* edit = qobject_cast<const QLineEdit*>(widget->parentWidget()); tip.isEmpty() && edit != nullptr)
-            return fieldName(edit);
-        return tip;
+        // An icon inside a field without a text of its own is a picture (AccessibleControls).
+        if (qobject_cast<const QLineEdit*>(widget->parentWidget()) != nullptr)
+            return {};
+        return plain(button->toolTip());
     }
     if (hasBuddyLabel(widget))
         return {};

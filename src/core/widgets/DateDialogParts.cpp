@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QTextCharFormat>
+#include <QToolButton>
 
 namespace pemu::datedialog {
 
@@ -28,6 +29,11 @@ QCalendarWidget* makeCalendar(QWidget* parent, const QDate& first, const QDate& 
     plain.setForeground(palette::ink());
     for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
         calendar->setWeekdayTextFormat(Qt::DayOfWeek(day), plain);
+    // The month arrows show only an arrow: name them, in the dialogs' English, for screen readers.
+    for (const auto& [name, tip] : {std::pair{"qt_calendar_prevmonth", "Previous month"}, std::pair{"qt_calendar_nextmonth", "Next month"}}) {
+        if (auto* arrow = calendar->findChild<QToolButton*>(QLatin1String(name)))
+            arrow->setToolTip(QLatin1String(tip));
+    }
     return calendar;
 }
 

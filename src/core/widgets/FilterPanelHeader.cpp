@@ -170,6 +170,7 @@ void FilterPanelHeader::setActiveCount(std::optional<int> count)
     auto* badge = static_cast<CountBadge*>(m_badge);
     const int value = count.value_or(0);
     badge->text = value > 0 ? QString::number(value) : QString();
+    badge->setAccessibleName(badge->text);  // a screen reader reads the count it shows
     badge->setVisible(value > 0);
     m_badgeGap->setVisible(value > 0);
     badge->updateGeometry();

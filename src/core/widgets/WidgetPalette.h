@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QWidget>
 
 // The theme's colours and type as the shared widgets use them.
 namespace pemu::palette {
@@ -51,6 +52,12 @@ inline QString tableHeaderStyleSheet()
 {
     return QStringLiteral("QHeaderView::section{color:#5F6B7A;font-weight:bold;font-size:11px;background:white;"
                           "border:none;border-bottom:1px solid #E2EAF0;padding:6px;}");
+}
+
+// A control shows the focus it took from the keyboard; a click leaves none behind.
+inline bool focusShown(const QWidget* widget)
+{
+    return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 // The ring a painted control draws while it has the keyboard focus.

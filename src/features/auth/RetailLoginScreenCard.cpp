@@ -1,6 +1,7 @@
 // The sign-in card of the login screen and how it follows the gate's inputs.
 #include "features/auth/RetailLoginScreen.h"
 
+#include "core/widgets/AccessibleControls.h"
 #include "core/widgets/LanguageMenu.h"
 #include "core/auth/AuthIcons.h"
 #include "core/widgets/CircularSpinner.h"
@@ -89,6 +90,11 @@ QWidget* RetailLoginScreen::formCard()
     m_eyeAction = m_state.passwordController->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_eyeAction->setObjectName(QStringLiteral("passwordEye"));
     connect(m_eyeAction, &QAction::triggered, this, &RetailLoginScreen::toggleObscurePassword);
+    // The eye is a Tab stop of its own, after the password, so the keyboard reaches it too.
+    for (QObject* shown : m_eyeAction->associatedObjects()) {
+        if (auto* eye = qobject_cast<QWidget*>(shown))
+            eye->setFocusPolicy(Qt::TabFocus);
+    }
     layout->addWidget(m_state.passwordController);
     layout->addSpacing(12);
 
@@ -176,14 +182,16 @@ QWidget* RetailLoginScreen::headerRow(QWidget* parent)
 
     m_languageButton = new QToolButton(row);
     m_languageButton->setObjectName(QStringLiteral("languageButton"));
+    markOpensMenu(m_languageButton);
     m_languageButton->setFixedSize(42, 42);
     m_languageButton->setIcon(authicons::icon(authicons::paintLanguage, palette::primary(), 20));
     m_languageButton->setIconSize(QSize(20, 20));
     m_languageButton->setCursor(Qt::PointingHandCursor);
     m_languageButton->setStyleSheet(QStringLiteral(
         "QToolButton { background: #FFFFFF; border: 1px solid %1; border-radius: 12px; }"
-        "QToolButton:hover { background: #EEF3FA; }")
-                                        .arg(palette::outline().name()));
+        "QToolButton:hover { background: #EEF3FA; }"
+        "QToolButton:focus { border: 2px solid %2; }")
+                                        .arg(palette::outline().name(), palette::primary().name()));
     connect(m_languageButton, &QToolButton::clicked, this, &RetailLoginScreen::showLanguageMenu);
     layout->addWidget(m_languageButton, 0, Qt::AlignVCenter);
     return row;
@@ -289,7 +297,7 @@ void RetailLoginScreen::showLanguageMenu()
     if (m_languageMenu)
         m_languageMenu->deleteLater();
     // Reads the callback when chosen: new inputs may have replaced it since the menu opened.
-    QMenu* menu = pemu::makeLanguageMenu(this, m_inputs.language, [this](PemuLanguage language) {
+    QMenu* menu = pemu::makeLanguageMenu(m_languageButton, m_inputs.language, [this](PemuLanguage language) {
         if (m_inputs.onLanguageChanged)
             m_inputs.onLanguageChanged(language);
     });

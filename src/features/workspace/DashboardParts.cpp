@@ -373,6 +373,8 @@ void ModuleCard::paintEvent(QPaintEvent*)
         painter.fillPath(shape, palette::withAlpha(palette::primary(), isDown() ? 0x1A : 0x0D));
     painter.setPen(QPen(palette::outline(), 1));
     painter.drawPath(shape);
+    if (palette::focusShown(this))
+        palette::paintFocusRing(painter, shape);
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const qreal pad = 16, tile = 42, arrow = 20;

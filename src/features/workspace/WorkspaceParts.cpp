@@ -181,7 +181,7 @@ void PaintedButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(m_look.border, 1));
         painter.drawPath(shape);
     }
-    if (hasFocus() && m_keyboardFocus)
+    if (hasFocus() && (m_keyboardFocus || palette::focusShown(this)))
         palette::paintFocusRing(painter, shape, foreground);
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -223,8 +223,10 @@ void PaintedButton::enterEvent(QEnterEvent* event)
 
 void PaintedButton::focusInEvent(QFocusEvent* event)
 {
-    // The focus ring is for keyboard users; a window's first focus is not shown.
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // The focus ring is for keyboard and screen reader users; a window's first focus is not shown.
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason
+                      || reason == Qt::OtherFocusReason;
     QAbstractButton::focusInEvent(event);
 }
 

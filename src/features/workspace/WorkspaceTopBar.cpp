@@ -1,5 +1,6 @@
 #include "features/workspace/WorkspaceTopBar.h"
 
+#include "core/widgets/AccessibleControls.h"
 #include "core/widgets/LanguageMenu.h"
 #include "core/theme/PemuTheme.h"
 #include "core/widgets/BottomSheet.h"
@@ -178,6 +179,7 @@ TopBar::TopBar(QWidget* parent) : QWidget(parent)
 
     m_language = new PaintedButton(this);
     m_language->setObjectName(QStringLiteral("languageButton"));
+    markOpensMenu(m_language);
     m_language->setLeading(authicons::paintLanguage);
     connect(m_language, &QAbstractButton::clicked, this, &TopBar::showLanguageMenu);
 
@@ -415,7 +417,7 @@ void TopBar::showLanguageMenu()
 {
     if (m_menu)
         m_menu->deleteLater();
-    QMenu* menu = pemu::makeLanguageMenu(this, m_inputs.language, [this](PemuLanguage language) {
+    QMenu* menu = pemu::makeLanguageMenu(m_language, m_inputs.language, [this](PemuLanguage language) {
         // Copied: the app root changes the language, and with it these inputs, at once.
         const auto change = m_inputs.onLanguageChanged;
         if (change)

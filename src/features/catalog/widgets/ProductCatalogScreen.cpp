@@ -365,6 +365,7 @@ void ProductCatalogScreen::applyTexts()
     m_syncChanges->setToolTip(strings.syncPending());
     m_syncProducts->setToolTip(strings.syncCatalog());
     m_search->setPlaceholderText(searchHint(language));
+    m_clearSearch->setText(strings.inventorySearchClear());
     m_clearFilters->setText(strings.clearFilters());
     m_categoryField->setCaption(strings.category());
     m_supplierField->setCaption(strings.supplier());

@@ -116,6 +116,7 @@ void ProductDetailsView::build()
     close->setAutoRaise(true);
     close->setIcon(authicons::icon(catalogicons::paintClose, palette::ink(), 20));
     close->setIconSize(QSize(20, 20));
+    close->setToolTip(strings.close());
     connect(close, &QToolButton::clicked, this, [this] { closeThen({}); });
     header->addWidget(close, 0, Qt::AlignTop);
     cardLayout->addWidget(m_header);

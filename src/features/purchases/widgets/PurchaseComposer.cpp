@@ -9,6 +9,7 @@
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/DatePickerDialog.h"
 #include "core/widgets/FieldGridLayout.h"
+#include "core/widgets/PageCover.h"
 #include "core/widgets/PaintedIcons.h"
 #include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
@@ -401,6 +402,7 @@ void PurchaseComposer::open()
         m_watchedWindow = window;
         window->installEventFilter(this);
     }
+    coverWhatIsUnder(this);
     show();
     raise();
     m_items->searchEdit()->setFocus();

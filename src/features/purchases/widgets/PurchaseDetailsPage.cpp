@@ -7,6 +7,7 @@
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/IconGrid.h"
 #include "core/widgets/PaintedIcons.h"
+#include "core/widgets/PageCover.h"
 #include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/purchases/PurchaseDetail.h"
@@ -155,6 +156,7 @@ void PurchaseDetailsPage::open()
         setGeometry(m_anchor->rect());
         m_anchor->installEventFilter(this);
     }
+    coverWhatIsUnder(this);
     show();
     raise();
 }

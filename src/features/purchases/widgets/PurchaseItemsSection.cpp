@@ -4,6 +4,7 @@
 #include "core/widgets/BidiText.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/PaintedIcons.h"
+#include "core/widgets/TabOrder.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/CatalogValues.h"
 #include "features/catalog/widgets/CatalogIcons.h"
@@ -131,7 +132,7 @@ PurchaseLineRow::PurchaseLineRow(PemuLanguage language, QWidget* parent) : QWidg
     row->addLayout(body, 1);
 
     m_edit = iconButton(icons::paintTune, palette::ink(), strings.purchaseLineDiscount(), this);
-    m_delete = iconButton(catalogicons::paintDelete, palette::error(), QString(), this);
+    m_delete = iconButton(catalogicons::paintDelete, palette::error(), strings.purchaseDeleteLine(), this);
     row->addWidget(m_edit, 0, Qt::AlignVCenter);
     row->addWidget(m_delete, 0, Qt::AlignVCenter);
 
@@ -152,8 +153,9 @@ void PurchaseLineRow::showLine(const QString& title, const QString& quantity, co
     if (m_cost->text() != cost)
         m_cost->edit()->setText(cost);
     m_currency->setText(currency);
-    m_edit->setAccessibleName(title);
-    m_delete->setAccessibleName(title);
+    // What each button does, then the line it does it to.
+    m_edit->setAccessibleName(m_edit->toolTip() + QStringLiteral(": ") + title);
+    m_delete->setAccessibleName(m_delete->toolTip() + QStringLiteral(": ") + title);
 }
 
 QString PurchaseLineRow::title() const
@@ -376,14 +378,9 @@ void PurchaseItemsSection::appendRow()
     m_rowList->addWidget(row);
     // Shown now, not on the next pass of the event loop: a scanner's next Enter may come first.
     row->setVisible(true);
-    // Tab reaches a new row after the rows before it, not after the page's last button.
-    QWidget* before = m_rows.isEmpty() ? static_cast<QWidget*>(m_addItem) : m_rows.last()->deleteButton();
     m_rows.append(row);
-    for (QWidget* next : {static_cast<QWidget*>(row->quantityField()->edit()), static_cast<QWidget*>(row->costField()->edit()),
-                          static_cast<QWidget*>(row->editButton()), static_cast<QWidget*>(row->deleteButton())}) {
-        QWidget::setTabOrder(before, next);
-        before = next;
-    }
+    // Tab reaches a new row after the rows before it, not after the page's last button.
+    orderTabsByLayout(this);
     fillRow(int(m_rows.size()) - 1);
     connect(row, &PurchaseLineRow::quantityEdited, this, [this](PurchaseLineRow* edited, const QString& text) {
         const int index = indexOf(edited);
@@ -476,9 +473,9 @@ void PurchaseItemsSection::refreshMatches()
         connect(button, &QPushButton::clicked, this, [this, i] { appendMatch(int(i)); });
         m_matchList->addWidget(button);
         button->setVisible(true);
-        QWidget::setTabOrder(m_matchButtons.isEmpty() ? static_cast<QWidget*>(m_addItem) : m_matchButtons.last(), button);
         m_matchButtons.append(button);
     }
+    orderTabsByLayout(this);
     m_matchScroll->setVisible(!found.empty());
     if (!found.empty())
         m_matchScroll->setFixedHeight(std::min(kMatchesHeight, m_matchList->sizeHint().height() + 2));

@@ -6,6 +6,7 @@
 #include "core/util/DetachedTask.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/SnackBar.h"
+#include "core/widgets/TabOrder.h"
 #include "features/reports/ReportPrintout.h"
 #include "features/reports/ReportSummaryCards.h"
 #include "features/reports/ReportValues.h"
@@ -293,6 +294,7 @@ void RetailReportsScreen::buildTabs()
         m_tabs->addWidget(tab);
         m_tabButtons << tab;
     }
+    orderTabsByLayout(this);  // made anew, the tabs would come after everything else
     // One row of tabs high, with room for the scroll bar a narrow window shows under it.
     m_tabScroll->setFixedHeight(m_tabs->parentWidget()->sizeHint().height() +
                                 m_tabScroll->horizontalScrollBar()->sizeHint().height() + 10);

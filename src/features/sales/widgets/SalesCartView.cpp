@@ -4,6 +4,7 @@
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/ElidedTextLabel.h"
 #include "core/widgets/IconGrid.h"
+#include "core/widgets/TabOrder.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/widgets/CatalogIcons.h"
 #include "features/sales/RetailSalesCart.h"
@@ -219,7 +220,7 @@ void SalesCartView::refresh()
         m_clear->setVisible(!cart.empty());
     }
     if (m_close)
-        m_close->setAccessibleName(QStringLiteral("×"));
+        m_close->setAccessibleName(s.close());
 
     // Rows are reused: a step changes the texts of the rows there are.
     while (m_rows.size() < cart.size()) {
@@ -244,6 +245,7 @@ void SalesCartView::refresh()
     m_checkout->setText(s.saleCheckout());
     m_checkout->setAccessibleName(s.saleCheckout());
     m_checkout->setEnabled(m_cart.checkoutOffered());
+    orderTabsByLayout(this);  // new lines' buttons before Checkout
 }
 
 SalesCartBar::SalesCartBar(RetailSalesController& controller, RetailSalesCart& cart, QWidget* parent)

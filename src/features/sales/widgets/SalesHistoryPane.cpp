@@ -86,8 +86,8 @@ void SalesHistoryPane::build()
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("salesHistorySearch"));
     m_search->setMinimumHeight(40);
-    m_searchIcon = m_search->addAction(icons::icon(catalogicons::paintSearch, palette::mutedInk(), 20),
-                                       QLineEdit::LeadingPosition);
+    m_search->addAction(icons::icon(catalogicons::paintSearch, palette::mutedInk(), 20),
+                        QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_controller.setHistorySearchText(text); });
     connect(m_search, &QLineEdit::returnPressed, this,
             [this] { runFilter(m_controller.searchHistory(m_search->text())); });
@@ -257,7 +257,6 @@ void SalesHistoryPane::refresh()
 
     m_search->setPlaceholderText(s.saleHistorySearch());
     m_search->setAccessibleName(s.saleHistorySearch());
-    m_searchIcon->setText(s.saleHistorySearch());
     if (m_search->text() != state.historySearchText)
         m_search->setText(state.historySearchText);
     nameButton(m_clearSearch, s.saleClearFilters());

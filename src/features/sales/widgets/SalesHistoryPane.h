@@ -60,7 +60,6 @@ private:
 
     RetailSalesController& m_controller;
     QLineEdit* m_search = nullptr;
-    QAction* m_searchIcon = nullptr;
     QToolButton* m_clearSearch = nullptr;
     QPushButton* m_date = nullptr;
     QToolButton* m_clearDates = nullptr;

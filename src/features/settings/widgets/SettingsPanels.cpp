@@ -4,6 +4,7 @@
 #include "core/util/NumberText.h"
 #include "core/widgets/FieldGridLayout.h"
 #include "core/widgets/PaintedIcons.h"
+#include "core/widgets/TabOrder.h"
 #include "core/widgets/ToggleSwitch.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/settings/CompanySettings.h"
@@ -111,10 +112,15 @@ CurrencyRateRow::CurrencyRateRow(RetailSettingsController* controller, int row, 
     column->addLayout(fields);
 
     connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) { m_controller->setRateEnabled(m_row, on); });
-    connect(m_customer, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_controller->setRateText(m_row, "customer_rate", text); });
-    connect(m_store, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_controller->setRateText(m_row, "store_rate", text); });
+    // Any change but our own showing of the record: typed, pasted or set by a screen reader.
+    connect(m_customer, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_presenting)
+            m_controller->setRateText(m_row, "customer_rate", text);
+    });
+    connect(m_store, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_presenting)
+            m_controller->setRateText(m_row, "store_rate", text);
+    });
 }
 
 void CurrencyRateRow::present(const Json& rate, bool isBase, bool canEdit)
@@ -132,11 +138,13 @@ void CurrencyRateRow::present(const Json& rate, bool isBase, bool canEdit)
         m_switch->setChecked(isBase || (enabled.is_boolean() && enabled.get<bool>()));
     }
     m_switch->setEnabled(!isBase && canEdit);
+    m_presenting = true;
     for (const auto& [field, key] : {std::pair(m_customer, "customer_rate"), std::pair(m_store, "store_rate")}) {
         field->setSuffix(code);
         field->showText(isBase ? QStringLiteral("1") : rateFieldText(rate, key));
         field->setEnabled(!isBase && canEdit);
     }
+    m_presenting = false;
 }
 
 SuffixLineEdit* CurrencyRateRow::field(const char* key) const
@@ -187,6 +195,7 @@ void CurrencyPanel::rebuildRows()
         box->setParent(this);
     }
     m_rowsBox = box;
+    orderTabsByLayout(this);  // the new rows before what follows the panel, not after Save
 }
 
 void CurrencyPanel::present()
@@ -264,8 +273,10 @@ PrintPanel::PrintPanel(RetailSettingsController* controller, QWidget* parent)
             field = m_footer;
         } else {
             auto* edit = new QLineEdit;
-            connect(edit, &QLineEdit::textEdited, this,
-                    [this, name](const QString& text) { m_controller->setIdentityText(name, text); });
+            connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& text) {
+                if (!m_presenting)
+                    m_controller->setIdentityText(name, text);
+            });
             m_fields.emplace_back(name, edit);
             field = edit;
         }

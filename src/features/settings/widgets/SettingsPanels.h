@@ -37,6 +37,7 @@ private:
     QLabel* m_storeCaption = nullptr;
     SuffixLineEdit* m_customer = nullptr;
     SuffixLineEdit* m_store = nullptr;
+    bool m_presenting = false;  // the fields show the record: their change is not the user's
 };
 
 class CurrencyPanel : public SettingsPanelCard {

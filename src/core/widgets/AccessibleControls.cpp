@@ -1,0 +1,259 @@
+#include "core/widgets/AccessibleControls.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace pemu {
+
+namespace {
+
+constexpr char kOpensMenu[] = "pemuOpensMenu";
+
+QString withoutMnemonic(QString text)
+{
+    return text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
+}
+
+QString buttonName(const QAccessibleWidget& node, const QAbstractButton* button)
+{
+    QString name = node.QAccessibleWidget::text(QAccessible::Name);
+    if (name.isEmpty())
+        name = withoutMnemonic(button->text()).simplified();
+    if (name.isEmpty())
+        name = button->toolTip();
+    return name;
+}
+
+// A chip or switch: Toggle and Press both click it, so the screen's own handler runs.
+class CheckableButton : public QAccessibleWidget {
+public:
+    explicit CheckableButton(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? buttonName(*this, button()) : QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        state.pressed = button()->isDown();
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (button()->isEnabled())
+            names << toggleAction() << pressAction();
+        return names;
+    }
+    void doAction(const QString& action) override
+    {
+        if (action != toggleAction() && action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (button()->isEnabled())
+            button()->click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+// A button that opens a menu of its own: while open, the menu is its child in the tree. A popup
+// is a window apart, which Qt leaves out of the application's tree, so a screen reader walking
+// the tree would never find the choices.
+class MenuButton : public QAccessibleWidget {
+public:
+    explicit MenuButton(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? buttonName(*this, button()) : QAccessibleWidget::text(kind);
+    }
+    int childCount() const override { return int(openMenus().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QMenu*> menus = openMenus();
+        return index >= 0 && index < menus.size() ? QAccessible::queryAccessibleInterface(menus.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child == nullptr ? -1 : int(openMenus().indexOf(qobject_cast<QMenu*>(child->object())));
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (button()->isEnabled())
+            names << showMenuAction() << pressAction();
+        return names;
+    }
+    void doAction(const QString& action) override
+    {
+        if (action != showMenuAction() && action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (button()->isEnabled())
+            button()->click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+    QList<QMenu*> openMenus() const
+    {
+        QList<QMenu*> open;
+        for (QMenu* menu : button()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+            if (menu->isVisible())
+                open.append(menu);
+        }
+        return open;
+    }
+};
+
+// An icon inside a text field: a picture unless its action says what it does.
+class FieldIcon : public QAccessibleWidget {
+public:
+    explicit FieldIcon(QToolButton* icon) : QAccessibleWidget(icon, QAccessible::Graphic) {}
+
+    QAccessible::Role role() const override { return acts() ? QAccessible::Button : QAccessible::Graphic; }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name)
+            return QAccessibleWidget::text(kind);
+        return acts() ? buttonName(*this, icon()) : QString();
+    }
+    QStringList actionNames() const override
+    {
+        return acts() && icon()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && acts() && icon()->isEnabled())
+            icon()->click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QToolButton* icon() const { return static_cast<QToolButton*>(widget()); }
+    bool acts() const
+    {
+        const QAction* action = icon()->defaultAction();
+        if (action == nullptr)
+            return false;
+        // Qt's own clear button has no text; ours say what they do (the tip is the text unless set).
+        return action->objectName() == QLatin1String("_q_qlineeditclearaction") || !action->toolTip().isEmpty();
+    }
+};
+
+// A drop-down read by its label (its own name, else the label that is its buddy), its value apart;
+// Qt on Linux reads it by the value alone, so three filters all said "All".
+class LabelledComboBox : public QAccessibleWidget {
+public:
+    explicit LabelledComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return value();
+        const QString own = QAccessibleWidget::text(kind);
+        return kind == QAccessible::Name && own.isEmpty() ? value() : own;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = box()->view()->isVisible();
+        state.editable = box()->isEditable();
+        return state;
+    }
+    int childCount() const override { return box()->isEditable() ? 2 : 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(box()->view());
+        if (index == 1 && box()->isEditable())
+            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child == nullptr)
+            return -1;
+        if (child->object() == box()->view())
+            return 0;
+        return box()->isEditable() && child->object() == box()->lineEdit() ? 1 : -1;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (box()->isEnabled())
+            names << showMenuAction() << pressAction();
+        return names;
+    }
+    void doAction(const QString& action) override
+    {
+        if (action != showMenuAction() && action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (!box()->isEnabled())
+            return;
+        if (box()->view()->isVisible())
+            box()->hidePopup();
+        else
+            box()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+    QString value() const { return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText(); }
+};
+
+QAccessibleInterface* makeInterface(const QString&, QObject* object)
+{
+    if (auto* box = qobject_cast<QComboBox*>(object))
+        return new LabelledComboBox(box);
+    auto* button = qobject_cast<QAbstractButton*>(object);
+    if (button == nullptr)
+        return nullptr;
+    if (auto* icon = qobject_cast<QToolButton*>(button); icon != nullptr && qobject_cast<QLineEdit*>(icon->parentWidget()))
+        return new FieldIcon(icon);
+    if (button->property(kOpensMenu).toBool())
+        return new MenuButton(button);
+    if (button->isCheckable() && qobject_cast<QCheckBox*>(button) == nullptr && qobject_cast<QRadioButton*>(button) == nullptr)
+        return new CheckableButton(button);
+    return nullptr;
+}
+
+}  // namespace
+
+void markOpensMenu(QAbstractButton* button)
+{
+    button->setProperty(kOpensMenu, true);
+}
+
+void installAccessibleControls()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(makeInterface);
+}
+
+}  // namespace pemu

@@ -1,0 +1,22 @@
+#pragma once
+
+class QAbstractButton;
+
+namespace pemu {
+
+// What a screen reader is offered for controls whose stock description misleads:
+//   - a checkable button (a filter chip, a group chip, a switch, a segment) toggles as a click
+//     does: the screens act on the click, and Qt's own Toggle action only flips the look;
+//   - a drop-down is read by its label (its name or its buddy label), its value apart; Qt on
+//     Linux reads it by its value alone;
+//   - a button that opens a menu made as its child shows that menu as its child while open
+//     (markOpensMenu); Qt leaves popups out of the application's tree;
+//   - an icon inside a text field is a picture when it does nothing (a search glass, a lock),
+//     and a button named by its action when it does something (show password, clear).
+// Installed once for the application by the theme.
+void installAccessibleControls();
+
+// Marks `button` as the opener of the menus made as its children; before it is first shown.
+void markOpensMenu(QAbstractButton* button);
+
+}  // namespace pemu

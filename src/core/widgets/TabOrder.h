@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+namespace pemu {
+
+// Tab visits the controls inside `root` in the order its layouts place them: along each box from
+// its start, row by row in a grid. That is the reading order in either interface direction, as
+// the layouts mirror for right to left. Controls made later (a cart's lines, a composer's rows)
+// would otherwise come after everything made before them; call it again after adding some.
+// The first control inside `root` keeps its place in the window's Tab chain and the others
+// follow it, so that one must not be new.
+void orderTabsByLayout(QWidget* root);
+
+}  // namespace pemu

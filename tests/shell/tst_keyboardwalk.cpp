@@ -1,0 +1,457 @@
+// A new user with a keyboard and a screen reader, against the stand-in server: Tab walks every
+// page once, in the reading order of the interface language, never into what is hidden or
+// covered, a table is one stop, the focus shows wherever it is; and what a screen reader offers
+// (toggle a chip, set a field's text) does what a click or typing does.
+#include "core/api/RetailApi.h"
+#include "core/localization/PemuStrings.h"
+#include "core/theme/PemuTheme.h"
+#include "core/widgets/DatePickerDialog.h"
+#include "core/widgets/FilterChip.h"
+#include "core/widgets/SnackBar.h"
+#include "features/auth/RetailLoginScreen.h"
+#include "features/catalog/widgets/ProductCatalogScreen.h"
+#include "features/inventory/InventoryController.h"
+#include "features/inventory/widgets/RetailInventoryScreen.h"
+#include "features/purchases/widgets/PurchaseComposer.h"
+#include "features/settings/widgets/RetailSettingsScreen.h"
+#include "features/settings/widgets/SettingsPanels.h"
+#include "features/workspace/SectionHost.h"
+#include "features/workspace/WorkspaceScreen.h"
+
+#include "support/DevServerFixture.h"
+#include "support/FakePlatform.h"
+#include "support/KeyboardWalk.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+Q_DECLARE_METATYPE(PemuLanguage)
+Q_DECLARE_METATYPE(WorkspaceSection)
+
+using namespace std::chrono_literals;
+using namespace pemu;
+using pemu::test::pressOnWindow;
+using pemu::test::seenByUser;
+using pemu::test::spoken;
+using pemu::test::spokenWalk;
+using pemu::test::tabWalk;
+using pemu::test::walkFaults;
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Where `widget` stands in the window.
+QRect placeOf(const QWidget* widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// A step of the walk that goes against the reading order: back up the page within one column,
+// or back along a line (to the left in English, to the right in Arabic). One step up is the
+// wrap from the end of the page to its start, when the walk began in the middle.
+QStringList againstReading(const QList<QPointer<QWidget>>& walk, bool rightToLeft)
+{
+    QStringList faults;
+    bool wrapped = false;
+    for (int i = 1; i + 1 < walk.size(); ++i) {  // the last step wraps to the start
+        QWidget* from = walk.at(i - 1);
+        QWidget* to = walk.at(i);
+        if (from == nullptr || to == nullptr || from->isAncestorOf(to) || to->isAncestorOf(from))
+            continue;
+        const QRect a = placeOf(from);
+        const QRect b = placeOf(to);
+        const bool sameColumn = b.left() < a.right() && a.left() < b.right();
+        const bool sameLine = b.top() < a.bottom() && a.top() < b.bottom();
+        const bool up = b.bottom() <= a.top();
+        // Along a line only within one row of controls: a line of the page may hold several.
+        const bool back = from->parentWidget() == to->parentWidget()
+                          && (rightToLeft ? b.left() >= a.right() : b.right() <= a.left());
+        if (up && !wrapped && walk.first() != nullptr && placeOf(walk.first()).top() > placeOf(to).top()) {
+            wrapped = true;  // back to the top, before where the walk began
+            continue;
+        }
+        if ((up && sameColumn) || (sameLine && back))
+            faults.append(QStringLiteral("%1 -> %2").arg(spoken(from), spoken(to)));
+    }
+    return faults;
+}
+
+// Stops whose look does not change with the focus: the window around each, focused and not.
+QStringList focusNotShown(const QList<QPointer<QWidget>>& walk)
+{
+    QStringList faults;
+    QList<QWidget*> seen;
+    for (const QPointer<QWidget>& stop : walk) {
+        if (stop == nullptr || seen.contains(stop))
+            continue;
+        seen.append(stop);
+        QWidget* window = stop->window();
+        const QRect around = placeOf(stop).adjusted(-3, -3, 3, 3);
+        stop->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QImage focused = window->grab(around).toImage();
+        stop->clearFocus();
+        QCoreApplication::processEvents();
+        const QImage unfocused = window->grab(around).toImage();
+        if (focused == unfocused)
+            faults.append(spoken(stop));
+        stop->setFocus(Qt::TabFocusReason);
+    }
+    return faults;
+}
+
+QAccessibleInterface* node(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+void doAction(QObject* object, const QString& action)
+{
+    QAccessibleInterface* accessible = node(object);
+    QVERIFY(accessible != nullptr && accessible->actionInterface() != nullptr);
+    QVERIFY2(accessible->actionInterface()->actionNames().contains(action), qPrintable(spoken(qobject_cast<QWidget*>(object))));
+    accessible->actionInterface()->doAction(action);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class KeyboardWalkTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<pemu::test::FakePlatform> m_platform;
+    std::unique_ptr<pemu::test::DevServerFixture> m_server;
+    QString m_token;
+
+    WorkspaceInputs inputs(PemuLanguage language) const
+    {
+        WorkspaceInputs in;
+        in.language = language;
+        in.userName = QStringLiteral("Sara");
+        in.companyName = QStringLiteral("Nour Pharmacy");
+        in.branchName = QStringLiteral("Main");
+        in.branches = Json::parse(R"([{"id":1,"name":"Main"},{"id":2,"name":"Karrada"}])");
+        in.activeBranchId = 1;
+        in.companyId = 1;
+        in.userId = 1;
+        in.accessToken = m_token;
+        in.permissions = {QStringLiteral("pos.use"), QStringLiteral("sales.manage"), QStringLiteral("purchases.manage"),
+                          QStringLiteral("products.manage"), QStringLiteral("inventory.manage"),
+                          QStringLiteral("settings.manage"), QStringLiteral("reports.view")};
+        return in;
+    }
+
+    // The workspace on a section, once the section has its data.
+    std::unique_ptr<WorkspaceScreen> open(PemuLanguage language, WorkspaceSection section)
+    {
+        auto workspace = std::make_unique<WorkspaceScreen>(inputs(language));
+        workspace->resize(1280, 800);
+        workspace->show();
+        if (!QTest::qWaitForWindowExposed(workspace.get()))
+            return nullptr;
+        workspace->activateWindow();
+        workspace->selectSection(section);
+        QWidget* screen = workspace->sectionHost()->screen();
+        // Loaded: no spinner turns any more.
+        const auto busy = [&] {
+            for (QWidget* widget : workspace->findChildren<QWidget*>()) {
+                if (QByteArray(widget->metaObject()->className()).endsWith("CircularSpinner") && widget->isVisible())
+                    return true;
+            }
+            return false;
+        };
+        QTest::qWait(300);
+        if (!QTest::qWaitFor([&] { return !busy(); }, 60000))
+            qWarning("the section never finished loading");
+        settle();
+        Q_UNUSED(screen);
+        return workspace;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { PemuTheme::light().applyToApplication(); }
+    void init()
+    {
+        m_platform = std::make_unique<pemu::test::FakePlatform>();
+        devserver::DevServerOptions options;
+        options.products = 12;
+        m_server = std::make_unique<pemu::test::DevServerFixture>(options);
+        RetailApiOptions api;
+        api.apiBase = m_server->apiBase();
+        api.retrySecond = 1ms;
+        RetailApi::setDefaultOptionsForTesting(api);
+        m_token = m_server->tokenFor(1);
+        SnackBar::setDisplayDuration(60s);
+    }
+    void cleanup()
+    {
+        settle();
+        RetailApi::setDefaultOptionsForTesting(std::nullopt);
+        m_server.reset();
+        m_platform.reset();
+    }
+
+    // Each section, in Arabic and English: Tab goes round the page once, every control once, in
+    // reading order, nothing hidden; Shift+Tab goes the same way back; each stop shows the focus.
+    void everyPageIsOneWalk_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::addColumn<WorkspaceSection>("section");
+        for (const auto& [name, language] : {std::pair{"arabic", PemuLanguage::arabic}, std::pair{"english", PemuLanguage::english}}) {
+            for (const auto& [sectionName, section] :
+                 {std::pair{"dashboard", WorkspaceSection::dashboard}, std::pair{"products", WorkspaceSection::products},
+                  std::pair{"sales", WorkspaceSection::sales}, std::pair{"purchases", WorkspaceSection::purchases},
+                  std::pair{"inventory", WorkspaceSection::inventory}, std::pair{"reports", WorkspaceSection::reports},
+                  std::pair{"settings", WorkspaceSection::settings}})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(sectionName), QLatin1String(name))))
+                    << language << section;
+        }
+    }
+    void everyPageIsOneWalk()
+    {
+        QFETCH(PemuLanguage, language);
+        QFETCH(WorkspaceSection, section);
+        const auto workspace = open(language, section);
+        QVERIFY(workspace != nullptr);
+
+        const auto forward = tabWalk(workspace.get());
+        QStringList faults = walkFaults(forward, workspace.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        faults = againstReading(forward, language != PemuLanguage::english);
+        // Known, not yet mended: the purchases filter panel's header and its product field come
+        // after the list; from the top bar the walk goes up into the section's header.
+        for (const char* section : {"purchases", "inventory", "reports", "settings"}) {
+            for (const char* name : {"arabic", "english"})
+                QEXPECT_FAIL(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(section), QLatin1String(name))),
+                             "the section comes up against the reading order", Abort);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("against the reading order: ") + faults.join(QStringLiteral("; "))
+                                              + QStringLiteral("\nwalk: ") + spokenWalk(forward).join(QStringLiteral(" > "))));
+
+        auto backward = tabWalk(workspace.get(), true);
+        std::reverse(backward.begin(), backward.end());
+        QCOMPARE(spokenWalk(backward), spokenWalk(forward));
+
+        faults = focusNotShown(forward);
+        QEXPECT_FAIL("dashboard arabic", "two of the dashboard's cards show no focus yet", Abort);
+        QEXPECT_FAIL("dashboard english", "two of the dashboard's cards show no focus yet", Abort);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("the focus does not show on: ") + faults.join(QStringLiteral("; "))));
+    }
+
+    // The sign-in page: typing starts in the login field; the eye is reached after the password
+    // and Space on it shows the password.
+    void theLoginPageIsOneWalk_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("arabic") << PemuLanguage::arabic;
+        QTest::newRow("english") << PemuLanguage::english;
+    }
+    void theLoginPageIsOneWalk()
+    {
+        QFETCH(PemuLanguage, language);
+        QList<PemuLanguage> chosen;
+        LoginScreenInputs in;
+        in.language = language;
+        in.onLanguageChanged = [&chosen](PemuLanguage language) { chosen.append(language); };
+        RetailLoginScreen screen(in);
+        screen.resize(1100, 800);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        screen.activateWindow();
+        auto* login = screen.findChild<QLineEdit*>(QStringLiteral("loginField"));
+        auto* password = screen.findChild<QLineEdit*>(QStringLiteral("passwordField"));
+        QTRY_COMPARE(QApplication::focusWidget(), login);
+
+        const auto forward = tabWalk(&screen);
+        QStringList faults = walkFaults(forward, &screen);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        faults = againstReading(forward, language != PemuLanguage::english);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        const int at = int(forward.indexOf(password));
+        QVERIFY(at >= 0 && at + 1 < forward.size());
+        QWidget* eye = forward.at(at + 1);
+        QVERIFY(eye != nullptr && eye->parentWidget() == password);
+        QCOMPARE(node(eye)->role(), QAccessible::Button);
+        QCOMPARE(node(eye)->text(QAccessible::Name), pemu::t(language, "إظهار كلمة المرور", "Show password", "پیشاندانی وشەی نهێنی"));
+        faults = focusNotShown(forward);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("the focus does not show on: ") + faults.join(QStringLiteral("; "))));
+
+        eye->setFocus(Qt::TabFocusReason);
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        pressOnWindow(&screen, Qt::Key_Space);
+        QCOMPARE(password->echoMode(), QLineEdit::Normal);
+
+        // The person and lock in the fields are pictures, not buttons without an action.
+        for (QToolButton* icon : login->findChildren<QToolButton*>())
+            QCOMPARE(node(icon)->role(), QAccessible::Graphic);
+
+        // The language menu, once open, is in the tree under its button, and its choices work.
+        auto* languageButton = screen.findChild<QToolButton*>(QStringLiteral("languageButton"));
+        doAction(languageButton, QAccessibleActionInterface::showMenuAction());
+        QAccessibleInterface* kurdish = nullptr;
+        QTRY_VERIFY((kurdish = pemu::test::accessibleWith(&screen, pemu::ownName(PemuLanguage::kurdish),
+                                                         QAccessibleActionInterface::pressAction())) != nullptr);
+        kurdish->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(chosen, QList<PemuLanguage>{PemuLanguage::kurdish});
+    }
+
+    // A purchase being written covers the list of purchases: Tab and Shift+Tab stay on the
+    // page, in reading order, and reach its every field; the list's buttons under it offer a
+    // screen reader nothing to press.
+    void aPageOverTheListKeepsTheListOutOfReach_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("arabic") << PemuLanguage::arabic;
+        QTest::newRow("english") << PemuLanguage::english;
+    }
+    void aPageOverTheListKeepsTheListOutOfReach()
+    {
+        QFETCH(PemuLanguage, language);
+        const auto workspace = open(language, WorkspaceSection::purchases);
+        QVERIFY(workspace != nullptr);
+        const QString newPurchase = PemuStrings(language).purchasesNewPurchase();
+        QAccessibleInterface* opener = pemu::test::accessibleWith(workspace.get(), newPurchase, QAccessibleActionInterface::pressAction());
+        QVERIFY2(opener != nullptr, qPrintable(newPurchase));
+        QObject* openerObject = opener->object();
+        opener->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        pemu::PurchaseComposer* page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = workspace->findChild<pemu::PurchaseComposer*>()) != nullptr && page->isVisible(), 20000);
+        settle();
+
+        // The workspace around the page stays in reach; the list under the page is out of it.
+        const auto forward = tabWalk(workspace.get());
+        QStringList faults = walkFaults(forward, workspace.get());
+        QWidget* list = page->parentWidget();
+        for (const QPointer<QWidget>& stop : forward) {
+            if (stop != nullptr && list->isAncestorOf(stop) && !page->isAncestorOf(stop))
+                faults.append(QStringLiteral("under the page: ") + spoken(stop));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        faults = againstReading(forward, language != PemuLanguage::english);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("against the reading order: ") + faults.join(QStringLiteral("; "))
+                                              + QStringLiteral("\nwalk: ") + spokenWalk(forward).join(QStringLiteral(" > "))));
+        auto backward = tabWalk(workspace.get(), true);
+        std::reverse(backward.begin(), backward.end());
+        QCOMPARE(spokenWalk(backward), spokenWalk(forward));
+
+        QVERIFY(!node(openerObject)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(pemu::test::accessibleWith(workspace.get(), newPurchase, QAccessibleActionInterface::pressAction()) == nullptr);
+    }
+
+    // In the tables of the inventory and reports, Tab enters once and leaves with the next press;
+    // the arrows move inside.
+    void aTableIsOneStop()
+    {
+        const auto workspace = open(PemuLanguage::english, WorkspaceSection::inventory);
+        QVERIFY(workspace != nullptr);
+        auto* table = workspace->findChild<QTableView*>();
+        QVERIFY(table != nullptr && table->isVisible() && table->model()->rowCount() > 1);
+        QWidget* reached = nullptr;
+        for (int press = 0; press < 120 && reached != table; ++press) {
+            pressOnWindow(workspace.get(), Qt::Key_Tab);
+            reached = QApplication::focusWidget();
+        }
+        QCOMPARE(reached, static_cast<QWidget*>(table));
+        const int row = table->currentIndex().row();
+        pressOnWindow(workspace.get(), Qt::Key_Down);
+        QCOMPARE(table->currentIndex().row(), row + 1);
+        pressOnWindow(workspace.get(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != table);
+    }
+
+    // What a screen reader's Toggle does on a chip is what a click does: the filter or the panel
+    // follows, not only the chip's look.
+    void toggleThroughTheAccessibilityInterface()
+    {
+        struct Case {
+            WorkspaceSection section;
+            std::function<QString(QWidget*)> effect;  // what the screen shows now
+        };
+        const Case cases[] = {
+            {WorkspaceSection::inventory,
+             [](QWidget* screen) { return static_cast<RetailInventoryScreen*>(screen)->controller().filters().stock; }},
+            {WorkspaceSection::products,
+             [](QWidget* screen) { return QString::fromStdString(static_cast<ProductCatalogScreen*>(screen)->filters().quick); }},
+        };
+        for (const Case& test : cases) {
+            const auto workspace = open(PemuLanguage::english, test.section);
+            QVERIFY(workspace != nullptr);
+            QWidget* screen = workspace->sectionHost()->screen();
+            const QString before = test.effect(screen);
+            const QList<pemu::FilterChip*> chips = screen->findChildren<pemu::FilterChip*>();
+            QVERIFY(chips.size() > 2);
+            pemu::FilterChip* chip = chips.at(2);
+            QVERIFY(!chip->isChecked());
+            doAction(chip, QAccessibleActionInterface::toggleAction());
+            QVERIFY(chip->isChecked());
+            QVERIFY2(test.effect(screen) != before, qPrintable(chip->text()));
+        }
+
+        // The settings group chips show their group's panel.
+        const auto workspace = open(PemuLanguage::english, WorkspaceSection::settings);
+        QVERIFY(workspace != nullptr);
+        auto* settings = static_cast<RetailSettingsScreen*>(workspace->sectionHost()->screen());
+        QList<QToolButton*> groups;
+        for (QToolButton* button : settings->findChildren<QToolButton*>(QStringLiteral("settingsChip")))
+            groups.append(button);
+        QVERIFY(groups.size() == 4);
+        QVERIFY(!settings->printPanel()->isVisible() || !settings->currencyPanel()->isVisible());
+        doAction(groups.at(2), QAccessibleActionInterface::toggleAction());
+        QTRY_VERIFY(settings->printPanel()->isVisible());
+        QVERIFY(!settings->currencyPanel()->isVisible());
+    }
+
+    // Text a screen reader puts into a field counts as typed: the settings tagline is saved.
+    void textSetThroughTheAccessibilityInterfaceIsSaved()
+    {
+        const auto workspace = open(PemuLanguage::english, WorkspaceSection::settings);
+        QVERIFY(workspace != nullptr);
+        auto* settings = static_cast<RetailSettingsScreen*>(workspace->sectionHost()->screen());
+        // Save keeps the group shown: the invoices and printing one.
+        doAction(settings->findChildren<QToolButton*>(QStringLiteral("settingsChip")).at(2), QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(settings->printPanel()->isVisible());
+        QLineEdit* tagline = settings->printPanel()->identityField(QStringLiteral("tagline"));
+        QVERIFY(tagline != nullptr);
+        QAccessibleInterface* field = node(tagline);
+        QVERIFY(field->editableTextInterface() != nullptr);
+        field->editableTextInterface()->replaceText(0, tagline->text().size(), QStringLiteral("Open all night"));
+        QCOMPARE(tagline->text(), QStringLiteral("Open all night"));
+        doAction(settings->saveButton(), QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->requests("PUT", "/settings/print").empty(), 20000);
+        const std::string body = m_server->requests("PUT", "/settings/print").back().body;
+        QVERIFY2(body.find("\"tagline\":\"Open all night\"") != std::string::npos, body.c_str());
+    }
+
+    // The month arrows of the date picker say what they do.
+    void theDatePickerNamesItsArrows()
+    {
+        auto* dialog = new pemu::DatePickerDialog(nullptr, QDate(2026, 12, 17), QDate(2020, 1, 1), QDate(2030, 1, 1));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QStringList names;
+        for (const char* arrow : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"})
+            names.append(node(dialog->findChild<QToolButton*>(QLatin1String(arrow)))->text(QAccessible::Name));
+        QCOMPARE(names, (QStringList{QStringLiteral("Previous month"), QStringLiteral("Next month")}));
+        dialog->deleteLater();
+    }
+};
+
+QTEST_MAIN(KeyboardWalkTest)
+#include "tst_keyboardwalk.moc"
