@@ -165,20 +165,6 @@ void paintLogoutMirrored(QPainter& painter, const QRectF& box, const QColor& col
     });
 }
 
-void paintChevronForward(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    onGrid(painter, box, colour, [&] {
-        painter.drawPolygon(polygon({{9.41, 6}, {8, 7.41}, {12.58, 12}, {8, 16.59}, {9.41, 18}, {15.41, 12}}));
-    });
-}
-
-void paintChevronBack(QPainter& painter, const QRectF& box, const QColor& colour)
-{
-    onGrid(painter, box, colour, [&] {
-        painter.drawPolygon(polygon({{14.59, 6}, {16, 7.41}, {11.42, 12}, {16, 16.59}, {14.59, 18}, {8.59, 12}}));
-    });
-}
-
 void paintRadioChecked(QPainter& painter, const QRectF& box, const QColor& colour)
 {
     onGrid(painter, box, colour, [&] {

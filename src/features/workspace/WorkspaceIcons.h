@@ -26,8 +26,8 @@ void paintGrid(QPainter& painter, const QRectF& box, const QColor& colour);     
 void paintOpenInNew(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintLogout(QPainter& painter, const QRectF& box, const QColor& colour);        // points right
 void paintLogoutMirrored(QPainter& painter, const QRectF& box, const QColor& colour);
-void paintChevronForward(QPainter& painter, const QRectF& box, const QColor& colour);  // points right
-void paintChevronBack(QPainter& painter, const QRectF& box, const QColor& colour);     // points left
+inline constexpr icons::Painter paintChevronForward = icons::paintChevronRight;  // points right
+inline constexpr icons::Painter paintChevronBack = icons::paintChevronLeft;       // points left
 void paintRadioChecked(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintInfo(QPainter& painter, const QRectF& box, const QColor& colour);
 void paintPharmacy(QPainter& painter, const QRectF& box, const QColor& colour);      // cross on a shop
