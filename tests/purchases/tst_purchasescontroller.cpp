@@ -3,6 +3,7 @@
 // connection probe, and work that ends after the section was closed or rescoped.
 #include "PurchasesTestScene.h"
 
+#include "core/util/UnsavedWork.h"
 #include "devserver/Faults.h"
 
 #include <set>
@@ -205,6 +206,71 @@ private Q_SLOTS:
         QCOMPARE(Json::parse(again[5].body)["operation_uuid"], b["payload"]["operation_uuid"]);
         QCOMPARE(Json::parse(again[6].body)["operation_uuid"], c["payload"]["operation_uuid"]);
         QCOMPARE(PurchasesScene::draftIds(controller->state()._drafts), (std::vector<std::string>{"b"}));
+    }
+
+    // A file cut off part-way: its whole drafts are kept and sent, the user is told, and the
+    // damaged copy stays beside the file.
+    void aDamagedFileKeepsItsReadableDraftsAndSaysSo()
+    {
+        Json rows = Json::array();
+        for (int i = 1; i <= 4; ++i)
+            rows.push_back(Json{{"id", 900 + i}, {"invoice_no", "P-" + std::to_string(i)}});
+        m_scene->putPurchasesFile(Json::array({PurchasesScene::draft("a"), PurchasesScene::draft("b")}),
+                                  Json::object(), rows);
+        QFile file(m_scene->purchasesFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole.left(whole.indexOf("\"P-3\"")));
+        file.close();
+
+        auto controller = shown(m_scene->inputs());
+        QVERIFY(controller);
+        QVERIFY(m_scene->toasts.contains(QStringLiteral(
+            "The purchases data on this device was damaged. It was set aside, and the drafts that could still be read were kept.")));
+        QCOMPARE(m_scene->count("POST", "/purchases"), std::size_t(2));
+        QVERIFY(controller->state()._drafts.empty());
+        const QFileInfo info(m_scene->purchasesFile());
+        const QStringList aside = info.absoluteDir().entryList({info.fileName() + ".damaged-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFileInfo(info.absoluteDir().filePath(aside.front())).size(), qint64(whole.indexOf("\"P-3\"")));
+    }
+
+    // A draft kept on a full disk: never called saved, kept in memory, the window would ask
+    // before closing, and written by the next tick once the disk takes it.
+    void aDraftThatCannotBeSavedIsKeptAndSavedLater()
+    {
+        auto controller = shown(m_scene->inputs(1, true));
+        QVERIFY(controller);
+        pemu::DeviceFiles::setFaultForTesting([](pemu::ReplaceStep step, const QString& path) {
+            return step == pemu::ReplaceStep::WriteTemp && path.endsWith(QStringLiteral("purchases/u1_c1_b1.json"));
+        });
+        QVERIFY(!pemu::test::awaitTask(controller->addDraft(PurchasesScene::draft("kept"))));
+        QVERIFY(controller->hasUnsavedChanges());
+        QVERIFY(pemu::UnsavedWork::any());
+        QCOMPARE(PurchasesScene::draftIds(controller->state()._drafts), (std::vector<std::string>{"kept"}));
+        QVERIFY(!m_scene->purchasesFileJson().is_object() || m_scene->purchasesFileJson()["drafts"].empty());
+
+        pemu::DeviceFiles::setFaultForTesting({});
+        controller->syncTick();
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->hasUnsavedChanges(), 20000);
+        QVERIFY(!pemu::UnsavedWork::any());
+        QCOMPARE(PurchasesScene::draftIds(m_scene->purchasesFileJson()["drafts"]), (std::vector<std::string>{"kept"}));
+    }
+
+    // The file's failure in the interface language, without the file's path.
+    void aFileFailureIsShownInTheInterfaceLanguage()
+    {
+        RetailPurchasesInputs inputs = m_scene->inputs();
+        inputs.language = PemuLanguage::arabic;
+        pemu::DeviceFiles::setFaultForTesting([](pemu::ReplaceStep step, const QString& path) {
+            return step == pemu::ReplaceStep::WriteTemp && path.endsWith(QStringLiteral("purchases/u1_c1_b1.json"));
+        });
+        auto controller = shown(inputs);
+        QVERIFY(controller);
+        QCOMPARE(controller->state()._error, std::optional<QString>(PemuStrings(PemuLanguage::arabic).purchasesFileFailed()));
+        QVERIFY(!controller->state()._error->contains(QLatin1Char('/')));
     }
 
     void aDroppedConnectionStopsTheRunAndTheResendCreatesNothingTwice()

@@ -164,10 +164,12 @@ private Q_SLOTS:
         const QByteArray empty = R"({"options":{},"drafts":[],"purchases":[]})";
         const QByteArray ids = R"("user_id":7,"company_id":8,"branch_id":9)";
 
-        QTest::newRow("not JSON") << QByteArray(R"({"schema_version":1,"user_id":7,)") << empty;
-        QTest::newRow("empty file") << QByteArray() << empty;
-        QTest::newRow("list") << QByteArray(R"([{"user_id":7,"company_id":8,"branch_id":9}])") << empty;
-        QTest::newRow("text") << QByteArray(R"("drafts")") << empty;
+        // Damaged: said so (the next write moves it aside).
+        const QByteArray damaged = R"({"options":{},"drafts":[],"purchases":[],"damaged_copies":1})";
+        QTest::newRow("not JSON") << QByteArray(R"({"schema_version":1,"user_id":7,)") << damaged;
+        QTest::newRow("empty file") << QByteArray() << damaged;
+        QTest::newRow("list") << QByteArray(R"([{"user_id":7,"company_id":8,"branch_id":9}])") << damaged;
+        QTest::newRow("text") << QByteArray(R"("drafts")") << damaged;
         QTest::newRow("ids as texts") << QByteArray(R"({"user_id":"7","company_id":8,"branch_id":9,"drafts":[{"a":1}]})")
                                       << empty;
         QTest::newRow("id missing") << QByteArray(R"({"user_id":7,"company_id":8,"drafts":[{"a":1}]})") << empty;

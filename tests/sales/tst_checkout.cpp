@@ -1,6 +1,7 @@
 // Checkout on the sales controller: the sheet's inputs, the queued sale saved before anything is
 // sent, the cart emptied, the receipt hook, and a save that fails after the sale was queued.
 #include "SalesTestScene.h"
+#include "core/util/UnsavedWork.h"
 
 #include "devserver/Faults.h"
 #include "features/sales/DetachedTask.h"
@@ -48,6 +49,7 @@ struct Shown {
     Json receipt;
     bool queued = false;
     bool needsReview = false;
+    bool unsaved = false;  // the controller's file state when the dialog opened
 };
 
 }  // namespace
@@ -69,8 +71,8 @@ private:
             m_asked.push_back(std::move(in));
             co_return m_answer;
         });
-        controller->setSaleCompleteShower([this](Json receipt, bool queued, bool needsReview) -> QCoro::Task<> {
-            m_shown.push_back({std::move(receipt), queued, needsReview});
+        controller->setSaleCompleteShower([this, c = controller.get()](Json receipt, bool queued, bool needsReview) -> QCoro::Task<> {
+            m_shown.push_back({std::move(receipt), queued, needsReview, c->hasUnsavedChanges()});
             co_return;
         });
         controller->show();
@@ -155,6 +157,9 @@ private Q_SLOTS:
         QCOMPARE(m_scene->salesFileJson()["queue"].size(), std::size_t(1));
         QCOMPARE(int(m_shown.size()), 1);
         QVERIFY(m_shown.front().queued);
+        // The dialog says "not yet saved", and a closing window would ask first.
+        QVERIFY(m_shown.front().unsaved);
+        QVERIFY(pemu::UnsavedWork::any());
         QVERIFY(!m_shown.front().needsReview);
         QCOMPARE(m_shown.front().receipt["receipt_status"], Json("queued"));
     }
@@ -250,6 +255,9 @@ private Q_SLOTS:
         const Json uuid = controller->state().queue[0]["uuid"];
         QCOMPARE(int(m_shown.size()), 1);
         QVERIFY(m_shown.front().queued);
+        // The dialog says "not yet saved", and a closing window would ask first.
+        QVERIFY(m_shown.front().unsaved);
+        QVERIFY(pemu::UnsavedWork::any());
 
         // Still failing on the next tick: still kept.
         controller->tick();
@@ -259,6 +267,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(folder));
         controller->tick();
         QTRY_VERIFY_WITH_TIMEOUT(!controller->hasUnsavedChanges(), 20000);
+        QVERIFY(!pemu::UnsavedWork::any());
         const Json saved = m_scene->salesFileJson();
         QCOMPARE(saved["queue"].size(), std::size_t(1));
         QCOMPARE(saved["queue"][0]["uuid"], uuid);

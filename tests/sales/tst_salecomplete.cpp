@@ -84,10 +84,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("needsReview");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("button");
-        QTest::newRow("saved") << false << false << "Sale saved" << "Print receipt";
-        QTest::newRow("queued") << true << false << "Sale saved locally and waiting to sync" << "Print receipt";
+        QTest::addColumn<bool>("notSaved");  // the sales file could not be written
+        const QString notSaved = "Sale not yet saved on this device. It is kept here and saving will be tried again.";
+        QTest::newRow("saved") << false << false << "Sale saved" << "Print receipt" << false;
+        QTest::newRow("queued") << true << false << "Sale saved locally and waiting to sync" << "Print receipt" << false;
         QTest::newRow("refused") << false << true << "Some sales need review before they can be retried."
-                                 << "Print draft";
+                                 << "Print draft" << false;
+        QTest::newRow("queued, file not written") << true << false << notSaved << "Print receipt" << true;
+        QTest::newRow("refused, file not written") << false << true << notSaved << "Print draft" << true;
+        // The server has it: saved, whatever the device's file says.
+        QTest::newRow("accepted, file not written") << false << false << "Sale saved" << "Print receipt" << true;
     }
 
     void titleAndButtonFollowTheSalesState()
@@ -96,7 +102,10 @@ private Q_SLOTS:
         QFETCH(bool, needsReview);
         QFETCH(QString, title);
         QFETCH(QString, button);
-        auto* dialog = new SaleCompleteDialog(m_host.get(), inputs(queued, needsReview));
+        QFETCH(bool, notSaved);
+        SaleCompleteInputs in = inputs(queued, needsReview);
+        in.notSaved = notSaved;
+        auto* dialog = new SaleCompleteDialog(m_host.get(), in);
         dialog->open();
         QCOMPARE(dialog->titleLabel()->text(), title);
         QCOMPARE(dialog->printButton()->text(), button);

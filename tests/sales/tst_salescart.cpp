@@ -28,7 +28,9 @@ const Json kProducts = Json::parse(R"([
      "batches":[{"id":41,"quantity":5,"expiry_date":"2999-01-01"},{"id":42,"quantity":0}]},
     {"id":4,"name":"Old stock","stock_quantity":5,"sale_price":1000,"track_batches":true,
      "batches":[{"id":51,"quantity":5,"expiry_date":"2001-01-01"}]},
-    {"id":5,"name":"Gauze","stock_quantity":1,"sale_price":300}
+    {"id":5,"name":"Gauze","stock_quantity":1,"sale_price":300},
+    {"id":6,"name":"Broken price","stock_quantity":9,"sale_price":"NaN"},
+    {"id":7,"name":"Free sample","stock_quantity":9,"sale_price":0}
 ])");
 
 }  // namespace
@@ -106,6 +108,18 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         awaitTask(m_cart->_add(product(1)));
         QCOMPARE(cart().size(), std::size_t(1));
+    }
+
+    // A price that does not read never sells for nothing; a real 0 still sells.
+    void aProductWithoutAReadablePriceIsNotAdded()
+    {
+        awaitTask(m_cart->_add(product(6)));
+        QVERIFY(cart().empty());
+        QCOMPARE(m_scene->toasts.last(),
+                 QStringLiteral("This product has no valid price and cannot be sold until its price is corrected."));
+        awaitTask(m_cart->_add(product(7)));
+        QCOMPARE(cart().size(), std::size_t(1));
+        QCOMPARE(cart()[0]["price"], Json(0.0));
     }
 
     void batchSheetOnlyForSeveralSellableBatches()

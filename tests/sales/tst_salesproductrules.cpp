@@ -98,6 +98,30 @@ private Q_SLOTS:
         QCOMPARE(sales::effectivePrice(Json::parse(product.toStdString())), price);
     }
 
+    void aPriceThatIsNoFiniteAmountIsUnreadable_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("a real 0") << R"({"sale_price":0})" << true;
+        QTest::newRow("a number as text") << R"({"sale_price":" 1500.25 "})" << true;
+        QTest::newRow("missing") << R"({"name":"x"})" << true;
+        QTest::newRow("null or empty") << R"({"sale_price":null,"discount_price":""})" << true;
+        QTest::newRow("NaN") << R"({"sale_price":"NaN"})" << false;
+        QTest::newRow("Infinity") << R"({"sale_price":"Infinity"})" << false;
+        QTest::newRow("1e400") << R"({"sale_price":"1e400"})" << false;
+        QTest::newRow("a word") << R"({"sale_price":"free"})" << false;
+        QTest::newRow("an object") << R"({"sale_price":{"amount":5}})" << false;
+        QTest::newRow("a unit's price") << R"({"sale_price":100,"units":[{"factor":10,"price":"NaN"}]})" << false;
+        QTest::newRow("a batch's price") << R"({"sale_price":100,"batches":[{"id":1,"sale_price":"inf"}]})" << false;
+        QTest::newRow("the discount") << R"({"sale_price":100,"discount_price":"-Infinity"})" << false;
+    }
+    void aPriceThatIsNoFiniteAmountIsUnreadable()
+    {
+        QFETCH(QString, product);
+        QFETCH(bool, readable);
+        QCOMPARE(sales::pricesReadable(Json::parse(product.toStdString())), readable);
+    }
+
     void canonicalUnitsMergeWhatSellsTheSame()
     {
         const Json product = parsed(R"({"units":[

@@ -165,8 +165,10 @@ private Q_SLOTS:
         const QByteArray empty = R"({"options":{},"session":{},"cart":[],"queue":[],"sales":[]})";
         const QByteArray ids = R"("user_id":7,"company_id":2,"branch_id":3)";
 
-        QTest::newRow("not JSON") << QByteArray(R"({"schema_version":1,"user_id":7,)") << empty;
-        QTest::newRow("not an object") << QByteArray(R"([{"user_id":7,"company_id":2,"branch_id":3}])") << empty;
+        // Damaged: said so (the next write moves it aside).
+        const QByteArray damaged = R"({"options":{},"session":{},"cart":[],"queue":[],"sales":[],"damaged_copies":1})";
+        QTest::newRow("not JSON") << QByteArray(R"({"schema_version":1,"user_id":7,)") << damaged;
+        QTest::newRow("not an object") << QByteArray(R"([{"user_id":7,"company_id":2,"branch_id":3}])") << damaged;
         QTest::newRow("other user") << QByteArray(R"({"user_id":8,"company_id":2,"branch_id":3,"cart":[{"a":1}]})")
                                     << empty;
         QTest::newRow("id as a text") << QByteArray(R"({"user_id":"7","company_id":2,"branch_id":3,"cart":[{"a":1}]})")

@@ -139,6 +139,14 @@ public:
     QString saleNeedsReview() const;
     QString salePermissionDenied() const;
     QString saleSaveFailed() const;
+    QString saleNotYetSaved() const;
+    QString saleFileDamaged() const;
+    QString salePriceUnreadable() const;
+    QString saleNoPrice() const;
+    QString unsavedCloseQuestion() const;
+    QString unsavedCloseAnyway() const;
+    QString unsavedKeepOpen() const;
+    QString alreadyRunning() const;
     QString saleOpeningCash() const;
     QString saleCountedCash() const;
     QString saleCannotClosePending() const;
@@ -431,6 +439,8 @@ public:
     QString purchasesDetailsNeedInternet() const;
     QString purchasesConnectFirst() const;
     QString purchasesSavedAsDraft() const;
+    QString purchasesFileDamaged() const;
+    QString purchasesFileFailed() const;
     QString purchasesInvoiceWord() const;
     QString purchasesDraftWord() const;
     QString purchasesSync() const;

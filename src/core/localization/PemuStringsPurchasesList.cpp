@@ -187,6 +187,20 @@ QString PemuStrings::purchasesSavedAsDraft() const
     return text("حُفظت كمسودة وستتم مزامنتها تلقائياً عند عودة الاتصال.", "Saved as a draft and will sync automatically when connected.", "وەک ڕەشنووس پاشەکەوت کرا و کاتێک پەیوەندی هەبێت خۆکار هاوکات دەکرێت.");
 }
 
+QString PemuStrings::purchasesFileDamaged() const
+{
+    return text("كانت بيانات المشتريات على هذا الجهاز تالفة. نُقلت جانباً واحتفظنا بما أمكن قراءته من المسودات.",
+                "The purchases data on this device was damaged. It was set aside, and the drafts that could still be read were kept.",
+                "داتای کڕین لەسەر ئەم ئامێرە تێکچووبوو. لاوەکرا و ئەو ڕەشنووسانەی هێشتا دەخوێنرێنەوە پارێزران.");
+}
+
+QString PemuStrings::purchasesFileFailed() const
+{
+    return text("تعذرت قراءة بيانات المشتريات على هذا الجهاز أو حفظها.",
+                "The purchases data on this device could not be read or saved.",
+                "داتای کڕین لەسەر ئەم ئامێرە نەخوێندرایەوە یان پاشەکەوت نەکرا.");
+}
+
 QString PemuStrings::purchasesInvoiceWord() const
 {
     return text("فاتورة", "Invoice", "فاتورة");

@@ -40,6 +40,56 @@ QString PemuStrings::salePermissionDenied() const
                 "دەسەڵاتی بەکارهێنانی فرۆشتنت نییە.");
 }
 
+QString PemuStrings::saleNotYetSaved() const
+{
+    return text("لم يُحفظ البيع على هذا الجهاز بعد. هو باقٍ هنا وسنعيد محاولة الحفظ.",
+                "Sale not yet saved on this device. It is kept here and saving will be tried again.",
+                "فرۆشتنەکە هێشتا لەسەر ئەم ئامێرە پاشەکەوت نەکراوە. لێرە دەمێنێتەوە و دووبارە هەوڵی پاشەکەوتکردن دەدرێتەوە.");
+}
+
+QString PemuStrings::saleFileDamaged() const
+{
+    return text("كانت بيانات المبيعات على هذا الجهاز تالفة. نُقلت جانباً واحتفظنا بما أمكن قراءته من المبيعات.",
+                "The sales data on this device was damaged. It was set aside, and the sales that could still be read were kept.",
+                "داتای فرۆشتن لەسەر ئەم ئامێرە تێکچووبوو. لاوەکرا و ئەو فرۆشتنانەی هێشتا دەخوێنرێنەوە پارێزران.");
+}
+
+QString PemuStrings::salePriceUnreadable() const
+{
+    return text("لا يوجد سعر صالح لهذا المنتج، ولا يمكن بيعه حتى يُصحَّح سعره.",
+                "This product has no valid price and cannot be sold until its price is corrected.",
+                "ئەم بەرهەمە نرخێکی دروستی نییە و تا نرخەکەی ڕاست نەکرێتەوە نافرۆشرێت.");
+}
+
+QString PemuStrings::saleNoPrice() const
+{
+    return text("بلا سعر", "No price", "بێ نرخ");
+}
+
+QString PemuStrings::unsavedCloseQuestion() const
+{
+    return text("تعذر حتى الآن حفظ بعض المبيعات أو مسودات المشتريات على هذا الجهاز. إغلاق البرنامج الآن يفقدها.",
+                "Some sales or purchase drafts could not be saved on this device yet. Closing now discards them.",
+                "هەندێک فرۆشتن یان ڕەشنووسی کڕین هێشتا لەسەر ئەم ئامێرە پاشەکەوت نەکراون. داخستنی ئێستا لەناویان دەبات.");
+}
+
+QString PemuStrings::unsavedCloseAnyway() const
+{
+    return text("إغلاق على أي حال", "Close anyway", "بەهەرحاڵ دابخە");
+}
+
+QString PemuStrings::unsavedKeepOpen() const
+{
+    return text("إبقاء البرنامج مفتوحاً", "Keep open", "کراوە بهێڵەوە");
+}
+
+QString PemuStrings::alreadyRunning() const
+{
+    return text("برنامج PEMU Retail مفتوح بالفعل لهذا المستخدم. استخدم النافذة المفتوحة.",
+                "PEMU Retail is already open for this user. Use the window that is already open.",
+                "PEMU Retail پێشتر بۆ ئەم بەکارهێنەرە کراوەتەوە. ئەو پەنجەرەیە بەکاربهێنە کە کراوەیە.");
+}
+
 QString PemuStrings::saleSaveFailed() const
 {
     return text("تعذر حفظ بيانات المبيعات على هذا الجهاز. سنحاول مجدداً.",

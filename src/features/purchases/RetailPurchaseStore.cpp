@@ -1,6 +1,7 @@
 #include "features/purchases/RetailPurchaseStore.h"
 
 #include "core/platform/PlatformServices.h"
+#include "core/util/DamagedFiles.h"
 #include "core/util/DeviceDocument.h"
 #include "core/util/DeviceFiles.h"
 
@@ -58,16 +59,15 @@ QCoro::Task<Json> RetailPurchaseStore::read(qint64 userId, qint64 companyId, qin
     const Location location = _file(userId, companyId, branchId);
     std::function<Json()> body = [location, userId, companyId, branchId]() -> Json {
         pemu::DeviceFiles::ensureFolderSync(location.folder);
-        try {
-            // The ".bak" copy is the last good file after a write stopped between its renames.
-            const std::optional<Json> stored = pemu::DeviceFiles::readJsonObjectSync(
-                location.file, true,
-                [&](const Json& document) { return pemu::documentBelongsTo(document, userId, companyId, branchId); });
-            return stored ? readResult(*stored) : emptyResult();
-        } catch (const std::exception&) {
-            // A file that cannot be read counts as no file: the section starts empty.
-            return emptyResult();
-        }
+        // The ".bak" copy is the last good file after a write stopped between its renames. A
+        // copy that cannot be read is reported; the next write moves it aside.
+        const pemu::DeviceReadOutcome stored = pemu::readDocumentSync(
+            location.file, true,
+            [&](const Json& document) { return pemu::documentBelongsTo(document, userId, companyId, branchId); });
+        Json result = stored.document ? readResult(*stored.document) : emptyResult();
+        if (stored.anyDamaged())
+            result[kDamagedKey] = stored.damaged.size();
+        return result;
     };
     co_return co_await pemu::DeviceFiles::run<Json>(location.file, std::move(body));
 }
@@ -89,6 +89,8 @@ QCoro::Task<> RetailPurchaseStore::write(qint64 userId, qint64 companyId, qint64
         document["options"] = options;
         document["drafts"] = drafts;
         document["purchases"] = purchases;
+        // A damaged copy is kept aside, never buried by the new file: it may hold drafts.
+        pemu::moveDamagedCopiesAsideSync(location.file);
         pemu::DeviceFiles::writeJsonSync(location.file, document);
     };
     co_await pemu::DeviceFiles::run<void>(location.file, std::move(body));

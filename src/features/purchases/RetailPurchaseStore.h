@@ -13,12 +13,16 @@
 // the device files' per-path queue, so writes land in call order and never interleave.
 class RetailPurchaseStore {
 public:
+    static constexpr const char* kDamagedKey = "damaged_copies";
+
     // The clock stamps "saved_at" (read on a worker thread); tests pass a fixed one.
     explicit RetailPurchaseStore(const pemu::Clock& clock = pemu::Clock::system());
 
     // {"options": {...}, "drafts": [...], "purchases": [...]}, fresh copies the caller owns.
     // A missing, foreign or damaged file gives empty options and lists; after a crash between
-    // the two renames of a write the ".bak" copy is read, so drafts survive. Raises when the
+    // the two renames of a write the ".bak" copy is read, so drafts survive. When a copy exists
+    // and cannot be read, the result also has kDamagedKey and its whole drafts are used when no
+    // copy reads whole; the next write moves it aside (never overwritten). Raises when the
     // application support folder cannot be found or the "purchases" folder cannot be made.
     QCoro::Task<Json> read(qint64 userId, qint64 companyId, qint64 branchId) const;
 

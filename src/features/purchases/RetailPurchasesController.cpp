@@ -4,12 +4,15 @@
 #include "core/api/RetailApi.h"
 #include "core/util/DetachedTask.h"
 #include "core/util/DeviceDocument.h"
+#include "core/util/DeviceFiles.h"
+#include "core/util/UnsavedWork.h"
 #include "core/util/NumberText.h"
 #include "features/catalog/CatalogDownload.h"
 
 #include <QPointer>
 #include <QtDebug>
 
+#include <exception>
 #include <functional>
 #include <limits>
 #include <set>
@@ -74,6 +77,7 @@ RetailPurchasesController::RetailPurchasesController(Inputs inputs, Timings timi
     m_catalogTimer.setInterval(m_timings.catalogTick);
     connect(&m_syncTimer, &QTimer::timeout, this, &RetailPurchasesController::syncTick);
     connect(&m_catalogTimer, &QTimer::timeout, this, &RetailPurchasesController::catalogTick);
+    UnsavedWork::watch(this, [this] { return m_unsaved; });
 }
 
 RetailPurchasesController::~RetailPurchasesController()
@@ -113,6 +117,7 @@ void RetailPurchasesController::setInputs(Inputs inputs)
         ++m_generation;
         m_state = PurchasesScreenState{};
         m_state._online = !m_inputs.offline;
+        m_unsaved = false;
     }
     bool reload = scopeChanged;
     if (before.offline && !m_inputs.offline) {
@@ -132,7 +137,11 @@ void RetailPurchasesController::setFilters(PurchaseListFilters filters)
 
 void RetailPurchasesController::syncTick()
 {
-    if (!isShown() || !m_inputs.canManage)
+    if (!isShown())
+        return;
+    if (m_unsaved)
+        startDetached(retrySave(), kArea, "saving");
+    if (!m_inputs.canManage)
         return;
     if (m_state._online)
         startDetached(_syncDrafts(), kArea, "draft sync");
@@ -154,11 +163,44 @@ void RetailPurchasesController::takeFirstPage(const Json& page)
     m_state._lastPage = metaPage(meta, "last_page", 1);
 }
 
+QString RetailPurchasesController::failureText(const std::exception& error) const
+{
+    if (dynamic_cast<const DeviceFileError*>(&error))
+        return strings().purchasesFileFailed();
+    return QString::fromUtf8(error.what());
+}
+
 QCoro::Task<> RetailPurchasesController::_persist()
 {
+    co_await writeFile(m_state._drafts, m_state._options, m_state._purchases);
+}
+
+QCoro::Task<> RetailPurchasesController::writeFile(Json drafts, Json options, Json rows)
+{
+    QPointer<RetailPurchasesController> self(this);
     const Scope scope = currentScope();
-    co_await m_store.write(scope.userId, scope.companyId, scope.branchId, m_state._drafts, m_state._options,
-                           m_state._purchases);
+    const quint64 generation = m_generation;
+    std::exception_ptr failure;
+    try {
+        co_await m_store.write(scope.userId, scope.companyId, scope.branchId, std::move(drafts), std::move(options),
+                               std::move(rows));
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    const bool failed = bool(failure);
+    // What is in memory and not in the file is unsaved until a later write succeeds.
+    if (self && self->m_generation == generation && m_unsaved != failed) {
+        m_unsaved = failed;
+        Q_EMIT changed();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> RetailPurchasesController::retrySave()
+{
+    QCoro::Task<bool> saving = persistChange();
+    co_await saving;
 }
 
 QCoro::Task<bool> RetailPurchasesController::persistChange()
@@ -221,12 +263,15 @@ QCoro::Task<> RetailPurchasesController::_load()
         m_state._categories = _buildPurchaseCategories(*m_state._products);
         m_state._loading = false;
         Q_EMIT changed();
+        if (saved.contains(RetailPurchaseStore::kDamagedKey))
+            Q_EMIT toast(strings().purchasesFileDamaged());
         if (mayTalkToServer())
             co_await _refresh(true);
     } catch (const std::exception& error) {
         qWarning("purchases: reading the device files of u%lld c%lld b%lld failed: %s", scope.userId,
                  scope.companyId, scope.branchId, error.what());
-        failure = QString::fromUtf8(error.what());
+        // The file's own error names paths and is English: the user gets the language's text.
+        failure = strings().purchasesFileFailed();
     }
     if (failure && self && self->serves(generation)) {
         m_state._loading = false;
@@ -274,7 +319,7 @@ QCoro::Task<> RetailPurchasesController::_refresh(bool refreshMetadata)
             if (!self || !self->serves(generation))
                 co_return;
             const Json rows = listPageRows(page);
-            co_await m_store.write(scope.userId, scope.companyId, scope.branchId, m_state._drafts, options, rows);
+            co_await writeFile(m_state._drafts, options, rows);
             if (!self || !self->serves(generation))
                 co_return;
             m_state._options = std::move(options);
@@ -299,8 +344,10 @@ QCoro::Task<> RetailPurchasesController::_refresh(bool refreshMetadata)
             }
         }
     } catch (const std::exception& error) {
+        qWarning("purchases: refresh of u%lld c%lld b%lld failed: %s", scope.userId, scope.companyId, scope.branchId,
+                 error.what());
         if (self && self->serves(generation))
-            m_state._error = QString::fromUtf8(error.what());
+            m_state._error = failureText(error);
     }
     if (!self || !self->serves(generation))
         co_return;
@@ -344,7 +391,9 @@ QCoro::Task<> RetailPurchasesController::_loadMore()
     } catch (const RetailApiException& error) {
         failure = error.message();
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        qWarning("purchases: loading more of u%lld c%lld b%lld failed: %s", scope.userId, scope.companyId,
+                 scope.branchId, error.what());
+        failure = failureText(error);
     }
     if (!self || !self->serves(generation))
         co_return;

@@ -81,6 +81,8 @@ public:
     QCoro::Task<bool> addDraft(Json draft);
     // Removes the draft with this "draft_id" at once and writes the file; false as above.
     QCoro::Task<bool> deleteDraft(QString draftId);
+    // The file's last write failed: drafts in memory are not on the device yet.
+    bool hasUnsavedChanges() const { return m_unsaved; }
 
 Q_SIGNALS:
     // A member the view shows has changed.
@@ -102,6 +104,13 @@ private:
     // The rows and page numbers of an answered list page into the state.
     void takeFirstPage(const Json& page);
     QCoro::Task<bool> persistChange();
+    // Every write of the file: a failure marks the drafts unsaved (retried at the next tick)
+    // and is raised; a success clears the mark.
+    QCoro::Task<> writeFile(Json drafts, Json options, Json rows);
+    QCoro::Task<> retrySave();
+    // The file's own error names paths and is English: a device-file failure gets the
+    // language's text; others keep their own.
+    QString failureText(const std::exception& error) const;
 
     Inputs m_inputs;
     Timings m_timings;
@@ -116,6 +125,7 @@ private:
     quint64 m_generation = 0;  // grows with every change of scope
     bool m_shown = false;
     bool m_closed = false;
+    bool m_unsaved = false;  // the last write of the file failed
 
     QTimer m_syncTimer;
     QTimer m_catalogTimer;

@@ -105,6 +105,10 @@ QCoro::Task<> RetailSalesCart::_add(Json product, bool chooseUnit, std::optional
     QPointer<RetailSalesCart> self(this);
     const quint64 generation = m_controller.scopeGeneration();
     const PemuStrings s = m_controller.strings();
+    if (!sales::pricesReadable(product)) {
+        m_controller.notify(s.salePriceUnreadable());
+        co_return;
+    }
 
     std::optional<Json> batch;
     const Json& tracks = sales::field(product, "track_batches");

@@ -3,6 +3,7 @@
 #include "core/api/ListPage.h"
 #include "core/api/RetailApi.h"
 #include "core/util/DeviceFiles.h"
+#include "core/util/UnsavedWork.h"
 #include "features/catalog/CatalogDownload.h"
 #include "features/catalog/ProductCatalogController.h"
 #include "features/sales/DetachedTask.h"
@@ -29,6 +30,7 @@ RetailSalesController::RetailSalesController(Inputs inputs, Timings timings, con
     m_queuePass = std::make_unique<SaleQueuePass>(this, m_state, m_api, m_catalogStore, queueHooks(), clock);
     m_timer.setInterval(m_timings.tick);
     connect(&m_timer, &QTimer::timeout, this, &RetailSalesController::tick);
+    UnsavedWork::watch(this, [this] { return m_unsaved; });
 }
 
 RetailSalesController::~RetailSalesController()
@@ -221,6 +223,8 @@ QCoro::Task<> RetailSalesController::load()
         m_state.recentSales = std::move(saved["sales"]);
         m_state.loading = false;
         Q_EMIT changed();
+        if (saved.contains(RetailSalesStore::kDamagedKey))
+            notify(strings().saleFileDamaged());
         if (!m_inputs.offline)
             co_await refreshRemote();
     } catch (const std::exception& error) {

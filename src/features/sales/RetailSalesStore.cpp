@@ -1,6 +1,7 @@
 #include "features/sales/RetailSalesStore.h"
 
 #include "core/platform/PlatformServices.h"
+#include "core/util/DamagedFiles.h"
 #include "core/util/DeviceDocument.h"
 #include "core/util/DeviceFiles.h"
 #include "core/util/NumberText.h"
@@ -91,15 +92,14 @@ QCoro::Task<Json> RetailSalesStore::read(qint64 userId, qint64 companyId, qint64
     const QString file = _file(userId, companyId, branchId);
     std::function<Json()> body = [file, userId, companyId, branchId]() -> Json {
         DeviceFiles::ensureFolderSync(QFileInfo(file).path());
-        try {
-            // The ".bak" copy is the last good file after a write stopped between its renames.
-            const std::optional<Json> stored = DeviceFiles::readJsonObjectSync(
-                file, true, [&](const Json& document) { return documentBelongsTo(document, userId, companyId, branchId); });
-            return stored ? readResult(*stored) : defaultResult();
-        } catch (const std::exception&) {
-            // A file that cannot be read counts as no file: the point of sale starts empty.
-            return defaultResult();
-        }
+        // The ".bak" copy is the last good file after a write stopped between its renames. A
+        // copy that cannot be read is reported; the next write moves it aside.
+        const DeviceReadOutcome stored = readDocumentSync(
+            file, true, [&](const Json& document) { return documentBelongsTo(document, userId, companyId, branchId); });
+        Json result = stored.document ? readResult(*stored.document) : defaultResult();
+        if (stored.anyDamaged())
+            result[kDamagedKey] = stored.damaged.size();
+        return result;
     };
     co_return co_await DeviceFiles::run<Json>(file, std::move(body));
 }
@@ -111,6 +111,8 @@ QCoro::Task<> RetailSalesStore::write(qint64 userId, qint64 companyId, qint64 br
     auto shared = std::make_shared<const SalesDocumentParts>(std::move(parts));
     std::function<void()> body = [file, userId, companyId, branchId, clock, shared]() {
         DeviceFiles::ensureFolderSync(QFileInfo(file).path());
+        // A damaged copy is kept aside, never buried by the new file: it may hold queued sales.
+        moveDamagedCopiesAsideSync(file);
         DeviceFiles::writeJsonSync(file, document(userId, companyId, branchId, clock->now(), *shared));
     };
     co_await DeviceFiles::run<void>(file, std::move(body));

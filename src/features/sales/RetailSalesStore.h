@@ -27,6 +27,8 @@ struct SalesDocumentParts {
 // read never sees half a write.
 class RetailSalesStore {
 public:
+    static constexpr const char* kDamagedKey = "damaged_copies";
+
     // The clock stamps "saved_at" when the write gets its turn; tests pass a fixed one.
     explicit RetailSalesStore(const Clock& clock = Clock::system());
 
@@ -34,7 +36,9 @@ public:
     // fresh copies the caller owns. The main file, else its ".bak" copy, counts only when it is
     // a JSON object of this user, company and branch (numeric ids; 7.0 is 7, the text "7" is
     // not); otherwise the default {"options": {}, "session": {}, "cart": [], "queue": [],
-    // "sales": []}. Raises only when the folder cannot be found or made.
+    // "sales": []}. When a copy exists and cannot be read, the result also has kDamagedKey (how
+    // many), and its whole entries are used when no copy reads whole; the next write moves it
+    // aside (kept beside the file, never overwritten). Raises only when the folder cannot be found or made.
     QCoro::Task<Json> read(qint64 userId, qint64 companyId, qint64 branchId) const;
 
     // Replaces the file with a new document built only from `parts` (safe replacement: the old

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 
 namespace pemu::sales {
@@ -113,6 +114,44 @@ std::string fixedDecimals(double value, int decimals)
     if (std::isfinite(value) && std::fabs(value) >= 1e21)
         return shortestRealText(value);
     return fixedText(value, decimals);
+}
+
+namespace {
+
+bool amountReadable(const Json& value)
+{
+    if (value.is_null())
+        return true;
+    if (value.is_number())
+        return std::isfinite(value.get<double>());
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        return trimmedText(text).empty() || parseNumberText(text).has_value();
+    }
+    return false;
+}
+
+bool recordPricesReadable(const Json& record, std::initializer_list<const char*> keys)
+{
+    if (!record.is_object())
+        return true;
+    return std::all_of(keys.begin(), keys.end(), [&](const char* key) { return amountReadable(field(record, key)); });
+}
+
+bool listPricesReadable(const Json& list, std::initializer_list<const char*> keys)
+{
+    if (!list.is_array())
+        return true;
+    return std::all_of(list.begin(), list.end(), [&](const Json& record) { return recordPricesReadable(record, keys); });
+}
+
+}  // namespace
+
+bool pricesReadable(const Json& product)
+{
+    return recordPricesReadable(product, {"sale_price", "discount_price"})
+           && listPricesReadable(field(product, "units"), {"sale_price", "price"})
+           && listPricesReadable(field(product, "batches"), {"sale_price"});
 }
 
 double effectivePrice(const Json& product)

@@ -537,8 +537,10 @@ QCoro::Task<> RetailPurchasesScreen::_newPurchase()
     if (result->value("draft", false)) {
         auto keeping = m_controller->addDraft(result->value("value", Json::object()));
         const bool kept = co_await keeping;
-        if (self && kept)
-            SnackBar::show(this, m_controller->strings().purchasesSavedAsDraft());
+        // A draft that did not reach the file is never reported as saved.
+        if (self)
+            SnackBar::show(this, kept ? m_controller->strings().purchasesSavedAsDraft()
+                                      : m_controller->strings().purchaseDraftNotSaved());
         co_return;
     }
     auto refreshing = m_controller->_refresh(true);

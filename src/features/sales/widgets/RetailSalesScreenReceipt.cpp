@@ -11,6 +11,7 @@ QCoro::Task<> RetailSalesScreen::_showSaleComplete(Json receipt, bool queued, bo
     dialog.receipt = std::move(receipt);
     dialog.queued = queued;
     dialog.needsReview = needsReview;
+    dialog.notSaved = m_controller->hasUnsavedChanges();
     dialog.options = m_controller->state().options;
     dialog.branchName = inputs.branchName;
     dialog.companyName = inputs.companyName;

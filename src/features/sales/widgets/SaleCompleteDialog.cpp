@@ -67,15 +67,22 @@ QString saleCompleteInvoiceLine(PemuLanguage language, const Json& receipt, cons
            + bidi::isolated(amountText);
 }
 
+QString saleCompleteTitle(PemuLanguage language, bool queued, bool needsReview, bool notSaved)
+{
+    const PemuStrings strings(language);
+    if (notSaved && (queued || needsReview))
+        return strings.saleNotYetSaved();
+    return needsReview ? strings.saleReviewMessage() : queued ? strings.saleQueued() : strings.saleSaved();
+}
+
 SaleCompleteDialog::SaleCompleteDialog(QWidget* parent, const SaleCompleteInputs& inputs)
     : DialogFrame(parent), m_warning(inputs.needsReview)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     const PemuStrings strings(inputs.language);
-    const QString title = inputs.needsReview ? strings.saleReviewMessage()
-                          : inputs.queued    ? strings.saleQueued()
-                                             : strings.saleSaved();
+    const QString title = saleCompleteTitle(inputs.language, inputs.queued, inputs.needsReview, inputs.notSaved);
+    const bool unsavedHere = inputs.notSaved && (inputs.queued || inputs.needsReview);
     setWindowTitle(title);
     setLayoutDirection(textDirection(inputs.language));
     setCardWidth(400);
@@ -85,7 +92,7 @@ SaleCompleteDialog::SaleCompleteDialog(QWidget* parent, const SaleCompleteInputs
     layout->setContentsMargins(24, 22, 24, 18);
     layout->setSpacing(14);
     auto* icon = new QLabel(content);
-    const QIcon glyph = inputs.needsReview ? icons::icon(paintWarning, kWarningOrange, 40)
+    const QIcon glyph = inputs.needsReview || unsavedHere ? icons::icon(paintWarning, kWarningOrange, 40)
                                            : icons::icon(paintCheckCircle, kBrandBlue, 40);
     icon->setPixmap(glyph.pixmap(40, 40));
     icon->setAlignment(Qt::AlignCenter);

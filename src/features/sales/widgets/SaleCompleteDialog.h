@@ -19,15 +19,20 @@ struct SaleCompleteInputs {
     Json receipt;
     bool queued = false;
     bool needsReview = false;
+    bool notSaved = false;  // the sales file could not be written: the sale is only in memory
     Json options = Json::object();  // for the base currency and decimals of the amount
     QString branchName;
     QString companyName;
 };
 
-// After a checkout: an icon (a warning triangle for a refused sale, else a blue check), the
-// title of the sale's state, the invoice line, Cancel and the filled print button. A refused
-// sale's dialog closes only through its buttons. Open it with open() and await printRequested();
-// it deletes itself once closed.
+// The dialog's title: a sale kept only in memory says so before anything else; a sale the
+// server has taken (neither queued nor refused) is saved wherever the file stands.
+QString saleCompleteTitle(PemuLanguage language, bool queued, bool needsReview, bool notSaved);
+
+// After a checkout: an icon (a warning triangle for a refused sale or one not yet saved on the
+// device, else a blue check), the title of the sale's state, the invoice line, Cancel and the
+// filled print button. A refused sale's dialog closes only through its buttons. Open it with
+// open() and await printRequested(); it deletes itself once closed.
 class SaleCompleteDialog : public DialogFrame {
     Q_OBJECT
 public:

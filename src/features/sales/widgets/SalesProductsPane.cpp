@@ -91,7 +91,11 @@ void SalesProductsPane::refresh()
         const double stock = sales::num(sales::field(*product, "stock_quantity"));
         card.name = QString::fromStdString(sales::textOf(sales::field(*product, "name")));
         // The amount and its code stay together in an Arabic line.
-        card.detail = bidi::joinIsolated({m_controller._money(sales::effectivePrice(*product)) + QLatin1Char(' ') + currency,
+        // A price that does not read is never shown as 0: it would look sellable for nothing.
+        const QString price = sales::pricesReadable(*product)
+                                  ? m_controller._money(sales::effectivePrice(*product)) + QLatin1Char(' ') + currency
+                                  : s.saleNoPrice();
+        card.detail = bidi::joinIsolated({price,
                                           available + QStringLiteral(": ")
                                               + QString::fromStdString(sales::fixedDecimals(stock, 0))},
                                          QStringLiteral(" • "));

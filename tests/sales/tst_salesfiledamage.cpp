@@ -1,0 +1,180 @@
+// A damaged sales file never costs a queued sale silently: the point of sale on a real file
+// damaged on disk, against the stand-in server, counting what reaches the server and what the
+// cashier is told.
+#include "SalesTestScene.h"
+#include "support/SaleFixtures.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+using pemu::RetailSalesController;
+using pemu::test::SalesScene;
+using pemu::test::queuedSale;
+using pemu::test::salePayload;
+using pemu::test::settled;
+
+namespace {
+
+const Json kOpenRegister = Json::parse(R"({"id":41,"branch_id":1,"status":"open","opening_cash":0.0})");
+const QString kNotice = QStringLiteral(
+    "The sales data on this device was damaged. It was set aside, and the sales that could still be read were kept.");
+
+enum class Damage { cutInTheRecentSales, randomBytes, emptied, hugeSparse, folder, mainDamagedBakWhole };
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What lies beside the file under a moved-aside name.
+QStringList movedAside(const QString& file)
+{
+    const QFileInfo info(file);
+    return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral("*.damaged-*")},
+                                                QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Damage)
+
+class TestSalesFileDamage : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SalesScene> m_scene;
+    Json m_product;
+
+    // The file as checkout leaves it: an open register, two queued sales, five recent sales.
+    Json document() const
+    {
+        Json queue = Json::array({queuedSale(salePayload("uuid-first", m_product, 1, 1, 1000)),
+                                  queuedSale(salePayload("uuid-second", m_product, 2, 1, 1000))});
+        Json doc = SalesScene::document(kOpenRegister, std::move(queue));
+        for (int i = 1; i <= 5; ++i)
+            doc["sales"].push_back(Json{{"id", i}, {"invoice_no", "S-" + std::to_string(i)}, {"total", 1000.0}});
+        return doc;
+    }
+
+    void damage(Damage kind)
+    {
+        const QString file = m_scene->salesFile();
+        const QByteArray whole = QByteArray::fromStdString(document().dump());
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile out(file);
+        switch (kind) {
+        case Damage::cutInTheRecentSales:
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(whole.left(whole.indexOf("\"S-3\"") + 3));
+            break;
+        case Damage::randomBytes: {
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QByteArray noise(4096, Qt::Uninitialized);
+            QRandomGenerator generator(26);
+            for (char& byte : noise)
+                byte = char(generator.bounded(256));
+            noise[0] = '\x93';  // never the start of a JSON text
+            out.write(noise);
+            break;
+        }
+        case Damage::emptied:
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            break;
+        case Damage::hugeSparse:
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(whole);
+            QVERIFY(out.resize(qint64(1) << 30));  // no real sales file is near this
+            break;
+        case Damage::folder:
+            QVERIFY(QDir().mkpath(file));
+            break;
+        case Damage::mainDamagedBakWhole: {
+            QFile bak(file + QStringLiteral(".bak"));
+            QVERIFY(bak.open(QIODevice::WriteOnly));
+            bak.write(whole);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(whole.left(40));
+            break;
+        }
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_scene = std::make_unique<SalesScene>();
+        m_scene->salesRoutes().withSales([](auto& sales) { sales.setOpenRegister(1, kOpenRegister); });
+        m_product = pemu::test::sellableProduct(*m_scene->server, 10);
+        QVERIFY(!m_product.is_null());
+    }
+    void cleanup() { m_scene.reset(); }
+
+    void aDamagedFileIsMovedAsideSaidAndWhatReadsIsSent_data()
+    {
+        QTest::addColumn<Damage>("kind");
+        QTest::addColumn<int>("sent");  // queued sales that still reach the server
+        QTest::newRow("cut off in the recent sales") << Damage::cutInTheRecentSales << 2;
+        QTest::newRow("random bytes") << Damage::randomBytes << 0;
+        QTest::newRow("emptied") << Damage::emptied << 0;
+        QTest::newRow("1 GB sparse") << Damage::hugeSparse << 0;
+        QTest::newRow("a folder in its place") << Damage::folder << 0;
+        QTest::newRow("damaged, with a whole .bak") << Damage::mainDamagedBakWhole << 2;
+    }
+
+    void aDamagedFileIsMovedAsideSaidAndWhatReadsIsSent()
+    {
+        QFETCH(Damage, kind);
+        QFETCH(int, sent);
+        damage(kind);
+        const QString file = m_scene->salesFile();
+        const QFileInfo before(file);
+
+        auto controller = m_scene->controller(m_scene->inputs());
+        controller->show();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return settled(*controller) && m_scene->count("GET", "/sales/options") >= 1
+                         && !controller->queuePass().isRunning(); },
+            60000));
+
+        // Told, in the interface language, without a path.
+        QVERIFY2(m_scene->toasts.contains(kNotice), qPrintable(m_scene->toasts.join(" | ")));
+        QCOMPARE(int(m_scene->server->requests("POST", "/sales").size()), sent);
+
+        // The refresh's write kept the damaged copy beside the file, as it was.
+        const QStringList aside = movedAside(file);
+        QCOMPARE(aside.size(), 1);
+        const QFileInfo kept(QFileInfo(file).absoluteDir().filePath(aside.front()));
+        QCOMPARE(kept.isDir(), kind == Damage::folder);
+        if (!kept.isDir())
+            QCOMPARE(kept.size(), kind == Damage::mainDamagedBakWhole ? qint64(40) : before.size());
+        QVERIFY(QFileInfo(file).isFile());
+        if (sent > 0)
+            QVERIFY(m_scene->salesFileJson()["queue"].empty());
+    }
+
+    // Offline, the file is not written until the cashier changes something: until then the
+    // damaged copy stays where it is; the first change keeps it aside, then writes.
+    void theFirstWriteKeepsTheDamagedCopyAside()
+    {
+        damage(Damage::cutInTheRecentSales);
+        const QString file = m_scene->salesFile();
+        const QByteArray damaged = bytesOf(file);
+        RetailSalesInputs inputs = m_scene->inputs();
+        inputs.offline = true;
+        auto controller = m_scene->controller(inputs);
+        controller->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->state().loading, 20000);
+        QVERIFY(m_scene->toasts.contains(kNotice));
+        QCOMPARE(controller->state().queue.size(), std::size_t(2));
+        QCOMPARE(bytesOf(file), damaged);
+        QVERIFY(movedAside(file).isEmpty());
+
+        pemu::test::awaitTask(controller->persist());
+        QCOMPARE(bytesOf(QFileInfo(file).absoluteDir().filePath(movedAside(file).value(0))), damaged);
+        QCOMPARE(m_scene->salesFileJson()["queue"].size(), std::size_t(2));
+    }
+};
+
+QTEST_MAIN(TestSalesFileDamage)
+#include "tst_salesfiledamage.moc"
