@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(screen.listView()->model()->rowCount(), 40);
         QCOMPARE(screen.countLabel()->text(), QStringLiteral("40 / … invoices loaded"));
         QVERIFY(screen.loadMoreButton()->isVisible());
-        QVERIFY(screen.filterPanel()->isExpanded());
+        QVERIFY(!screen.filterPanel()->isExpanded());  // no filter in force
         QCOMPARE(screen.filterPanel()->badgeText(), QString());
 
         const QModelIndex first = screen.listView()->model()->index(0, 0);
@@ -155,7 +155,7 @@ private Q_SLOTS:
         RetailPurchasesScreen& screen = open(m_scene->inputs(1, true), 700);
         QTRY_VERIFY(!screen.controller()->state()._loading);
         QVERIFY(!screen.refreshButton()->isVisible());
-        QVERIFY(!screen.filterPanel()->isExpanded());  // narrow
+        QVERIFY(!screen.filterPanel()->isExpanded());
         QCOMPARE(screen.draftTiles().size(), 2);
         QCOMPARE(screen.countLabel()->text(), QStringLiteral("1 / 1 invoices loaded"));
         auto* tile = qobject_cast<pemu::PurchaseDraftTile*>(screen.draftTiles().first());

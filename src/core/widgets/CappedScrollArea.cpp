@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -28,6 +29,13 @@ void CappedScrollArea::setReservedBelow(int pixels)
 {
     m_reservedBelow = std::max(0, pixels);
     updateHeight();
+}
+
+void CappedScrollArea::collapseWhileScrolling(QAbstractScrollArea* list)
+{
+    m_follow = list;
+    QScrollBar* bar = list->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &CappedScrollArea::updateHeight);
 }
 
 int CappedScrollArea::contentHeight() const
@@ -62,6 +70,14 @@ void CappedScrollArea::updateHeight()
     if (const QWidget* holder = parentWidget()) {
         const int room = holder->height();
         height = std::min(height, std::max(room - m_reservedBelow, room / 2));
+    }
+    if (m_follow) {
+        // The list gains what the block gives up, so its range without folding is the present
+        // one and what is folded now.
+        const QScrollBar* bar = m_follow->verticalScrollBar();
+        const int unfoldedRange = bar->maximum() + m_collapse;
+        m_collapse = unfoldedRange >= 2 * height ? std::clamp(bar->value(), 0, height) : 0;
+        height -= m_collapse;
     }
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(std::max(0, height));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 
 namespace pemu {
@@ -16,6 +17,11 @@ public:
 
     void setReservedBelow(int pixels);
     int reservedBelow() const { return m_reservedBelow; }
+    // Folds away as the list below is scrolled down (by as much as it is scrolled) and comes
+    // back as it returns to its top, so a long list can have the whole height. A list too short
+    // to scroll past the block's height twice leaves it in place.
+    void collapseWhileScrolling(QAbstractScrollArea* list);
+    int collapsedBy() const { return m_collapse; }
     // The height the content asks for at the present width.
     int contentHeight() const;
 
@@ -31,6 +37,8 @@ private:
 
     int m_reservedBelow = 0;
     bool m_updating = false;
+    QPointer<QAbstractScrollArea> m_follow;
+    int m_collapse = 0;
 };
 
 }  // namespace pemu

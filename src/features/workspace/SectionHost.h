@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pemu {
@@ -42,6 +43,7 @@ private:
     void replace(SectionScreenBase* screen, WorkspaceSection section, const std::optional<QString>& key);
 
     QVBoxLayout* m_layout = nullptr;
+    QScrollArea* m_scroll = nullptr;
     SectionScreenBase* m_screen = nullptr;  // lives as long as m_widget
     QPointer<QWidget> m_widget;
     WorkspaceSection m_section = WorkspaceSection::dashboard;

@@ -269,6 +269,8 @@ void ProductCatalogScreen::build()
     m_delegate = new ProductTileDelegate(m_pictures, *m_clock, m_list);
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
+    // Scrolling down the list folds the top block away; back at the top it returns.
+    m_topScroll->collapseWhileScrolling(m_list);
     connect(m_list, &CatalogListView::productActivated, this, [this](int row) {
         if (row >= 0 && row < m_model->rowCount())
             showDetails(m_model->productAt(row));

@@ -8,6 +8,7 @@
 #include "core/widgets/IconGrid.h"
 #include "core/widgets/PaintedIcons.h"
 #include "core/widgets/PemuFilterPanel.h"
+#include "core/widgets/RowsHighList.h"
 #include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/purchases/PurchaseListRules.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,8 +35,6 @@ using composer::ComposerChoice;
 using composer::ComposerField;
 
 namespace {
-
-constexpr int kPurchasesCompactWidth = 760;
 
 QString purchaseChoiceText(const Json& map, const char* key)
 {
@@ -80,25 +80,41 @@ RetailPurchasesScreen::RetailPurchasesScreen(RetailPurchasesInputs inputs, Retai
       m_textsLanguage(m_controller->inputs().language)
 {
     setObjectName(QStringLiteral("purchasesScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 0, 20, 0);
+    outer->setSpacing(0);
+
+    // The section is one scrolling page: the header, the strip, the search, the filters, the
+    // drafts and the purchases. What stands above the list scrolls away with it, so an open
+    // filter panel or a few drafts never squeeze the list nor make the window grow.
+    m_page = new QScrollArea(this);
+    m_page->setObjectName(QStringLiteral("purchasesPage"));
+    m_page->setFrameShape(QFrame::NoFrame);
+    m_page->setWidgetResizable(true);
+    m_page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_page->setFocusPolicy(Qt::NoFocus);
+    m_page->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(m_page);
+    content->setObjectName(QStringLiteral("purchasesPageContent"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 16, 0, 16);
     layout->setSpacing(10);
     layout->addWidget(buildHeader());
-    m_connection = new PurchasesConnectionView(this);
+    m_connection = new PurchasesConnectionView(content);
     layout->addWidget(m_connection);
     auto* searchRow = new QHBoxLayout;
-    m_search = new QLineEdit(this);
+    m_search = new QLineEdit(content);
     m_search->setClearButtonEnabled(false);
     searchRow->addWidget(m_search, 1);
-    m_clearSearch = icons::iconButton(icons::paintClose, palette::mutedInk(), QString(), this, 18, 36);
+    m_clearSearch = icons::iconButton(icons::paintClose, palette::mutedInk(), QString(), content, 18, 36);
     searchRow->addWidget(m_clearSearch);
     layout->addLayout(searchRow);
     layout->addWidget(buildFilters());
-    m_count = new QLabel(this);
+    m_count = new QLabel(content);
     m_count->setTextFormat(Qt::PlainText);
     layout->addWidget(m_count, 0, Qt::AlignTrailing);
 
-    m_errorStrip = new QWidget(this);
+    m_errorStrip = new QWidget(content);
     auto* strip = new QHBoxLayout(m_errorStrip);
     strip->setContentsMargins(0, 0, 0, 0);
     auto* info = new QLabel(QStringLiteral("ⓘ"), m_errorStrip);
@@ -113,9 +129,13 @@ RetailPurchasesScreen::RetailPurchasesScreen(RetailPurchasesInputs inputs, Retai
     strip->addWidget(m_retry);
     layout->addWidget(m_errorStrip);
 
-    m_spinner = new CircularSpinner(28, this);
+    m_spinner = new CircularSpinner(28, content);
     layout->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    layout->addWidget(buildBody(), 1);
+    layout->addWidget(buildBody());
+    layout->addStretch(1);
+    m_page->setWidget(content);
+    content->setAutoFillBackground(false);
+    outer->addWidget(m_page, 1);
 
     connect(m_controller, &RetailPurchasesController::changed, this, &RetailPurchasesScreen::redraw);
     connect(m_controller, &RetailPurchasesController::toast, this, [this](const QString& text) {
@@ -213,7 +233,9 @@ QWidget* RetailPurchasesScreen::buildFilters()
 
     PemuFilterPanel::Inputs inputs;
     inputs.collapsible = true;
-    inputs.initiallyExpanded = width() >= kPurchasesCompactWidth;
+    // Folded unless a filter is in force when the section opens, so the list comes first; the
+    // header shows how many filters are in force. Later edits leave the fold to the user.
+    inputs.initiallyExpanded = activeFilterCount(m_controller->filters()) > 0;
     m_panel = new PemuFilterPanel(inputs, this);
     rebuildProductField();
     return m_panel;
@@ -247,7 +269,8 @@ QWidget* RetailPurchasesScreen::buildBody()
     m_list->setMouseTracking(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    column->addWidget(m_list, 1);
+    RowsHighList::install(m_list);
+    column->addWidget(m_list);
     auto* more = new QHBoxLayout;
     more->addStretch(1);
     m_loadMoreSpinner = new CircularSpinner(16, body);
@@ -286,12 +309,6 @@ void RetailPurchasesScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_controller->show();
-}
-
-void RetailPurchasesScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    panelInputs();
 }
 
 void RetailPurchasesScreen::applyTexts()
@@ -403,7 +420,6 @@ void RetailPurchasesScreen::panelInputs()
     inputs.fields = {m_supplier, m_category, m_productHost, m_status, m_type, m_currency, m_totalFrom, m_totalTo};
     inputs.footer = m_footer;
     inputs.collapsible = true;
-    inputs.initiallyExpanded = width() >= kPurchasesCompactWidth;
     inputs.activeCount = activeFilterCount(m_controller->filters());
     m_panel->setInputs(inputs);
 }

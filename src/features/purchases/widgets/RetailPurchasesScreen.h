@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -64,13 +65,13 @@ public:
     QLabel* countLabel() const { return m_count; }
     QPushButton* retryButton() const { return m_retry; }
     QListView* listView() const { return m_list; }
+    QScrollArea* page() const { return m_page; }
     QLabel* emptyLabel() const { return m_empty; }
     QPushButton* loadMoreButton() const { return m_loadMore; }
     QList<QWidget*> draftTiles() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -92,6 +93,7 @@ private:
     Json m_shownOptions;
     const ProductList* m_shownProducts = nullptr;
 
+    QScrollArea* m_page = nullptr;
     QLabel* m_title = nullptr;
     QToolButton* m_refresh = nullptr;
     CircularSpinner* m_refreshSpinner = nullptr;

@@ -6,6 +6,7 @@
 #include "core/widgets/DateRangeDialog.h"
 #include "core/widgets/FlowLayout.h"
 #include "core/widgets/IconGrid.h"
+#include "core/widgets/RowsHighList.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/widgets/CatalogIcons.h"
 #include "features/sales/DetachedTask.h"
@@ -25,6 +26,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -77,7 +79,21 @@ SalesHistoryPane::SalesHistoryPane(RetailSalesController& controller, QWidget* p
 
 void SalesHistoryPane::build()
 {
-    auto* column = new QVBoxLayout(this);
+    // One page scrolls: the filters and the summary cards scroll away with the invoices, so they
+    // never squeeze the list nor make the window grow.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_page = new QScrollArea(this);
+    m_page->setObjectName(QStringLiteral("salesHistoryPage"));
+    m_page->setFrameShape(QFrame::NoFrame);
+    m_page->setWidgetResizable(true);
+    m_page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_page->setFocusPolicy(Qt::NoFocus);
+    m_page->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_page);
+    auto* content = new QWidget(m_page);
+    content->setObjectName(QStringLiteral("salesHistoryPageContent"));
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
 
@@ -178,6 +194,7 @@ void SalesHistoryPane::build()
     m_empty->setWordWrap(true);
     m_empty->setStyleSheet(QStringLiteral("color: #6B7C8F;"));
     m_listArea->addWidget(m_empty);
+    RowsHighList::install(m_list);
     column->addWidget(m_listArea, 1);
 
     m_loadMore = new QPushButton(this);
@@ -192,6 +209,8 @@ void SalesHistoryPane::build()
     connect(m_loadMore, &QPushButton::clicked, this,
             [this] { sales::startDetached(m_controller._loadHistory(false), "loading older invoices"); });
     column->addWidget(m_loadMore);
+    m_page->setWidget(content);
+    content->setAutoFillBackground(false);
 
     const SalesScreenState& state = m_controller.state();
     m_model->setRows(&state.recentSales, m_controller.strings(), state.options);

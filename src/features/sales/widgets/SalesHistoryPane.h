@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 
@@ -47,6 +48,7 @@ public:
     QComboBox* currencyBox() const { return m_currency; }
     QWidget* summaryCards() const { return m_cards; }
     QListView* list() const { return m_list; }
+    QScrollArea* page() const { return m_page; }
     SalesHistoryModel* model() const { return m_model; }
     QLabel* emptyLabel() const { return m_empty; }
     QPushButton* loadMoreButton() const { return m_loadMore; }
@@ -68,6 +70,7 @@ private:
     QComboBox* m_currency = nullptr;
     QWidget* m_cards = nullptr;
     FlowLayout* m_cardsLayout = nullptr;
+    QScrollArea* m_page = nullptr;
     QStackedWidget* m_listArea = nullptr;
     QListView* m_list = nullptr;
     SalesHistoryModel* m_model = nullptr;

@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kCardPadding = 10;
 constexpr int kUnitButtonSide = 34;
+// A card holds an icon and two lines; taller cards would only leave fewer on screen.
+constexpr int kCardMaxHeight = 80;
+constexpr int kCompactCardMaxHeight = 72;
 
 double cardRatio(int columns, bool compact)
 {
@@ -211,7 +214,8 @@ void SalesProductGrid::relayout()
     // reach the viewport's last pixel, so they fill the width less one pixel.
     const int cell = std::max(1, (width - 1) / m_columns);
     const int cardWidth = cell - columnGap;
-    const int cardHeight = int(cardWidth / cardRatio(m_columns, m_compact));
+    const int cardHeight = std::min(int(cardWidth / cardRatio(m_columns, m_compact)),
+                                    m_compact ? kCompactCardMaxHeight : kCardMaxHeight);
     setGridSize(QSize(cell, cardHeight + rowGap));
     verticalScrollBar()->setSingleStep(std::max(8, (cardHeight + rowGap) / 3));
 }

@@ -1,0 +1,438 @@
+// Every screen of the workspace in a window of the size a user has: the window keeps its size
+// (no screen, panel or page raises its minimum above 800 × 600), the main list shows enough rows
+// to work with, and the controls of an open filter panel can be reached and used. Walked against
+// the stand-in server with real data, in English and Arabic, at 800 × 600 and at 1280 × 720.
+#include "core/api/RetailApi.h"
+#include "core/util/DeviceFiles.h"
+#include "core/widgets/BottomSheet.h"
+#include "core/widgets/FilterPanelHeader.h"
+#include "core/widgets/PemuFilterPanel.h"
+#include "devserver/SalesRoutes.h"
+#include "features/catalog/widgets/CatalogListView.h"
+#include "features/catalog/widgets/ProductCatalogScreen.h"
+#include "features/inventory/widgets/RetailInventoryScreen.h"
+#include "features/purchases/RetailPurchasesController.h"
+#include "features/purchases/widgets/PurchaseComposer.h"
+#include "features/purchases/widgets/PurchaseDetailsPage.h"
+#include "features/purchases/widgets/RetailPurchasesScreen.h"
+#include "features/reports/widgets/RetailReportsScreen.h"
+#include "features/sales/RetailSalesController.h"
+#include "features/sales/widgets/RetailSalesScreen.h"
+#include "features/sales/widgets/SalesHistoryPane.h"
+#include "features/sales/widgets/SalesProductGrid.h"
+#include "features/sales/widgets/SalesProductsPane.h"
+#include "features/settings/widgets/RetailSettingsScreen.h"
+#include "features/workspace/WorkspaceNavigation.h"
+#include "features/workspace/WorkspaceScreen.h"
+
+#include "support/DevServerFixture.h"
+#include "support/FakePlatform.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <set>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(PemuLanguage)
+
+namespace {
+
+constexpr QSize kSmallest{800, 600};
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The part of a widget the user can see: clipped by every parent and by the window.
+QRect shownRect(const QWidget* widget)
+{
+    if (!widget->isVisible())
+        return {};
+    const QWidget* window = widget->window();
+    QRect shown(widget->mapTo(window, QPoint()), widget->size());
+    for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+        shown &= QRect(up->mapTo(window, QPoint()), up->size());
+    return shown & window->rect();
+}
+
+// Rows of the view whose items are shown whole; a grid counts its rows of cards.
+int visibleRows(QAbstractItemView* view)
+{
+    QWidget* viewport = view->viewport();
+    const QRect shown = shownRect(viewport);
+    if (shown.isEmpty() || !view->model())
+        return 0;
+    std::set<int> tops;
+    const int rows = view->model()->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QRect item = view->visualRect(view->model()->index(row, 0));
+        if (item.isEmpty())
+            continue;
+        const QRect inWindow(viewport->mapTo(viewport->window(), item.topLeft()), item.size());
+        // Whole from top to bottom; across, a right-to-left list may lay its items out wider.
+        if (inWindow.top() >= shown.top() && inWindow.bottom() <= shown.bottom() && inWindow.intersects(shown))
+            tops.insert(inWindow.top());
+    }
+    return int(tops.size());
+}
+
+// Brings the widget into view as the user would (scrolling whatever holds it) and says whether
+// it is then shown whole.
+bool reachable(QWidget* widget)
+{
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget))
+            scroll->ensureWidgetVisible(widget, 0, 0);
+    }
+    settle();
+    const QRect whole(widget->mapTo(widget->window(), QPoint()), widget->size());
+    return widget->isVisible() && shownRect(widget) == whole;
+}
+
+// A click delivered as the window system delivers one, once the widget is scrolled into view.
+void click(QWidget* widget, QPoint at = {})
+{
+    const QPoint target = at.isNull() ? widget->rect().center() : at;
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget)) {
+            const QPoint inPage = widget->mapTo(scroll->widget(), target);
+            scroll->ensureVisible(inPage.x(), inPage.y(), 8, 8);
+        }
+    }
+    settle();
+    QWidget* window = widget->window();
+    const QPoint point = widget->mapTo(window, target);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, point);
+    settle();
+}
+
+WorkspaceInputs ownerInputs(PemuLanguage language, const QString& token)
+{
+    WorkspaceInputs in;
+    in.language = language;
+    in.userName = QStringLiteral("Owner");
+    in.companyName = QStringLiteral("Al Shifa");
+    in.branchName = QStringLiteral("Mansour");
+    in.branches = Json::parse(R"([{"id":1,"name":"Mansour"},{"id":2,"name":"Karrada"}])");
+    in.activeBranchId = 1;
+    in.companyId = 1;
+    in.userId = 1;
+    in.accessToken = token;
+    in.permissions = {QStringLiteral("pos.use"),          QStringLiteral("sales.manage"),
+                      QStringLiteral("sales.return"),     QStringLiteral("products.manage"),
+                      QStringLiteral("inventory.manage"), QStringLiteral("purchases.manage"),
+                      QStringLiteral("reports.view"),     QStringLiteral("reports.expenses.view"),
+                      QStringLiteral("settings.view"),    QStringLiteral("settings.manage")};
+    return in;
+}
+
+Json purchaseDraft(const std::string& id, const std::string& supplier)
+{
+    Json record = Json::object();
+    record["draft_id"] = id;
+    record["created_at"] = "2026-12-01T08:00:00.000Z";
+    record["supplier_name"] = supplier;
+    record["total"] = 15000.0;
+    record["currency"] = "IQD";
+    record["payload"] = Json::object({{"branch_id", 1}, {"supplier_id", 1}, {"items", Json::array()}});
+    return record;
+}
+
+}  // namespace
+
+class TestScreensFit : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<pemu::test::FakePlatform> m_platform;
+    std::unique_ptr<pemu::test::DevServerFixture> m_server;
+    std::unique_ptr<QWidget> m_window;
+    WorkspaceScreen* m_workspace = nullptr;
+    QString m_size;
+
+    // Two purchase drafts kept on the device, so the purchases list shows them above its rows.
+    void keepTwoDrafts()
+    {
+        const QString path = QDir(m_platform->supportFolder()).filePath(QStringLiteral("pemu_retail/purchases/u1_c1_b1.json"));
+        Json doc = Json::object();
+        doc["schema_version"] = 1;
+        doc["user_id"] = 1;
+        doc["company_id"] = 1;
+        doc["branch_id"] = 1;
+        doc["saved_at"] = "2026-12-01T08:00:00.000Z";
+        doc["options"] = Json::object();
+        doc["drafts"] = Json::array({purchaseDraft("d-1", "مذخر الشفاء"), purchaseDraft("d-2", "Baghdad Medical Supplies")});
+        doc["purchases"] = Json::array();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(doc.dump()));
+    }
+
+    template <typename Screen>
+    Screen* open(WorkspaceSection section)
+    {
+        m_workspace->selectSection(section);
+        settle();
+        return m_workspace->findChild<Screen*>();
+    }
+
+    // The window is still the size the user gave it and asks for no more than the smallest.
+    void checkWindow(const char* where)
+    {
+        settle();
+        m_window->layout()->activate();
+        const QSize minimum = m_window->minimumSize().expandedTo(m_window->minimumSizeHint());
+        QVERIFY2(minimum.width() <= kSmallest.width() && minimum.height() <= kSmallest.height(),
+                 qPrintable(QStringLiteral("%1 at %2: the window asks for %3 × %4")
+                                .arg(QLatin1String(where), m_size)
+                                .arg(minimum.width())
+                                .arg(minimum.height())));
+        QVERIFY2(m_window->size() == m_window->property("chosenSize").toSize(),
+                 qPrintable(QStringLiteral("%1 at %2: the window grew to %3 × %4")
+                                .arg(QLatin1String(where), m_size)
+                                .arg(m_window->width())
+                                .arg(m_window->height())));
+    }
+
+    // The rows the list shows once the user has scrolled down to it and on through it: what
+    // stands above a list may scroll away with it, but nothing may squeeze it.
+    void checkRows(QAbstractItemView* view, int least, const char* where)
+    {
+        QVERIFY(view);
+        settle();
+        const int first = visibleRows(view);
+        for (QWidget* up = view->parentWidget(); up; up = up->parentWidget()) {
+            auto* page = qobject_cast<QScrollArea*>(up);
+            if (page && page->widget() && page->widget()->isAncestorOf(view)) {
+                page->verticalScrollBar()->setValue(view->mapTo(page->widget(), QPoint()).y());
+                break;
+            }
+        }
+        // and has scrolled on through it, a row at the top
+        view->scrollTo(view->model()->index(view->model()->rowCount() / 2, 0), QAbstractItemView::PositionAtTop);
+        settle();
+        settle();
+        const int rows = visibleRows(view);
+        qInfo("%s at %s: %d rows at first, %d at the list", where, qPrintable(m_size), first, rows);
+        QVERIFY2(rows >= least, qPrintable(QStringLiteral("%1 at %2: %3 rows shown, at least %4 expected")
+                                               .arg(QLatin1String(where), m_size)
+                                               .arg(rows)
+                                               .arg(least)));
+    }
+
+    void keepScreenshot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("PEMU_SCREENSHOTS");
+        if (!folder.isEmpty())
+            m_window->grab().save(QStringLiteral("%1/fit-%2-%3.png").arg(folder, m_size, name));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<pemu::test::FakePlatform>();
+        pemu::devserver::DevServerOptions options;
+        options.products = 60;
+        m_server = std::make_unique<pemu::test::DevServerFixture>(options);
+        m_server->server().module<pemu::devserver::SalesRoutes>()->withSales([](pemu::devserver::SalesData& sales) {
+            sales.addDemoHistory(1, 40, QDate::currentDate().toString(Qt::ISODate).toStdString());
+            return 0;
+        });
+        pemu::RetailApiOptions api;
+        api.apiBase = m_server->apiBase();
+        api.retrySecond = 1ms;
+        api.timeLimit = 10s;
+        RetailApi::setDefaultOptionsForTesting(api);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        settle();
+        RetailApi::setDefaultOptionsForTesting(std::nullopt);
+        m_server.reset();
+        m_platform.reset();
+    }
+
+    void everyScreenFitsTheWindow_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("leastRows");
+        QTest::newRow("english 800x600") << PemuLanguage::english << QSize(800, 600) << 3;
+        QTest::newRow("arabic 800x600") << PemuLanguage::arabic << QSize(800, 600) << 3;
+        QTest::newRow("english 1280x720") << PemuLanguage::english << QSize(1280, 720) << 8;
+        QTest::newRow("arabic 1280x720") << PemuLanguage::arabic << QSize(1280, 720) << 8;
+    }
+
+    void everyScreenFitsTheWindow()
+    {
+        QFETCH(PemuLanguage, language);
+        QFETCH(QSize, size);
+        QFETCH(int, leastRows);
+        m_size = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(int(language));
+        keepTwoDrafts();
+
+        // The window as the host makes it: the app fills it through a layout.
+        m_window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_workspace = new WorkspaceScreen(ownerInputs(language, m_server->tokenFor(1)));
+        layout->addWidget(m_workspace);
+        m_window->setProperty("chosenSize", size);
+        m_window->resize(size);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        checkWindow("dashboard");
+        keepScreenshot(QStringLiteral("dashboard"));
+
+        // The point of sale: its product cards, then the sales history.
+        auto* sales = open<pemu::RetailSalesScreen>(WorkspaceSection::sales);
+        QVERIFY(sales);
+        QVERIFY(QTest::qWaitFor([&] { return !sales->controller()->state().loading && sales->controller()->state().online
+                                             && !sales->controller()->state().busy; },
+                                30000));
+        checkWindow("point of sale");
+        checkRows(sales->productsView()->grid(), 2, "point of sale");
+        keepScreenshot(QStringLiteral("sales"));
+        click(sales->historyButton());
+        QVERIFY(QTest::qWaitFor([&] { return !sales->controller()->state().historyLoading
+                                             && !sales->controller()->state().recentSales.empty(); },
+                                30000));
+        checkWindow("sales history");
+        checkRows(sales->historyView()->list(), leastRows, "sales history");
+        keepScreenshot(QStringLiteral("history"));
+
+        // Purchases, with two drafts on the device: its panel starts folded as no filter is set.
+        auto* purchases = open<pemu::RetailPurchasesScreen>(WorkspaceSection::purchases);
+        QVERIFY(purchases);
+        QVERIFY(QTest::qWaitFor([&] { const auto& s = purchases->controller()->state();
+                                      return !s._loading && !s._refreshing && s._online && !s._purchases.empty(); },
+                                30000));
+        QCOMPARE(purchases->draftTiles().size(), 2);
+        QVERIFY(!purchases->filterPanel()->isExpanded());
+        checkWindow("purchases");
+        checkRows(purchases->listView(), leastRows, "purchases");
+        keepScreenshot(QStringLiteral("purchases"));
+
+        // Opened, every control of the panel can be reached, and Apply sends the query.
+        click(purchases->filterPanel()->findChild<pemu::FilterPanelHeader*>());
+        QVERIFY(QTest::qWaitFor([&] { return purchases->filterPanel()->isExpanded(); }, 5000));
+        QTest::qWait(400);  // the body's reveal
+        checkWindow("purchases with the filters open");
+        checkRows(purchases->listView(), 3, "purchases with the filters open");
+        keepScreenshot(QStringLiteral("purchases-filters"));
+        for (QWidget* control : purchases->filterPanel()->findChildren<QWidget*>()) {
+            if ((qobject_cast<QComboBox*>(control) || qobject_cast<QLineEdit*>(control) || qobject_cast<QPushButton*>(control))
+                && control->isVisibleTo(purchases->filterPanel()))
+                QVERIFY2(reachable(control), qPrintable(m_size + QStringLiteral(": a filter control out of reach: ")
+                                                         + control->metaObject()->className() + QLatin1Char(' ')
+                                                         + control->accessibleName()));
+        }
+        const std::size_t before = m_server->requests("GET", "/purchases").size();
+        QVERIFY(reachable(purchases->applyButton()));
+        click(purchases->applyButton());
+        QVERIFY(QTest::qWaitFor([&] { return m_server->requests("GET", "/purchases").size() > before; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !purchases->controller()->state()._refreshing; }, 20000));
+
+        // The composer over the purchases section: its Draft and Confirm bar stays in the window.
+        QVERIFY(reachable(purchases->newPurchaseButton()));
+        click(purchases->newPurchaseButton());
+        auto* composer = purchases->findChild<pemu::PurchaseComposer*>();
+        QVERIFY(composer);
+        QVERIFY(QTest::qWaitFor([&] { return composer->isVisible(); }, 5000));
+        checkWindow("purchase composer");
+        QVERIFY2(reachable(composer->confirmButton()), qPrintable(m_size));
+        QVERIFY2(reachable(composer->draftButton()), qPrintable(m_size));
+        keepScreenshot(QStringLiteral("composer"));
+        click(composer->backButton());
+        QVERIFY(QTest::qWaitFor([&] { return purchases->findChild<pemu::PurchaseComposer*>() == nullptr
+                                             || !purchases->findChild<pemu::PurchaseComposer*>()->isVisible(); },
+                                5000));
+
+        // The details of the first purchase.
+        QListView* list = purchases->listView();
+        click(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
+        pemu::PurchaseDetailsPage* details = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { details = purchases->findChild<pemu::PurchaseDetailsPage*>();
+                                      return details && details->phase() == pemu::PurchaseDetailsPage::Phase::loaded; },
+                                30000));
+        checkWindow("purchase details");
+        keepScreenshot(QStringLiteral("details"));
+
+        // The catalog, its filters closed and open.
+        auto* products = open<ProductCatalogScreen>(WorkspaceSection::products);
+        QVERIFY(products);
+        QVERIFY(QTest::qWaitFor([&] { return products->listModel() && products->listModel()->rowCount() >= 20; }, 30000));
+        checkWindow("products");
+        // A product tile holds three lines at its end, about 100 high: six whole tiles at 1280 × 720.
+        checkRows(products->listView(), std::min(leastRows, 6), "products");
+        keepScreenshot(QStringLiteral("products"));
+        products->listView()->verticalScrollBar()->setValue(0);  // back up, where the block returns
+        settle();
+        click(products->filtersButton());
+        QVERIFY(products->showFilters());
+        checkWindow("products with the filters open");
+        checkRows(products->listView(), 3, "products with the filters open");
+        products->listView()->verticalScrollBar()->setValue(0);
+        settle();
+        for (QWidget* control : products->filterPanel()->findChildren<QComboBox*>())
+            QVERIFY2(control->isVisibleTo(products->filterPanel()) == false || reachable(control), qPrintable(m_size));
+        keepScreenshot(QStringLiteral("products-filters"));
+
+        // Inventory, reports and settings: each one scrolling page.
+        auto* inventory = open<pemu::RetailInventoryScreen>(WorkspaceSection::inventory);
+        QVERIFY(inventory);
+        QTest::qWait(1500);
+        checkWindow("inventory");
+        keepScreenshot(QStringLiteral("inventory"));
+
+        QVERIFY(open<pemu::reports::RetailReportsScreen>(WorkspaceSection::reports));
+        QTest::qWait(1500);
+        checkWindow("reports");
+        keepScreenshot(QStringLiteral("reports"));
+
+        QVERIFY(open<pemu::RetailSettingsScreen>(WorkspaceSection::settings));
+        QTest::qWait(200);
+        checkWindow("settings");
+        keepScreenshot(QStringLiteral("settings"));
+
+        // A sheet stands within the window.
+        if (m_workspace->bottomNavigation()->isVisible()) {
+            click(m_workspace->bottomNavigation()->moreTab());
+            QPointer<pemu::BottomSheet> sheet;
+            QVERIFY(QTest::qWaitFor([&] { sheet = m_workspace->bottomNavigation()->moreSheet();
+                                          return sheet && sheet->panel()->isVisible(); }, 5000));
+            QTest::qWait(400);  // slid up
+            const QRect panel(sheet->panel()->mapTo(m_window.get(), QPoint()), sheet->panel()->size());
+            QVERIFY2(m_window->rect().contains(panel), qPrintable(m_size));
+            keepScreenshot(QStringLiteral("more"));
+            QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
+            QVERIFY(QTest::qWaitFor([&] { return !sheet; }, 5000));
+            checkWindow("after the sheet");
+        }
+    }
+};
+
+QTEST_MAIN(TestScreensFit)
+#include "tst_screensfit.moc"
