@@ -160,6 +160,66 @@ private Q_SLOTS:
         QCOMPARE(qGray(page.pixel(70, 34)) > 200, true);
     }
 
+    void inkStaysOutOfEveryMargin_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    // Four different margins, so a margin read for another edge shows as ink where none may be.
+    void inkStaysOutOfEveryMargin()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        const QMarginsF margins(12 * kPointsPerMillimetre, 8 * kPointsPerMillimetre, 20 * kPointsPerMillimetre,
+                                30 * kPointsPerMillimetre);
+        Document document = rollDocument(direction);
+        document.margins = margins;
+        Table table;
+        table.columns = {TableColumn{QStringLiteral("Product"), 3, Align::Start},
+                         TableColumn{QStringLiteral("Total"), 1, Align::End}};
+        table.gridWidth = 0.8;
+        for (int i = 1; i <= 30; ++i)
+            table.rows.append({QStringLiteral("Item %1").arg(i), QStringLiteral("%1.50").arg(i * 1000)});
+        document.blocks.append(table);
+        for (int i = 1; i <= 40; ++i) {
+            SpreadRow row;
+            row.start = {TextRun{QStringLiteral("Line %1").arg(i), 8, false}};
+            row.end = {TextRun{QStringLiteral("%1.50 IQD").arg(i * 100), 8, true}};
+            document.blocks.append(row);
+            document.blocks.append(Divider{});
+        }
+        const QByteArray pdf = writePdf(document);
+        const int pages = pemu::test::pdfPageCount(pdf);
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+        const double slack = 1.5;  // anti-aliased edges, in points (one pixel per point at 72 dpi)
+        for (int index = 0; index < pages; ++index) {
+            const QImage page = pemu::test::renderPdfPage(pdf, index, 72);
+            const int w = page.width();
+            const int h = page.height();
+            const auto inside = [](double edge) { return int(edge); };
+            const QRect leftBand(0, 0, inside(margins.left() - slack), h);
+            const QRect rightBand(w - inside(margins.right() - slack), 0, inside(margins.right() - slack), h);
+            const QRect topBand(0, 0, w, inside(margins.top() - slack));
+            const QRect bottomBand(0, h - inside(margins.bottom() - slack), w, inside(margins.bottom() - slack));
+            for (const auto& [name, band] : {std::pair{"left", leftBand}, std::pair{"right", rightBand},
+                                             std::pair{"top", topBand}, std::pair{"bottom", bottomBand}})
+                QVERIFY2(pemu::test::inkPixels(page, band) == 0, qPrintable(QStringLiteral("page %1, %2 margin")
+                                                                                .arg(index + 1)
+                                                                                .arg(QLatin1String(name))));
+            // The content reaches both side margins, so a wider or shifted text area would show.
+            const QRect nearLeft(int(margins.left()), 0, 6, h);
+            const QRect nearRight(w - int(margins.right()) - 6, 0, 6, h);
+            QVERIFY(pemu::test::inkPixels(page, nearLeft) > 0);
+            QVERIFY(pemu::test::inkPixels(page, nearRight) > 0);
+        }
+        // Pages are filled down to the bottom margin, not broken early: the first page's lowest
+        // ink lies within a row and a divider of it.
+        const QImage first = pemu::test::renderPdfPage(pdf, 0, 72);
+        const int bottomEdge = first.height() - int(margins.bottom());
+        QVERIFY(pemu::test::inkPixels(first, QRect(0, bottomEdge - 40, first.width(), 40)) > 0);
+    }
+
     void missingFontFails()
     {
         Document document = rollDocument(Qt::RightToLeft);

@@ -306,21 +306,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("paymentType");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("discountPercent");
+        QTest::addColumn<QString>("expense");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("cash sends the total") << "cash" << "999" << "1250.50";
-        QTest::newRow("credit sends 0 whatever is typed") << "credit" << "999" << "0";
-        QTest::newRow("partial as typed") << "partial" << "300 " << "300 ";
-        QTest::newRow("partial above the total") << "partial" << "5000" << "5000";
+        QTest::newRow("cash sends the total") << "cash" << "999" << "0" << "0" << "1250.50";
+        // 1250.50 less 10 % (125.05) plus 100 of expenses: the total, not the lines' subtotal.
+        QTest::newRow("cash pays the total after discount and expenses") << "cash" << "0" << "10" << "100" << "1225.45";
+        QTest::newRow("credit sends 0 whatever is typed") << "credit" << "999" << "0" << "0" << "0";
+        QTest::newRow("partial as typed") << "partial" << "300 " << "0" << "0" << "300 ";
+        QTest::newRow("partial above the total") << "partial" << "5000" << "0" << "0" << "5000";
     }
 
     void paidAmountByPaymentType()
     {
         QFETCH(QString, paymentType);
         QFETCH(QString, typed);
+        QFETCH(QString, discountPercent);
+        QFETCH(QString, expense);
         QFETCH(QString, sent);
         PurchaseComposerState state = newPurchase();
         state.chooseSupplier(5);
         state.items.push_back(manual("1", "1250.5"));
+        state.discountType = QStringLiteral("percent");
+        state.discountValue = discountPercent;
+        state.expenses[0] = expense;
         state.paymentType = paymentType;
         state.paidAmount = typed;
         QCOMPARE(state.payload()["paid_amount"], Json(sent.toStdString()));

@@ -151,6 +151,8 @@ private Q_SLOTS:
             << hundred << "fixed" << "150" << QStringList{"20", "0", "0", "0", "0"} << "100.00 IQD" << "0.00 IQD";
         QTest::newRow("percent discount, an expense that is no number")
             << twoHundred << "percent" << "10" << QStringList{"abc", "0", "0", "0", "0"} << "200.00 IQD" << "180.00 IQD";
+        QTest::newRow("percent discount on the lines only, then an expense")
+            << twoHundred << "percent" << "10" << QStringList{"0", "30", "0", "0", "0"} << "200.00 IQD" << "210.00 IQD";
         QTest::newRow("five expenses add up")
             << hundred << "none" << "40" << QStringList{"1", "2", "3", "4", "5.5"} << "100.00 IQD" << "115.50 IQD";
         QTest::newRow("empty expense counts 0")

@@ -1,6 +1,9 @@
 #include "core/documents/PdfDocumentWriter.h"
 #include "core/theme/AppAssets.h"
+#include "features/purchases/PurchaseDetail.h"
 #include "features/purchases/RetailPurchasePrinter.h"
+
+#include "PurchasesTestScene.h"
 
 #include "support/AwaitTask.h"
 #include "support/FakePlatform.h"
@@ -119,6 +122,34 @@ private Q_SLOTS:
         platform.printing->setFailure(QStringLiteral("no printer"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  awaitTask(RetailPurchasePrinter::printInvoice(purchase(1), "english", Json::object())));
+    }
+
+    // A purchase with line discounts, an invoice discount and expenses, saved on the stand-in
+    // server and read back through the client as the details page reads it: the printed totals
+    // add up to the total.
+    void theServersDetailPrintsTotalsThatAddUp()
+    {
+        pemu::test::PurchasesScene scene;
+        RetailApi api;
+        Json body = Json::parse(R"({"operation_uuid": "8d0c4b52-1f7e-4c8a-9b3d-2e6f5a7c9d10", "branch_id": 1,
+            "supplier_id": 2, "date": "2026-12-01", "notes": "", "payment_type": "credit", "paid_amount": "0",
+            "currency": "IQD", "exchange_rate": 1.0, "invoice_discount_type": "percent", "invoice_discount_value": 5,
+            "shipping_expense": "30", "customs_expense": "0", "transport_expense": "0", "labor_expense": "0",
+            "other_expense": 4.5, "items": [
+            {"type": "manual", "description": "Gauze", "quantity": 10, "cost": 100, "line_discount_type": "percent",
+             "line_discount_value": 10},
+            {"type": "manual", "description": "Gloves", "quantity": 5, "cost": "40", "line_discount_type": "fixed",
+             "line_discount_value": 20}]})");
+        const Json created = awaitTask(api.createPurchase(body, scene.token));
+        const long long id = created["id"].get<long long>();
+
+        const Json detail = pemu::purchaseDetailFrom(awaitTask(api.purchaseDetail(1, id, scene.token)));
+        const QString text = pemu::test::pdfText(pdfOf(detail, "english", Json::object()), true);
+        // 1200 of lines, less 120 of line discounts and 5 % of the 1080 left, plus 34.5 of expenses.
+        for (const char* expected : {"Items subtotal", "1200.0 IQD", "Line discounts", "120.0 IQD", "Invoice discount",
+                                     "54.0 IQD", "Additional expenses", "34.5 IQD", "1060.5 IQD"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        QCOMPARE(detail["total_amount"], Json(1060.5));
     }
 
     // Not a check: PEMU_PURCHASE_SHOTS=<folder> saves the invoice in every language as PDFs,

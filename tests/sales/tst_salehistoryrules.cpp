@@ -166,6 +166,8 @@ private Q_SLOTS:
                                               << R"([{"sale_item_id":11,"quantity":2.0000005}])";
         QTest::newRow("lenient remaining text") << QStringList{"", " 1.5 "} << "broken"
                                                 << R"([{"sale_item_id":12,"quantity":1.5}])";
+        QTest::newRow("just past the tolerance") << QStringList{"2.000002", ""} << "broken" << "hint";
+        QTest::newRow("a little further past") << QStringList{"2.00005", ""} << "broken" << "hint";
         QTest::newRow("above the remainder") << QStringList{"2.01", ""} << "broken" << "hint";
         QTest::newRow("second over, first fine") << QStringList{"1", "3"} << "broken" << "hint";
         QTest::newRow("huge") << QStringList{"1e400", ""} << "broken" << "hint";

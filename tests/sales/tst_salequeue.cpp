@@ -93,7 +93,8 @@ private Q_SLOTS:
     void twoQueuedSalesAreBothAccepted()
     {
         const Json first = salePayload("uuid-first", m_product, 2, 1, 1000);
-        const Json second = salePayload("uuid-second", m_product, 1, 3, 2500);
+        const double factor = pemu::test::largerUnitFactor(m_product);
+        const Json second = salePayload("uuid-second", m_product, 1, factor, 2500);
         putQueue(Json::array({queuedSale(first), queuedSale(second)}));
         onlyTheFirstCatalogDownload();
         auto controller = shown();
@@ -119,10 +120,11 @@ private Q_SLOTS:
         QCOMPARE(row["date"].get<std::string>().size(), std::size_t(10));
         QCOMPARE(state.recentSales.size(), std::size_t(7));  // five from the server, two local
 
-        // Stock: 2 x 1 + 1 x 3 off, on the screen and in the catalog file, as on the server.
-        QCOMPARE(stockOf(state.products(), m_product["id"]), m_serverStock - 5);
-        QCOMPARE(fileStock(), m_serverStock - 5);
-        QCOMPARE(serverStock(), m_serverStock - 5);
+        // Stock: 2 x 1 + 1 x the unit's factor off, on the screen and in the catalog file, as on
+        // the server.
+        QCOMPARE(stockOf(state.products(), m_product["id"]), m_serverStock - 2 - factor);
+        QCOMPARE(fileStock(), m_serverStock - 2 - factor);
+        QCOMPARE(serverStock(), m_serverStock - 2 - factor);
         // After the sales, one incremental download of what changed since the oldest was queued.
         const auto downloads = m_scene->server->requests("GET", "/catalog");
         QVERIFY(downloads.size() >= 2);

@@ -30,12 +30,29 @@ inline Json sellableProduct(DevServerFixture& server, double least = 10, long lo
     });
 }
 
+// The factor of the product's first unit of several pieces, 1 when it has none.
+inline double largerUnitFactor(const Json& product)
+{
+    for (const Json& unit : product.value("units", Json::array())) {
+        if (unit.value("factor", 0.0) > 1)
+            return unit["factor"].get<double>();
+    }
+    return 1;
+}
+
 // A cash sale on branch 1 and register 41, paid in full: the SalePayload checkout builds.
 inline Json salePayload(const std::string& uuid, const Json& product, double quantity, double factor, double price)
 {
     Json item = Json::object();
     item["product_id"] = product["id"];
     item["product_unit_id"] = nullptr;
+    // Checkout names the unit sold; the base unit (factor 1) goes without one.
+    for (const Json& unit : product.value("units", Json::array())) {
+        if (factor != 1 && unit.value("factor", 0.0) == factor) {
+            item["product_unit_id"] = unit["id"];
+            break;
+        }
+    }
     item["stock_batch_id"] = nullptr;
     item["quantity"] = quantity;
     item["price"] = price;

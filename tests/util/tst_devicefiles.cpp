@@ -20,7 +20,9 @@
 #include <system_error>
 #include <vector>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using pemu::DeviceFileError;
 using pemu::DeviceFiles;
@@ -39,6 +41,26 @@ enum class Start { MainOnly, MainAndStaleBak, BakOnly };
 Q_DECLARE_METATYPE(ReplaceStep)
 Q_DECLARE_METATYPE(Start)
 Q_DECLARE_METATYPE(Json)
+
+namespace {
+
+// What the writer asked the disk to make durable, as it happened: on this thread only, while set.
+thread_local QStringList* t_syncedPaths = nullptr;
+
+}  // namespace
+
+// Stands in for the C library's fsync in this program, to see what is synced and when; the
+// real call still runs.
+extern "C" int fsync(int fd)
+{
+    if (t_syncedPaths != nullptr) {
+        const QString link = QStringLiteral("/proc/self/fd/%1").arg(fd);
+        *t_syncedPaths << QStringLiteral("fsync ") + QFileInfo(link).symLinkTarget();
+    }
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
 
 namespace {
 
@@ -255,6 +277,28 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(m_path + "/inside").isDir());
         QVERIFY(!QFileInfo::exists(m_path + ".bak"));
         QVERIFY(!QFileInfo::exists(m_path + ".tmp"));
+    }
+
+    // The new bytes are synced under the .tmp name before any move, the folder after the last.
+    void aReplacementSyncsTheTempFileAndThenTheFolder()
+    {
+        writeRaw(m_path, R"({"v":"old"})");
+        QStringList events;
+        DeviceFiles::setFaultForTesting([&events](ReplaceStep step, const QString&) {
+            events << QStringLiteral("step %1").arg(int(step));
+            return false;
+        });
+        t_syncedPaths = &events;
+        DeviceFiles::writeJsonSync(m_path, version("new"));
+        t_syncedPaths = nullptr;
+        const QString file = QFileInfo(m_path).canonicalFilePath();
+        const QString folder = QFileInfo(file).absolutePath();
+        const auto step = [](ReplaceStep s) { return QStringLiteral("step %1").arg(int(s)); };
+        QCOMPARE(events.filter(QStringLiteral("fsync ")),
+                 (QStringList{QStringLiteral("fsync ") + file + QStringLiteral(".tmp"), QStringLiteral("fsync ") + folder}));
+        QVERIFY(events.indexOf(QStringLiteral("fsync ") + file + QStringLiteral(".tmp")) < events.indexOf(step(ReplaceStep::MoveMainToBak)));
+        QVERIFY(events.indexOf(QStringLiteral("fsync ") + folder) > events.indexOf(step(ReplaceStep::MoveTempToMain)));
+        QVERIFY(events.indexOf(QStringLiteral("fsync ") + folder) < events.indexOf(step(ReplaceStep::RemoveBak)));
     }
 
     // Each step refused by the disk: the write either fails with the old document in place or

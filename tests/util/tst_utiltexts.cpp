@@ -217,6 +217,8 @@ private Q_SLOTS:
     {
         QCOMPARE(formEncode("a b-_.!~*'()"), std::string("a+b-_.!~*'()"));
         QCOMPARE(formEncode("x&y=z/"), std::string("x%26y%3Dz%2F"));
+        // A plus must not read back as a blank: "+" is a space in a form.
+        QCOMPARE(formEncode("1+1 %"), std::string("1%2B1+%25"));
         QCOMPARE(formEncode("دواء"), std::string("%D8%AF%D9%88%D8%A7%D8%A1"));
         QCOMPARE(formQuery({{"branch_id", "3"}, {"q", ""}, {"total_from", "100.0"}}),
                  std::string("branch_id=3&q&total_from=100.0"));
