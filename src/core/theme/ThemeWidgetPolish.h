@@ -17,6 +17,10 @@ namespace pemu {
 //   - a drop-down's list opens in the drop-down's own direction (Qt gives popups the
 //     application's direction, left to right);
 //   - menus get a see-through window, so their rounded corners stay round;
+//   - drop-downs, spin boxes and sliders never take the focus from a wheel turn, and one that
+//     has no focus leaves the turn to the page that holds it: only a control the user clicked
+//     or tabbed into changes under the wheel;
+//   - a button acts once on a double click: its second press is dropped;
 //   - an icon-only button or a field without a label is named for screen readers by its
 //     tooltip or hint (AccessibleNames).
 // Installed on the application by PemuTheme::applyToApplication().
