@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
@@ -103,11 +104,12 @@ private:
     QLineEdit* m_edit;
 };
 
-// Drop-downs, spin boxes and sliders: controls whose value the mouse wheel turns.
+// Drop-downs, spin boxes and sliders: controls whose value the mouse wheel turns. A scroll bar
+// is no such control: the wheel is what moves it, for the page that owns it.
 bool turnsWithWheel(const QWidget* widget)
 {
     return qobject_cast<const QComboBox*>(widget) != nullptr || qobject_cast<const QAbstractSpinBox*>(widget) != nullptr
-           || qobject_cast<const QAbstractSlider*>(widget) != nullptr;
+           || (qobject_cast<const QAbstractSlider*>(widget) != nullptr && qobject_cast<const QScrollBar*>(widget) == nullptr);
 }
 
 // Qt gives such a control the focus from the wheel turn itself (its default policy includes
