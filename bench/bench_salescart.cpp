@@ -1,7 +1,11 @@
 // The products pane and the cart of the point of sale on a 50,000-product catalog: one
 // keystroke in the product search (filter, card texts and the grid's relayout and paint), a
-// scanned code that names a unit of the last product, and adding a product with its stock check
+// scanned code, and adding a product with its stock check
 // on a cart of 100 lines with 200 sales waiting to be sent (cart save started, screen redrawn).
+// The scans a cashier makes go through the window as a scanner types them (13 digits 2 ms
+// apart and Enter): right after a tap on a card, and right after a sale made with the mouse
+// whose dialog was closed; they time the Enter to the line in the cart, and report the whole
+// burst of keys as "burst_ms".
 #include "devserver/CatalogData.h"
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/sales/RetailSalesCart.h"
@@ -9,14 +13,24 @@
 #include "features/sales/RetailSalesStore.h"
 #include "features/sales/SalesProductRules.h"
 #include "features/sales/SalesValues.h"
+#include "core/widgets/BottomSheet.h"
+#include "features/sales/widgets/CheckoutSheet.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
+#include "features/sales/widgets/SaleCompleteDialog.h"
+#include "features/sales/widgets/SalesCartView.h"
 #include "features/sales/widgets/SalesProductGrid.h"
 #include "features/sales/widgets/SalesProductsPane.h"
 #include "support/AwaitTask.h"
 #include "support/FakePlatform.h"
+#include "support/WindowSystemInput.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +46,6 @@ struct Scene {
     pemu::test::FakePlatform platform;
     std::unique_ptr<pemu::RetailSalesScreen> screen;
     Json lastProduct;
-    std::string unitBarcode;  // a unit barcode of the last product, told apart from its own
 
     Scene()
     {
@@ -45,7 +58,6 @@ struct Scene {
         last["track_batches"] = false;
         last["units"].push_back(Json{{"id", 9'999'999}, {"name", "Carton"}, {"factor", 24}, {"sale_price", 50000},
                                      {"barcode", "CARTON-LAST-50000"}});
-        unitBarcode = "carton-last-50000";
         lastProduct = last;
         awaitTask(RetailCatalogStore().saveSync(1, 1, kBranch, true, std::move(products), Json("2026-03-01T10:00:00Z"),
                                                 Json::array(), Json::array()));
@@ -61,6 +73,7 @@ struct Scene {
         screen = std::make_unique<pemu::RetailSalesScreen>(inputs);
         screen->resize(1440, 900);
         screen->show();
+        screen->activateWindow();
         while (screen->controller()->state().loading || !screen->cart()->indexReady())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
@@ -92,6 +105,33 @@ struct Scene {
         return cart;
     }
     void settle() { QCoreApplication::processEvents(); }
+    // Lets events run until the condition holds (false after 20 s).
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > 20'000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+    static void pause(int milliseconds)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < milliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    bool holdsLastProduct() const
+    {
+        for (const Json& line : screen->controller()->state().cart) {
+            if (line["product_id"] == lastProduct["id"])
+                return true;
+        }
+        return false;
+    }
 };
 
 Scene& scene()
@@ -133,20 +173,106 @@ void keystrokeRareMatch(benchmark::State& state)
     keystroke(state, {code, code.left(code.size() - 1), QStringLiteral("no-such-product")});
 }
 
-void scanUnitOfLastProduct(benchmark::State& state)
+// The 13 digits of the last product's barcode, then Enter: only the Enter is timed. Fails the
+// case when the line did not reach the cart.
+void timedScan(benchmark::State& state, double& burstMs)
 {
     Scene& s = scene();
-    pemu::RetailSalesCart& cart = *s.screen->cart();
-    const QString code = QStringLiteral("  ") + QString::fromStdString(s.unitBarcode).toUpper();
+    QWindow* window = s.screen->windowHandle();
+    const QString code = QString::fromStdString(pemu::sales::textOf(s.lastProduct["barcode"]));
+    QElapsedTimer burst;
+    burst.start();
+    pemu::testinput::scan(window, code, false);
+    state.ResumeTiming();
+    pemu::testinput::key(window, Qt::Key_Return, QStringLiteral("\r"), 2);
+    state.PauseTiming();
+    burstMs += double(burst.nsecsElapsed()) / 1e6;
+    if (!s.holdsLastProduct())
+        state.SkipWithError("the scan did not reach the cart");
+}
+
+void scanAfterCardTap(benchmark::State& state)
+{
+    Scene& s = scene();
+    pemu::SalesProductGrid* grid = s.screen->productsView()->grid();
+    double burstMs = 0;
     for (auto _ : state) {
-        awaitTask(cart._scanBarcode(code));
         state.PauseTiming();
-        if (s.screen->controller()->state().cart.empty())
-            state.SkipWithError("the scan added nothing");
         s.screen->controller()->setCart(Json::array());
         s.settle();
+        grid->setFocus();
+        const QRect first = grid->visualRect(grid->model()->index(0, 0));
+        pemu::testinput::click(grid->viewport(), grid->cardDelegate()->cardRect(first, grid->layoutDirection()).center());
+        s.settle();
+        timedScan(state, burstMs);
         state.ResumeTiming();
     }
+    state.counters["burst_ms"] = benchmark::Counter(burstMs / double(state.iterations()));
+    s.screen->controller()->setCart(Json::array());
+    s.settle();
+}
+
+// A scan into the search field, nothing else before it.
+void scanIntoTheSearchField(benchmark::State& state)
+{
+    Scene& s = scene();
+    double burstMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.screen->controller()->setCart(Json::array());
+        s.screen->productsView()->searchField()->setFocus();
+        s.settle();
+        timedScan(state, burstMs);
+        state.ResumeTiming();
+    }
+    state.counters["burst_ms"] = benchmark::Counter(burstMs / double(state.iterations()));
+    s.screen->controller()->setCart(Json::array());
+    s.settle();
+}
+
+pemu::SaleCompleteDialog* saleCompleteDialog()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* dialog = qobject_cast<pemu::SaleCompleteDialog*>(widget); dialog != nullptr && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+void scanAfterMouseSale(benchmark::State& state)
+{
+    Scene& s = scene();
+    double burstMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // One line, Checkout, "Complete sale" with the amount it offers, then the dialog's Cancel.
+        s.screen->controller()->setCart(Json::array({Scene::cartOf100()[0]}));
+        s.settle();
+        pemu::testinput::clickCentre(s.screen->cartView()->checkoutButton());
+        pemu::CheckoutSheet* sheet = nullptr;
+        const bool sold =
+            Scene::waitFor([&] {
+                const auto sheets = s.screen->window()->findChildren<pemu::CheckoutSheet*>();
+                sheet = sheets.isEmpty() ? nullptr : sheets.front();
+                return sheet != nullptr && sheet->completeButton()->isVisible() && sheet->completeButton()->isEnabled();
+            })
+            && (Scene::pause(400), true);  // the sheet has slid into place
+        if (sold)
+            pemu::testinput::clickCentre(sheet->completeButton());
+        pemu::SaleCompleteDialog* dialog = nullptr;
+        if (!sold || !Scene::waitFor([&] { return (dialog = saleCompleteDialog()) != nullptr; })) {
+            state.SkipWithError("no sale was made");
+            break;
+        }
+        pemu::testinput::clickCentre(dialog->cancelButton());
+        Scene::waitFor([&] { return saleCompleteDialog() == nullptr && !s.screen->controller()->state().checkingOut; });
+        s.settle();
+        timedScan(state, burstMs);
+        state.ResumeTiming();
+    }
+    state.counters["burst_ms"] = benchmark::Counter(burstMs / double(std::max<benchmark::IterationCount>(1, state.iterations())));
+    s.screen->controller()->setCart(Json::array());
+    s.settle();
 }
 
 void addOnBusyCart(benchmark::State& state)
@@ -168,8 +294,10 @@ void addOnBusyCart(benchmark::State& state)
 
 BENCHMARK(keystrokeTypingAName)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(keystrokeRareMatch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(scanUnitOfLastProduct)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(addOnBusyCart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(scanIntoTheSearchField)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(scanAfterCardTap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(scanAfterMouseSale)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 }  // namespace
 

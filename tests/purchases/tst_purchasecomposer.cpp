@@ -11,6 +11,7 @@
 
 #include "support/AccessibilityWalk.h"
 #include "support/DevServerFixture.h"
+#include "support/WindowSystemInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -201,6 +202,44 @@ private Q_SLOTS:
         QCOMPARE(body["paid_amount"], Json("18900.00"));
         QCOMPARE(body["items"].size(), std::size_t(2));
         QVERIFY(!body["items"][0].contains("track_batches"));
+    }
+
+    // Lines costed in dinars, then a supplier who bills in dollars: the costs go to the server
+    // converted at the company rate, and the page says so. A wheel turn over a drop-down the user
+    // has not clicked into changes nothing on the way.
+    void aSupplierInAnotherCurrencyConvertsTheCosts()
+    {
+        m_server->faults().addNext("POST", "/purchases", {Fault::withBody(201, "application/json", R"({"id":901})")});
+        PurchaseComposer& page = open(inputs());
+        addByScanner(page, QStringLiteral("PAN-2"));
+        QCOMPARE(page.state().items[0]["cost"], Json("2000.0"));
+
+        QVERIFY(!page.paymentChoice()->box()->hasFocus());
+        const int payment = page.paymentChoice()->box()->currentIndex();
+        pemu::testinput::wheelOver(page.paymentChoice()->box());
+        QCOMPARE(page.paymentChoice()->box()->currentIndex(), payment);
+        QCOMPARE(page.state().paymentType, QStringLiteral("cash"));
+        QVERIFY(!page.paymentChoice()->box()->hasFocus());
+
+        QVERIFY(tabTo(page.supplierChoice()->box(), Qt::Key_Backtab));
+        QTest::keyClick(page.supplierChoice()->box(), Qt::Key_Down);
+        QTest::keyClick(page.supplierChoice()->box(), Qt::Key_Down);
+        QCOMPARE(page.state().supplierId, std::optional<long long>(4));
+        QCOMPARE(page.state().currency, QStringLiteral("USD"));
+        QCOMPARE(snackText(),
+                 QStringLiteral("The amounts were converted from IQD to USD at the company rates. Check them before saving."));
+        QCOMPARE(page.items()->rows().at(0)->costField()->edit()->text(), QStringLiteral("1.5267"));
+
+        QVERIFY(tabTo(page.confirmButton()));
+        QTest::keyClick(page.confirmButton(), Qt::Key_Space);
+        QTRY_VERIFY(m_result.has_value());
+        const auto sent = m_server->requests("POST", "/purchases");
+        QCOMPARE(sent.size(), std::size_t(1));
+        const Json body = Json::parse(sent.front().body);
+        QCOMPARE(body["currency"], Json("USD"));
+        QCOMPARE(body["exchange_rate"], Json(1310.0));
+        QCOMPARE(body["items"][0]["cost"], Json(1.5267));
+        QCOMPARE(body["paid_amount"], Json("1.53"));
     }
 
     void theChecksSpeakInOrder()

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 
 using pemu::ProductList;
@@ -107,6 +108,55 @@ private Q_SLOTS:
         state.setRate(QStringLiteral("usd"));  // exact codes only
         QCOMPARE(state.currency, QStringLiteral("usd"));
         QCOMPARE(state.rate, 0.0);
+    }
+
+    // Lines costed in dinars, then a supplier who bills in dollars: the amounts are converted at
+    // the company rates, never re-labelled (3750 IQD must not become 3750 USD).
+    void aChangeOfCurrencyConvertsTheTypedAmounts()
+    {
+        const char* options = R"({"base_currency":"IQD",
+            "currencies":[{"code":"IQD","rate_to_base":1},{"code":"USD","rate_to_base":1500},{"code":"GBP","rate_to_base":0}],
+            "suppliers":[{"id":3,"name":"Al Shifa","currency":"usd"},{"id":6,"name":"Unpriced","currency":"GBP"}]})";
+        PurchaseComposerState state = newPurchase(options);
+        QCOMPARE(state.switchCurrency(QStringLiteral("USD")), pemu::CurrencyAmounts::unchanged);  // nothing typed yet
+        state.switchCurrency(QStringLiteral("IQD"));
+        for (const char* cost : {"3750", "13750", "2500"})
+            state.items.push_back(manual("1", cost));
+        state.items[1]["line_discount_type"] = "fixed";
+        state.items[1]["line_discount_value"] = "150";
+        state.items[2]["line_discount_type"] = "percent";
+        state.items[2]["line_discount_value"] = "10";
+        state.discountType = QStringLiteral("fixed");
+        state.discountValue = QStringLiteral("300");
+        state.expenses[0] = QStringLiteral("1500");
+        state.expenses[4] = QString();
+        state.paymentType = QStringLiteral("partial");
+        state.paidAmount = QStringLiteral("15000");
+        const double totalInDinars = state.total();
+
+        QCOMPARE(state.chooseSupplier(3), pemu::CurrencyAmounts::converted);
+        QCOMPARE(state.currency, QStringLiteral("USD"));
+        QCOMPARE(state.rate, 1500.0);
+        QCOMPARE(state.items[0]["cost"], Json("2.5"));
+        QCOMPARE(state.items[1]["cost"], Json("9.1667"));
+        QCOMPARE(state.items[2]["cost"], Json("1.6667"));
+        QCOMPARE(state.items[1]["line_discount_value"], Json("0.1"));
+        QCOMPARE(state.items[2]["line_discount_value"], Json("10"));  // a percentage stays
+        QCOMPARE(state.discountValue, QStringLiteral("0.2"));
+        QCOMPARE(state.expenses[0], QStringLiteral("1"));
+        QCOMPARE(state.expenses[4], QString());
+        QCOMPARE(state.paidAmount, QStringLiteral("10"));
+        QVERIFY(std::abs(state.total() * 1500 - totalInDinars) < 1);
+        const Json body = state.payload();
+        QCOMPARE(body["currency"], Json("USD"));
+        QCOMPARE(body["exchange_rate"], Json(1500.0));
+        QCOMPARE(body["items"][0]["cost"], Json(2.5));
+
+        // Without a rate for the new currency nothing can be converted: the amounts stay as
+        // typed and the caller must say so.
+        QCOMPARE(state.chooseSupplier(6), pemu::CurrencyAmounts::notConverted);
+        QCOMPARE(state.currency, QStringLiteral("GBP"));
+        QCOMPARE(state.items[0]["cost"], Json("2.5"));
     }
 
     void anEditInACurrencyNoLongerOffered()

@@ -143,6 +143,33 @@ private Q_SLOTS:
         QCOMPARE(int(m_shown.size()), 1);
     }
 
+    // From "Complete sale" until the sale-complete dialog the screen is busy with this sale: a
+    // slow server keeps it so, and another Checkout meanwhile (a new customer's cart) does
+    // nothing; the sale reaches the server once.
+    void aSecondCheckoutWaitsForTheFirstToEnd()
+    {
+        m_scene->salesRoutes().withSales([](auto& sales) { sales.setOpenRegister(1, kOpenRegister); });
+        m_scene->putSalesFile(documentWith(kOpenRegister, kCart));
+        auto controller = loaded(m_scene->inputs());
+        QVERIFY(controller);
+        m_scene->server->faults().addNext("POST", "/sales", {Fault::delayed(std::chrono::milliseconds(1500))});
+        m_answer = cash(20000);
+        QSignalSpy passes(controller.get(), &RetailSalesController::queuePassStarted);
+        pemu::sales::startDetached(controller->checkout(), "checkout");
+        QTRY_VERIFY_WITH_TIMEOUT(!passes.isEmpty(), 20000);
+        QVERIFY(controller->state().checkingOut);
+        QVERIFY(m_shown.empty());
+
+        controller->setCart(kCart);
+        pemu::test::awaitTask(controller->checkout());
+        QCOMPARE(int(m_asked.size()), 1);
+        QCOMPARE(controller->state().cart, kCart);
+
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_shown.size()), 1, 20000);
+        QVERIFY(!controller->state().checkingOut);
+        QCOMPARE(m_scene->count("POST", "/sales"), std::size_t(1));
+    }
+
     void anOfflineSaleTendersOnlyTheBaseAndStaysQueued()
     {
         m_scene->putSalesFile(documentWith(kOpenRegister, kCart));
@@ -229,6 +256,10 @@ private Q_SLOTS:
         QVERIFY(controller->state().queue.empty());
         QCOMPARE(controller->state().cart, cart);
         QVERIFY(m_shown.empty());
+        // The cashier is told, not only the log.
+        QCOMPARE(m_scene->toasts, QStringList{QStringLiteral("The sale could not be made: the cart holds an amount that "
+                                                             "is not valid. Check its prices and quantities.")});
+        QVERIFY(!controller->state().checkingOut);
     }
 
     void aSaleThatCannotBeSavedStaysQueuedAndIsSavedLater()

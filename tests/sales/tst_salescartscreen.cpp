@@ -4,11 +4,13 @@
 #include "core/theme/PemuTheme.h"
 #include "core/widgets/BidiText.h"
 #include "core/widgets/BottomSheet.h"
+#include "core/widgets/CircularSpinner.h"
 #include "core/widgets/ElidedTextLabel.h"
 #include "core/widgets/SnackBar.h"
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/sales/RetailSalesCart.h"
 #include "features/sales/widgets/CheckoutSheet.h"
+#include "features/sales/widgets/SaleCompleteDialog.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/sales/widgets/SalesCartSheets.h"
 #include "features/sales/widgets/SalesCartView.h"
@@ -16,8 +18,10 @@
 #include "features/sales/widgets/SalesProductsPane.h"
 #include "support/AccessibilityWalk.h"
 #include "support/AwaitTask.h"
+#include "support/WindowSystemInput.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +33,7 @@ using pemu::SalesCartView;
 using pemu::SalesProductGrid;
 using pemu::test::awaitTask;
 using pemu::test::SalesScene;
+namespace testinput = pemu::testinput;
 
 namespace {
 
@@ -40,7 +45,7 @@ const Json kProducts = Json::parse(R"([
                 {"id":32,"quantity":6,"expiry_date":"2998-05-01"}]},
     {"id":3,"name":"Out of stock cream","stock_quantity":0,"sale_price":1000},
     {"id":4,"name":"بنادول أقراص","stock_quantity":12,"sale_price":1500,"units":[{"id":11,"name":"علبة","factor":20,"sale_price":28000}]},
-    {"id":5,"name":"Gauze","stock_quantity":3,"sale_price":300}
+    {"id":5,"name":"Gauze","barcode":"6001234500013","stock_quantity":3,"sale_price":300}
 ])");
 
 const Json kOpenRegister = Json::parse(R"({"id":41,"branch_id":1,"status":"open"})");
@@ -57,6 +62,16 @@ BottomSheet* openSheet(QWidget* screen)
 QString plain(const QString& text)
 {
     return pemu::bidi::withoutMarks(text);
+}
+
+// The sale-complete dialog, wherever it is shown.
+pemu::SaleCompleteDialog* saleCompleteDialog()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* dialog = qobject_cast<pemu::SaleCompleteDialog*>(widget); dialog != nullptr && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -96,7 +111,26 @@ private:
     {
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cardPoint(row, unitButton));
     }
+    // The screen as the cashier has it: its window active, input from the window system.
+    QWindow* activeWindow()
+    {
+        m_screen->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_screen.get()))
+            return nullptr;
+        return m_screen->windowHandle();
+    }
+    QLineEdit* searchField() const { return m_screen->productsView()->searchField(); }
+    double quantityOf(int productId) const
+    {
+        for (const Json& line : cart()) {
+            if (line["product_id"] == Json(productId))
+                return line["quantity"].get<double>();
+        }
+        return 0;
+    }
 private Q_SLOTS:
+    // The theme is what keeps the wheel off unfocused drop-downs, as in the app.
+    void initTestCase() { PemuTheme::light().applyToApplication(); }
     void init()
     {
         m_scene = std::make_unique<SalesScene>();
@@ -215,6 +249,125 @@ private Q_SLOTS:
         QTest::mouseClick(batches->choiceRows()[1], Qt::LeftButton);
         QTRY_COMPARE(cart().size(), std::size_t(2));
         QCOMPARE(cart()[1]["stock_batch_id"], Json(32));
+    }
+
+    // A tap on a card adds it once; the scan that follows reaches the search field and adds its
+    // own product, and its Enter does not add the tapped card again.
+    void aScanAfterACardTapAddsTheScannedProduct()
+    {
+        open(1280);
+        QWindow* window = activeWindow();
+        QVERIFY(window);
+        grid()->setFocus();  // where a tap used to leave it
+        testinput::click(grid()->viewport(), cardPoint(0, false));
+        QCOMPARE(cart().size(), std::size_t(1));
+        QTRY_VERIFY(searchField()->hasFocus());
+
+        testinput::scan(window, QStringLiteral("6001234500013"));
+        QTRY_COMPARE(cart().size(), std::size_t(2));
+        QCOMPARE(quantityOf(1), 1.0);
+        QCOMPARE(quantityOf(5), 1.0);
+        QCOMPARE(searchField()->text(), QString());
+
+        // Typed text that lands on the grid or a cart button goes on to the search field too.
+        for (QWidget* elsewhere : {static_cast<QWidget*>(grid()),
+                                   static_cast<QWidget*>(m_screen->cartView()->rows()[0]->plusButton())}) {
+            elsewhere->setFocus();
+            QTRY_VERIFY(elsewhere->hasFocus());
+            testinput::scan(window, QStringLiteral("6001234500013"));
+            QTRY_VERIFY(searchField()->hasFocus());
+            QTRY_COMPARE(searchField()->text(), QString());
+        }
+        QTRY_COMPARE(quantityOf(5), 3.0);
+        QCOMPARE(quantityOf(1), 1.0);
+    }
+
+    // A sale made with the mouse: from "Complete sale" until its dialog is closed the Checkout
+    // button turns a ring and takes no second checkout.
+    void aMouseSaleIsBusyUntilItsDialogCloses()
+    {
+        open(1280, PemuLanguage::english, true);
+        QWindow* window = activeWindow();
+        QVERIFY(window);
+        clickCard(4);
+        SalesCartView* panel = m_screen->cartView();
+        testinput::clickCentre(panel->checkoutButton());
+        BottomSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = openSheet(m_screen.get())) != nullptr);
+        auto* checkout = qobject_cast<pemu::CheckoutSheet*>(sheet->content());
+        QVERIFY(checkout);
+        QTRY_VERIFY(checkout->completeButton()->isEnabled());
+        QTRY_VERIFY(checkout->completeButton()->isVisible());
+        QTest::qWait(600);  // the sheet has slid into place
+        testinput::clickCentre(checkout->completeButton());
+
+        pemu::SaleCompleteDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = saleCompleteDialog()) != nullptr, 20000);
+        QVERIFY(cart().empty());
+        QCOMPARE(m_screen->controller()->state().queue.size(), std::size_t(1));
+        // A product added meanwhile does not open a second checkout.
+        awaitTask(m_screen->cart()->_add(kProducts[0]));
+        QCOMPARE(cart().size(), std::size_t(1));
+        QVERIFY(m_screen->controller()->state().checkingOut);
+        QVERIFY(!panel->checkoutButton()->isEnabled());
+        QVERIFY(panel->checkoutBusy()->isVisible());
+        m_screen->requestCheckout();
+        QVERIFY(openSheet(m_screen.get()) == nullptr);
+
+        testinput::clickCentre(dialog->cancelButton());
+        QTRY_VERIFY(saleCompleteDialog() == nullptr);
+        QTRY_VERIFY(!m_screen->controller()->state().checkingOut);
+        QVERIFY(!panel->checkoutBusy()->isVisible());
+        QVERIFY(panel->checkoutButton()->isEnabled());
+    }
+
+    // A double click on Checkout opens the sheet, and the second press does not close it.
+    void aDoubleClickOnCheckoutOpensOneSheet()
+    {
+        open(1280, PemuLanguage::english, true);
+        QVERIFY(activeWindow());
+        clickCard(0);
+        QSignalSpy checkout(m_screen.get(), &RetailSalesScreen::checkoutRequested);
+        testinput::doubleClickCentre(m_screen->cartView()->checkoutButton());
+        QCOMPARE(checkout.size(), 1);
+        BottomSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = openSheet(m_screen.get())) != nullptr);
+        QTest::qWait(300);  // a dismissed sheet would be sliding away by now
+        QVERIFY(!sheet->isClosing());
+        QCOMPARE(m_screen->window()->findChildren<pemu::CheckoutSheet*>().size(), qsizetype(1));
+
+        // The wheel over the payment method, which the cashier has not clicked into, changes it not.
+        auto* checkoutSheet = qobject_cast<pemu::CheckoutSheet*>(sheet->content());
+        QVERIFY(checkoutSheet);
+        QComboBox* payment = checkoutSheet->paymentBox();
+        QVERIFY(!payment->hasFocus());
+        const int shown = payment->currentIndex();
+        testinput::wheelOver(payment);
+        QCOMPARE(payment->currentIndex(), shown);
+        QVERIFY(!payment->hasFocus());
+    }
+
+    // A scanner's 13 digits arrive faster than anyone types: the grid is searched once for the
+    // first key and once when the burst has passed, not once per digit. Typed keys search at once.
+    void aScannerBurstSearchesOnce()
+    {
+        open(1280);
+        QWindow* window = activeWindow();
+        QVERIFY(window);
+        searchField()->setFocus();
+        QTRY_VERIFY(searchField()->hasFocus());
+        QSignalSpy searches(m_screen->cart(), &pemu::RetailSalesCart::productsChanged);
+        testinput::scan(window, QStringLiteral("6001234500099"), false);
+        QVERIFY2(searches.size() <= 1, qPrintable(QString::number(searches.size())));
+        // Once the keys pause the grid follows the text.
+        QTRY_VERIFY(m_screen->productsView()->emptyLabel()->isVisible());
+
+        searchField()->clear();
+        m_screen->cart()->setSearchText(QString());
+        searches.clear();
+        testinput::type(window, QStringLiteral("gau"));
+        QCOMPARE(searches.size(), 3);
+        QCOMPARE(grid()->model()->rowCount(), 1);
     }
 
     void narrowBarOpensTheCartSheet()

@@ -126,7 +126,7 @@ private Q_SLOTS:
     {
         const Json product = parsed(R"({"units":[
             {"id":7,"name":"Box","factor":10,"sale_price":5000,"barcode":" B1 "},
-            {"id":8,"name":" box ","factor":10.0,"sale_price":"5000.00","barcode":"B2"},
+            {"id":8,"name":" box ","factor":10.0,"sale_price":"5000.00","barcode":" B2 "},
             {"id":9,"name":"Box","factor":10,"sale_price":5000.5,"barcode":"B3"},
             {"id":10,"name":"BOX","factor":"10","sale_price":5000,"barcode":"B1"},
             42
@@ -191,13 +191,13 @@ private Q_SLOTS:
             {"id":1,"name":"Panadol","code":"1001","barcode":"abc123"},
             {"id":2,"name":"Amoxil","code":"2002","units":[
                 {"id":7,"name":"Box","factor":10,"sale_price":5000,"barcode":"B1"},
-                {"id":8,"name":" box ","factor":10.0,"sale_price":"5000.00","barcode":"B2"}]},
+                {"id":8,"name":" box ","factor":10.0,"sale_price":"5000.00","barcode":" B2 "}]},
             {"id":3,"name":"Hidden","barcode":"hid-1","is_active":false}
         ])"));
         const std::optional<sales::ScanMatch> match = sales::findScannedProduct(products, scanned);
         QCOMPARE(match.has_value(), productId != 0);
         // Narrowed by the search index, a scan finds the same product and unit.
-        const std::optional<std::vector<std::size_t>> candidates = sales::SalesProductSearch(products).holding(scanned);
+        const std::optional<std::vector<std::size_t>> candidates = sales::SalesProductSearch(products).codeCandidates(scanned);
         const std::optional<sales::ScanMatch> narrowed =
             sales::findScannedProduct(products, scanned, candidates ? &*candidates : nullptr);
         QCOMPARE(narrowed.has_value(), match.has_value());

@@ -244,6 +244,54 @@ private Q_SLOTS:
         QVERIFY(controller->canSave());
     }
 
+    // An answer without a group's data (or with none at all) loads empty fields for it, which
+    // must never be saved over the company's settings: that group's Save stays off, with the
+    // load-failure notice, as after a failed load; the groups that did arrive save as usual.
+    void aGroupThatDidNotArriveIsNeverSaved_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QList<int>>("missing");  // SettingsGroup values
+        QTest::newRow("empty data") << R"({"data":{}})" << QList<int>{0, 1, 2};
+        QTest::newRow("no data") << R"({})" << QList<int>{0, 1, 2};
+        QTest::newRow("print missing") << R"({"data":{"currency":{"base_currency":"IQD"},"cashier":{}}})"
+                                       << QList<int>{2};
+        QTest::newRow("cashier null") << R"({"data":{"currency":{"base_currency":"IQD"},"cashier":null,"print":{}}})"
+                                      << QList<int>{1};
+    }
+
+    void aGroupThatDidNotArriveIsNeverSaved()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QList<int>, missing);
+        m_scene->server->faults().addNext("GET", "/settings",
+                                          {Fault::withBody(200, "application/json", answer.toStdString())});
+        auto controller = loaded(m_scene->inputs());
+        QVERIFY(!controller->state()._error);
+        const std::pair<SettingsGroup, const char*> groups[] = {{SettingsGroup::currency, "/settings/currencies"},
+                                                                 {SettingsGroup::cashier, "/settings/cashier"},
+                                                                 {SettingsGroup::print, "/settings/print"}};
+        for (const auto& [group, path] : groups) {
+            controller->selectGroup(group);
+            const bool absent = missing.contains(int(group));
+            QCOMPARE(controller->canSave(), !absent);
+            QCOMPARE(isKind(controller->shownError(), SettingsNotice::Kind::groupNotLoaded), absent);
+            if (absent) {
+                awaitTask(controller->_save());
+                QCOMPARE(m_scene->count("PUT", path), std::size_t(0));
+            }
+        }
+        controller->selectGroup(SettingsGroup::app);
+        QVERIFY(!controller->shownError());
+
+        // A full answer later loads every group, and each may be saved again.
+        awaitTask(controller->_load());
+        for (const auto& group : groups) {
+            controller->selectGroup(group.first);
+            QVERIFY(controller->canSave());
+            QVERIFY(!controller->shownError());
+        }
+    }
+
     void aGroupOfAnotherKindFailsTheLoad()
     {
         m_scene->server->faults().addNext(

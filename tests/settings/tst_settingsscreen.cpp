@@ -7,12 +7,14 @@
 #include "core/localization/LanguageAware.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/PemuTheme.h"
+#include "core/widgets/SnackBar.h"
 #include "core/widgets/ToggleSwitch.h"
 #include "features/settings/widgets/RetailSettingsScreen.h"
 #include "features/settings/widgets/SettingsPanels.h"
 #include "features/workspace/SectionHost.h"
 #include "features/workspace/WorkspaceScreen.h"
 #include "support/AccessibilityWalk.h"
+#include "support/WindowSystemInput.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -114,6 +116,9 @@ private Q_SLOTS:
         QTest::keyClicks(field, QStringLiteral("1,480"));
         m_screen->saveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->errorNotice()->isVisible(), 20000);
+        // The notice stands at the top of the list; the failure is also said over what is in view.
+        QVERIFY(pemu::SnackBar::current() != nullptr);
+        QCOMPARE(pemu::SnackBar::current()->text(), m_screen->errorNotice()->text());
         QVERIFY(m_scene->lastBody("PUT", "/settings/currencies")
                     .contains(R"("USD":{"is_enabled":true,"customer_rate":"1,480","store_rate":1490})"));
         QCOMPARE(field->text(), QStringLiteral("1,480"));  // the edit stays
@@ -127,6 +132,26 @@ private Q_SLOTS:
         QCOMPARE(m_screen->currencyPanel()->rows()[1]->field("customer_rate")->text(), QStringLiteral("1480"));
         m_screen->groupChip(SettingsGroup::currency)->click();
         QVERIFY(!m_screen->successNotice()->isVisible());
+    }
+
+    // A wheel turn over the print choices while scrolling the page changes none of them, so a
+    // later Save cannot send a template nobody chose.
+    void theWheelScrollsThePageOverTheChoices()
+    {
+        QVERIFY(open(m_scene->inputs(), 1100));
+        m_screen->resize(1100, 420);
+        m_screen->groupChip(SettingsGroup::print)->click();
+        QTRY_VERIFY(m_screen->printPanel()->isVisible());
+        m_screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
+        for (int index = 0; index < 4; ++index) {
+            QComboBox* box = m_screen->printPanel()->choiceBox(index);
+            const QString shown = box->currentText();
+            pemu::testinput::wheelOver(box);
+            QCOMPARE(box->currentText(), shown);
+            QVERIFY(!box->hasFocus());
+        }
+        QCOMPARE(m_screen->controller()->state()._print, m_screen->controller()->state()._data["print"]);
     }
 
     void pullingTheListDownOrRefreshLoadsAgain()

@@ -4,9 +4,13 @@
 #include "core/theme/PemuTheme.h"
 #include "core/widgets/BidiText.h"
 #include "core/widgets/CappedScrollArea.h"
+#include "support/WindowSystemInput.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSlider>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -21,18 +25,6 @@
 using namespace pemu;
 
 namespace {
-
-// Turns the mouse wheel one notch down over the middle of a widget; true when the widget took
-// the turn for itself (an ignored turn goes on to the page that holds it).
-bool wheelDown(QWidget* widget)
-{
-    const QPointF at = QRectF(widget->rect()).center();
-    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    wheel.setAccepted(false);
-    QApplication::sendEvent(widget, &wheel);
-    return wheel.isAccepted();
-}
 
 // How many pixels of the image are close to the colour.
 int pixelsNear(const QImage& image, const QColor& colour)
@@ -69,17 +61,52 @@ class ThemeBehaviourTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { PemuTheme::light().applyToApplication(); }
 
-    void wheelOverAnUnfocusedDropDownLeavesItsValue()
+    // The wheel over a drop-down, spin box or slider that the user has not clicked into scrolls
+    // the page and leaves the value; the control does not take the focus from the turn.
+    void wheelOverAnUnfocusedControlScrollsThePage_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("drop-down") << QStringLiteral("combo");
+        QTest::newRow("spin box") << QStringLiteral("spin");
+        QTest::newRow("decimal spin box") << QStringLiteral("double");
+        QTest::newRow("slider") << QStringLiteral("slider");
+    }
+
+    void wheelOverAnUnfocusedControlScrollsThePage()
+    {
+        QFETCH(QString, kind);
         QScrollArea page;
         auto* form = new QWidget;
         auto* layout = new QVBoxLayout(form);
         auto* other = new QLineEdit(form);
-        auto* supplier = new QComboBox(form);
-        supplier->addItems({QStringLiteral("Not set"), QStringLiteral("Rafidain"), QStringLiteral("Babil")});
-        supplier->setCurrentIndex(1);
         layout->addWidget(other);
-        layout->addWidget(supplier);
+        layout->addSpacing(20);
+        QWidget* control = nullptr;
+        std::function<int()> value;
+        if (kind == QLatin1String("combo")) {
+            auto* box = new QComboBox(form);
+            box->addItems({QStringLiteral("Not set"), QStringLiteral("Rafidain"), QStringLiteral("Babil")});
+            box->setCurrentIndex(1);
+            value = [box] { return box->currentIndex(); };
+            control = box;
+        } else if (kind == QLatin1String("spin")) {
+            auto* spin = new QSpinBox(form);
+            spin->setValue(5);
+            value = [spin] { return spin->value(); };
+            control = spin;
+        } else if (kind == QLatin1String("double")) {
+            auto* spin = new QDoubleSpinBox(form);
+            spin->setValue(5);
+            value = [spin] { return int(spin->value()); };
+            control = spin;
+        } else {
+            auto* slider = new QSlider(Qt::Horizontal, form);
+            slider->setRange(0, 10);
+            slider->setValue(5);
+            value = [slider] { return slider->value(); };
+            control = slider;
+        }
+        layout->addWidget(control);
         layout->addSpacing(2000);
         page.setWidget(form);
         page.setWidgetResizable(true);
@@ -89,15 +116,38 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&page));
         other->setFocus();
         QTRY_VERIFY(other->hasFocus());
+        const int before = value();
 
-        QVERIFY(!wheelDown(supplier));  // left to the page, which scrolls
-        QCOMPARE(supplier->currentIndex(), 1);
+        testinput::wheelOver(control);
+        QCOMPARE(value(), before);
+        QVERIFY(!control->hasFocus());
+        QVERIFY(page.verticalScrollBar()->value() > 0);
 
-        // Once the user has chosen to work in it, the wheel steps through its items.
-        supplier->setFocus();
-        QTRY_VERIFY(supplier->hasFocus());
-        QVERIFY(wheelDown(supplier));
-        QCOMPARE(supplier->currentIndex(), 2);
+        // Once the user has chosen to work in it, the wheel steps its value.
+        control->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(control->hasFocus());
+        const int scrolled = page.verticalScrollBar()->value();
+        testinput::wheelOver(control);
+        QVERIFY(value() != before);
+        QCOMPARE(page.verticalScrollBar()->value(), scrolled);
+    }
+
+    // A double click on a button is one press: the second press of the double click is dropped.
+    void aDoubleClickPressesAButtonOnce()
+    {
+        QWidget window;
+        auto* button = new QPushButton(QStringLiteral("Save"), &window);
+        button->setGeometry(20, 20, 120, 40);
+        window.resize(200, 100);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        int presses = 0;
+        connect(button, &QPushButton::clicked, &window, [&] { ++presses; });
+        testinput::doubleClickCentre(button);
+        QCOMPARE(presses, 1);
+        testinput::clickCentre(button);  // a later click is a press of its own
+        QCOMPARE(presses, 2);
     }
 
     void dropDownListOpensInTheBoxDirection()

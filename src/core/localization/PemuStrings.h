@@ -229,12 +229,15 @@ public:
     QString purchaseSetCurrencyRate() const;
     QString purchaseEnterPartialAmount() const;
     QString purchaseSaveDraftUntilOnline() const;
+    QString purchaseAmountsConverted(const QString& from, const QString& to) const;
+    QString purchaseAmountsNotConverted(const QString& to) const;
     QString purchaseDraftSaved() const;
     QString purchaseDraftNotSaved() const;
     // ---- Point of sale: checkout (PemuStringsCheckout.cpp) ----
     QString saleCheckout() const;
     QString saleTotal() const;
     QString salePaymentMethod() const;
+    QString saleNotBuilt() const;
     QString saleCash() const;
     QString saleCard() const;
     QString salePartial() const;
@@ -281,6 +284,7 @@ public:
     QString settingsSaved() const;
     QString settingsNeedConnection() const;
     QString settingsCannotView() const;
+    QString settingsGroupNotLoaded() const;
     QString settingsCurrencyPanelTitle() const;
     QString settingsCurrencyPanelSubtitle() const;
     QString settingsBaseCurrency() const;

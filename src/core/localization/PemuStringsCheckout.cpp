@@ -26,3 +26,10 @@ QString PemuStrings::saleSearchCustomer() const
 QString PemuStrings::saleCustomerName() const { return text("اسم الزبون", "Customer name", "ناوی کڕیار"); }
 
 QString PemuStrings::saleCustomerPhone() const { return text("رقم الهاتف", "Phone number", "ژمارەی تەلەفۆن"); }
+
+QString PemuStrings::saleNotBuilt() const
+{
+    return text("تعذر إنشاء البيع: في السلة مبلغ غير صالح. راجع الأسعار والكميات.",
+                "The sale could not be made: the cart holds an amount that is not valid. Check its prices and quantities.",
+                "فرۆشتنەکە نەکرا: بڕێکی نادروست لە سەبەتەکەدایە. نرخ و ژمارەکان بپشکنە.");
+}

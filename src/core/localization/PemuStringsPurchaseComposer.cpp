@@ -133,3 +133,19 @@ QString PemuStrings::purchaseSaveDraftUntilOnline() const { return text("احف�
 QString PemuStrings::purchaseDraftSaved() const { return text("حُفظت كمسودة وستتم مزامنتها تلقائياً عند عودة الاتصال.", "Saved as a draft and will sync automatically when connected.", "وەک ڕەشنووس پاشەکەوت کرا و کاتێک پەیوەندی هەبێت خۆکار هاوکات دەکرێت."); }
 
 QString PemuStrings::purchaseDraftNotSaved() const { return text("تعذر حفظ المسودة على هذا الجهاز. ستبقى محفوظة هنا مؤقتاً وتُحفظ مع التغيير التالي.", "The draft could not be saved on this device. It is kept here and will be saved with the next change.", "ڕەشنووسەکە لەسەر ئەم ئامێرە پاشەکەوت نەکرا. لێرە دەمێنێتەوە و لەگەڵ گۆڕانکاریی داهاتوو پاشەکەوت دەکرێت."); }
+
+QString PemuStrings::purchaseAmountsConverted(const QString& from, const QString& to) const
+{
+    return text("تم تحويل المبالغ من %1 إلى %2 بسعر الصرف المعتمد. راجعها قبل الحفظ.",
+                "The amounts were converted from %1 to %2 at the company rates. Check them before saving.",
+                "بڕەکان لە %1 بۆ %2 بە نرخی کۆمپانیا گۆڕدران. پێش پاشەکەوتکردن بیانپشکنە.")
+        .arg(from, to);
+}
+
+QString PemuStrings::purchaseAmountsNotConverted(const QString& to) const
+{
+    return text("تغيرت العملة إلى %1 لكن المبالغ بقيت كما كتبت لعدم وجود سعر صرف. صححها قبل الحفظ.",
+                "The currency is now %1, but the amounts were kept as typed: an exchange rate is missing. Correct them before saving.",
+                "دراوەکە بوو بە %1، بەڵام بڕەکان وەک خۆیان مانەوە چونکە نرخی ئاڵوگۆڕ نییە. پێش پاشەکەوتکردن ڕاستیان بکەرەوە.")
+        .arg(to);
+}

@@ -393,3 +393,10 @@ QString PemuStrings::settingsUser() const
                 "User",
                 "بەکارهێنەر");
 }
+
+QString PemuStrings::settingsGroupNotLoaded() const
+{
+    return text("لم تصل هذه الإعدادات من الخادم، لذلك لا يمكن حفظها. اضغط تحديث للمحاولة مرة أخرى.",
+                "These settings did not arrive from the server, so they cannot be saved. Press Refresh to try again.",
+                "ئەم ڕێکخستنانە لە ڕاژەکارەوە نەگەیشتن، بۆیە پاشەکەوت ناکرێن. نوێکردنەوە دابگرە بۆ هەوڵدانەوە.");
+}

@@ -5,7 +5,10 @@
 #include "core/widgets/AccessibleNames.h"
 #include "core/widgets/WidgetPalette.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -17,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
@@ -164,6 +168,23 @@ void paintFieldIconRing(QWidget* icon)
     painter.drawPath(ring);
 }
 
+// Drop-downs, spin boxes and sliders: controls whose value the mouse wheel turns. A scroll bar
+// is no such control: the wheel is what moves it, for the page that owns it.
+bool turnsWithWheel(const QWidget* widget)
+{
+    return qobject_cast<const QComboBox*>(widget) != nullptr || qobject_cast<const QAbstractSpinBox*>(widget) != nullptr
+           || (qobject_cast<const QAbstractSlider*>(widget) != nullptr && qobject_cast<const QScrollBar*>(widget) == nullptr);
+}
+
+// Qt gives such a control the focus from the wheel turn itself (its default policy includes
+// wheel focus), before it reads the turn: a page scrolled under a resting pointer would change
+// every value it passes. Focus comes from a click or the keyboard only.
+void keepWheelFromFocusing(QWidget* widget)
+{
+    if ((widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+        widget->setFocusPolicy(Qt::StrongFocus);
+}
+
 }  // namespace
 
 ThemeWidgetPolish* ThemeWidgetPolish::install()
@@ -215,8 +236,23 @@ bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
+    case QEvent::Wheel:
+        // An unfocused control leaves the turn to the page that holds it, which scrolls.
+        if (turnsWithWheel(widget) && !widget->hasFocus()) {
+            event->ignore();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        // The second press of a double click is no second press of a button: a double click on
+        // Checkout or Save acts once (and does not close the sheet the first press opened).
+        if (qobject_cast<QAbstractButton*>(widget) != nullptr)
+            return true;
+        break;
     case QEvent::Polish:
         syncAccessibleName(widget);
+        if (turnsWithWheel(widget))
+            keepWheelFromFocusing(widget);
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
             polishLineEdit(edit);
         else if (auto* button = qobject_cast<QPushButton*>(widget))

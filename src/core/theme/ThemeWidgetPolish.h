@@ -18,6 +18,10 @@ namespace pemu {
 //     application's direction, left to right);
 //   - menus get a see-through window, so their rounded corners stay round;
 //   - right to left, a button's icon keeps a gap from its label's last letter;
+//   - drop-downs, spin boxes and sliders never take the focus from a wheel turn, and one that
+//     has no focus leaves the turn to the page that holds it: only a control the user clicked
+//     or tabbed into changes under the wheel;
+//   - a button acts once on a double click: its second press is dropped;
 //   - an icon-only button or a field without a label is named for screen readers by its
 //     tooltip or hint (AccessibleNames);
 //   - a table or list is one Tab stop, a scroll area none; Tab into a scrolled page scrolls

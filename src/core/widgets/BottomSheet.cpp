@@ -306,6 +306,13 @@ void BottomSheet::mousePressEvent(QMouseEvent* event)
     m_drag = Drag{y, y, m_dragClock.elapsed(), 0, now, now};
 }
 
+void BottomSheet::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of the double click that opened the sheet lands on its scrim: it must
+    // not close the sheet again.
+    event->accept();
+}
+
 void BottomSheet::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();

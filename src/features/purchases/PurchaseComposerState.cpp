@@ -121,7 +121,74 @@ void PurchaseComposerState::setRate(const QString& code)
     }
 }
 
-void PurchaseComposerState::chooseSupplier(long long id)
+namespace {
+
+// An amount converted by `factor`, as text: four decimals at most, no trailing zeros.
+QString converted(double amount, double factor)
+{
+    QString text = QString::fromStdString(fixedText(amount * factor, 4));
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+bool isFixed(const Json& type)
+{
+    return type.is_string() && type.get_ref<const std::string&>() == "fixed";
+}
+
+}  // namespace
+
+CurrencyAmounts PurchaseComposerState::switchCurrency(const QString& code)
+{
+    const QString from = currency;
+    const double fromRate = rate;
+    setRate(code);
+    if (code == from)
+        return CurrencyAmounts::unchanged;
+
+    // Amounts in the old currency: each line's cost and fixed discount, the fixed invoice
+    // discount, the expenses, and the partial amount paid.
+    bool any = false;
+    for (const Json& line : items) {
+        any = any || amountOf(valueAt(line, "cost")) != 0
+              || (isFixed(valueAt(line, "line_discount_type")) && amountOf(valueAt(line, "line_discount_value")) != 0);
+    }
+    any = any || (discountType == QLatin1String("fixed") && amountOf(discountValue) != 0);
+    for (const QString& expense : expenses)
+        any = any || amountOf(expense) != 0;
+    any = any || (paymentType == QLatin1String("partial") && amountOf(paidAmount) != 0);
+    if (!any)
+        return CurrencyAmounts::unchanged;
+    if (!(fromRate > 0) || !(rate > 0))
+        return CurrencyAmounts::notConverted;
+
+    const double factor = fromRate / rate;
+    const auto convert = [factor](const Json& value) { return Json(converted(amountOf(value), factor).toStdString()); };
+    for (Json& line : items) {
+        if (!line.is_object())
+            continue;
+        if (line.contains("cost"))
+            line["cost"] = convert(line["cost"]);
+        if (isFixed(valueAt(line, "line_discount_type")) && line.contains("line_discount_value"))
+            line["line_discount_value"] = convert(line["line_discount_value"]);
+    }
+    if (discountType == QLatin1String("fixed"))
+        discountValue = converted(amountOf(discountValue), factor);
+    for (QString& expense : expenses) {
+        if (amountOf(expense) != 0)
+            expense = converted(amountOf(expense), factor);
+    }
+    if (paymentType == QLatin1String("partial") && amountOf(paidAmount) != 0)
+        paidAmount = converted(amountOf(paidAmount), factor);
+    return CurrencyAmounts::converted;
+}
+
+CurrencyAmounts PurchaseComposerState::chooseSupplier(long long id)
 {
     supplierId = id;
     for (const Json& supplier : suppliers()) {
@@ -129,13 +196,12 @@ void PurchaseComposerState::chooseSupplier(long long id)
             continue;
         const QString code = textOf(memberOf(supplier, "currency")).toUpper();
         for (const Json& entry : currencies()) {
-            if (textOf(memberOf(entry, "code")) == code) {
-                setRate(code);
-                return;
-            }
+            if (textOf(memberOf(entry, "code")) == code)
+                return switchCurrency(code);
         }
-        return;
+        return CurrencyAmounts::unchanged;
     }
+    return CurrencyAmounts::unchanged;
 }
 
 bool PurchaseComposerState::showsRateLine() const

@@ -37,6 +37,15 @@ struct PurchaseFormErrors {
     bool any() const;
 };
 
+// What a change of the invoice currency did to the amounts already typed (line costs, fixed
+// discounts, expenses, the partial amount paid): they are in the old currency, so they are
+// converted at the company rates, never re-labelled.
+enum class CurrencyAmounts {
+    unchanged,     // the currency stayed, or nothing was typed yet
+    converted,     // converted at the old and new currency's rates
+    notConverted,  // a rate is missing: kept as typed, and the user must be told
+};
+
 // Everything the composer page holds, without a window: the typed texts (the page writes each
 // keystroke here), the lines, the header choices, and the rules over them — totals, the checks
 // before saving, the payload and the draft.
@@ -86,8 +95,11 @@ struct PurchaseComposerState {
     // The currency becomes `code`; the rate that of the first currency with exactly that code, 0
     // when none has it.
     void setRate(const QString& code);
-    // The supplier's own currency (upper-cased) becomes the invoice's when it is offered.
-    void chooseSupplier(long long id);
+    // The user chose the invoice currency `code`: setRate, and the amounts typed so far follow.
+    CurrencyAmounts switchCurrency(const QString& code);
+    // The supplier's own currency (upper-cased) becomes the invoice's when it is offered; the
+    // amounts typed so far follow as with switchCurrency.
+    CurrencyAmounts chooseSupplier(long long id);
     // The "Company exchange rate" line is shown: another currency than the base, with a rate.
     bool showsRateLine() const;
 

@@ -63,12 +63,13 @@ void RetailSalesCart::buildIndexNow()
     Q_EMIT productsChanged();
 }
 
-void RetailSalesCart::setSearchText(const QString& text)
+void RetailSalesCart::setSearchText(const QString& text, bool showNow)
 {
     if (text == searchText())
         return;
     m_controller.setSearchText(text);
-    Q_EMIT productsChanged();
+    if (showNow)
+        Q_EMIT productsChanged();
 }
 
 const QString& RetailSalesCart::searchText() const
@@ -168,10 +169,10 @@ QCoro::Task<> RetailSalesCart::_add(Json product, bool chooseUnit, std::optional
 QCoro::Task<> RetailSalesCart::_scanBarcode(QString text)
 {
     const ProductList& products = m_controller.state().products();
-    // The index narrows a scan to the few products whose texts hold the code.
+    // The index narrows a scan to the few products whose codes may equal it.
     std::optional<std::vector<std::size_t>> candidates;
     if (m_index && m_indexed.isSameAs(m_controller.state().catalog))
-        candidates = m_index->holding(text);
+        candidates = m_index->codeCandidates(text);
     const std::optional<sales::ScanMatch> match =
         sales::findScannedProduct(products, text, candidates ? &*candidates : nullptr);
     if (!match)
@@ -196,7 +197,7 @@ long long RetailSalesCart::itemCount() const
 bool RetailSalesCart::checkoutOffered() const
 {
     const SalesScreenState& state = m_controller.state();
-    return sales::checkoutOffered(state.cart, m_controller._sessionId(), state.busy);
+    return !state.checkingOut && sales::checkoutOffered(state.cart, m_controller._sessionId(), state.busy);
 }
 
 double RetailSalesCart::_stockLimit(const Json& line) const

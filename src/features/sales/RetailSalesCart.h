@@ -44,7 +44,9 @@ public:
     void setUnitChooser(UnitChooser chooser) { m_chooseUnit = std::move(chooser); }
 
     // ---- Products ----
-    void setSearchText(const QString& text);
+    // The search text; unless shown now, the grid follows it at its next refresh (the field
+    // holds back the search while a scanner's burst is still arriving).
+    void setSearchText(const QString& text, bool showNow = true);
     const QString& searchText() const;
     // The products the grid shows: the first 150 that pass the search, in catalog order.
     std::vector<SharedProduct> _visibleProducts() const;

@@ -9,6 +9,7 @@
 #include "features/sales/SalesValues.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtDebug>
 
 namespace pemu {
@@ -20,11 +21,22 @@ QString RetailSalesController::_uuid()
 
 QCoro::Task<> RetailSalesController::checkout()
 {
-    if (m_state.cart.empty() || _sessionId() <= 0 || m_state.busy || !m_askCheckout || !isShown())
+    // One checkout at a time: a second press, or a press while the last sale is still being
+    // sent, does nothing.
+    if (m_state.checkingOut || m_state.cart.empty() || _sessionId() <= 0 || m_state.busy || !m_askCheckout
+        || !isShown())
         co_return;
     QPointer<RetailSalesController> self(this);
     const quint64 generation = m_generation;
     const Scope scope = currentScope();
+    m_state.checkingOut = true;
+    Q_EMIT changed();
+    const auto finished = qScopeGuard([self] {
+        if (self && self->m_state.checkingOut) {
+            self->m_state.checkingOut = false;
+            Q_EMIT self->changed();
+        }
+    });
 
     CheckoutSheetInputs sheet;
     sheet.language = m_inputs.language;
@@ -55,6 +67,7 @@ QCoro::Task<> RetailSalesController::checkout()
         // Nothing is queued; the cart stays for the cashier to correct.
         qWarning("point of sale: checkout of u%lld c%lld b%lld refused: %s", scope.userId, scope.companyId,
                  scope.branchId, error.what());
+        notify(strings().saleNotBuilt());
         co_return;
     }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pemu::sales {
@@ -16,9 +17,10 @@ namespace pemu::sales {
 inline constexpr std::size_t kVisibleProductLimit = 150;
 
 // The lower-cased search keys of a product list, made once per list (off the UI thread for a
-// large catalog): a keystroke or a scan then costs one substring search per product instead of
-// reading and lower-casing every product again. A product's key is "<name> <code> <barcode>"
-// followed by each unit's barcode on its own; inactive products are never listed.
+// large catalog): a keystroke then costs one substring search per product instead of reading and
+// lower-casing every product again, and a scan one look-up of the code. A product's key is
+// "<name> <code> <barcode>" followed by each unit's barcode on its own; inactive products are
+// never listed.
 class SalesProductSearch {
 public:
     SalesProductSearch() = default;
@@ -30,10 +32,11 @@ public:
     // and lower-cased), in list order; every listed product when the text is blank.
     std::vector<std::size_t> visible(const QString& searchText, std::size_t limit = kVisibleProductLimit) const;
 
-    // Positions of every product, listed or not, whose key holds the text (trimmed and
-    // lower-cased), in list order: the only products a scan of that text can match. None when
-    // the text cannot be looked up this way (then every product must be tried).
-    std::optional<std::vector<std::size_t>> holding(const QString& text) const;
+    // Positions of every product, listed or not, whose barcode, code or some unit's barcode
+    // (lower-cased) may equal the text (trimmed and lower-cased), in list order: the only
+    // products a scan of that text can match. A few more may come (the look-up goes by a hash of
+    // the code), never fewer. None for a blank text.
+    std::optional<std::vector<std::size_t>> codeCandidates(const QString& text) const;
 
 private:
     struct Entry {
@@ -43,6 +46,8 @@ private:
     };
     std::vector<Entry> m_entries;
     std::string m_text;  // the keys one after the other
+    // (hash of a lower-cased barcode or code, product position), sorted: the scanner's index.
+    std::vector<std::pair<std::size_t, std::uint32_t>> m_codes;
 };
 
 // The same answer without an index, for a list whose index is not ready yet.

@@ -22,6 +22,7 @@ struct SalesScreenState {
 
     bool loading = true;   // the device files are being read
     bool busy = false;     // a refresh, register opening or closing waits for the server
+    bool checkingOut = false;  // from the Checkout press until the sale-complete dialog is closed
     bool online = false;   // the last server contact of this screen succeeded
 
     QString searchText;         // product search and barcode field

@@ -41,6 +41,9 @@ CompanySettings companySettingsFromAnswer(const Json& answer)
     settings.currency = groupOf(data, "currency");
     settings.cashier = groupOf(data, "cashier");
     settings.print = groupOf(data, "print");
+    settings.currencyArrived = member(data, "currency").is_object();
+    settings.cashierArrived = member(data, "cashier").is_object();
+    settings.printArrived = member(data, "print").is_object();
     return settings;
 }
 

@@ -28,6 +28,11 @@ struct CompanySettings {
     Json currency = Json::object();  // CurrencySettings
     Json cashier = Json::object();   // CashierPolicies
     Json print = Json::object();     // PrintSettings
+    // Which groups the answer held as objects. A missing or null group is shown empty but was
+    // not loaded: saving it would overwrite the company's settings with blanks.
+    bool currencyArrived = false;
+    bool cashierArrived = false;
+    bool printArrived = false;
 };
 
 // Raises SettingsFormatError when "data" or one of its groups is neither missing, null nor an

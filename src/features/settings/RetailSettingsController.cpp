@@ -24,6 +24,8 @@ QString SettingsNotice::text(const PemuStrings& strings) const
         return strings.settingsCannotView();
     case Kind::saved:
         return strings.settingsSaved();
+    case Kind::groupNotLoaded:
+        return strings.settingsGroupNotLoaded();
     case Kind::failure:
         break;
     }
@@ -60,7 +62,18 @@ void RetailSettingsController::setInputs(Inputs inputs)
 
 bool RetailSettingsController::canSave() const
 {
-    return m_inputs.canManage && !m_inputs.offline && !m_state._saving && m_state._loaded;
+    return m_inputs.canManage && !m_inputs.offline && !m_state._saving && m_state._loaded
+           && m_state.groupLoaded(m_state._group);
+}
+
+std::optional<SettingsNotice> RetailSettingsController::shownError() const
+{
+    if (m_state._error)
+        return m_state._error;
+    // A load succeeded without this group: the same place and colour as a failed load.
+    if (m_state._loaded && !m_state._loading && !m_state.groupLoaded(m_state._group))
+        return SettingsNotice{SettingsNotice::Kind::groupNotLoaded, {}};
+    return std::nullopt;
 }
 
 QCoro::Task<> RetailSettingsController::_load()
@@ -119,6 +132,9 @@ QCoro::Task<> RetailSettingsController::_load()
     m_state._print = std::move(loaded->print);
     m_state._loading = false;
     m_state._loaded = true;
+    m_state._currencyLoaded = loaded->currencyArrived;
+    m_state._cashierLoaded = loaded->cashierArrived;
+    m_state._printLoaded = loaded->printArrived;
     Q_EMIT recordsLoaded();
     Q_EMIT changed();
 }
@@ -203,8 +219,10 @@ QCoro::Task<> RetailSettingsController::_save()
         co_return;
     m_state._saving = false;
     if (failed) {
+        const QString text = failed->text(strings());
         m_state._error = std::move(*failed);
         Q_EMIT changed();
+        Q_EMIT saveFailed(text);
         co_return;
     }
     m_state._success = SettingsNotice{SettingsNotice::Kind::saved, {}};

@@ -40,6 +40,8 @@ public:
     PemuStrings strings() const { return PemuStrings(m_inputs.language); }
     // Whether the save button may be pressed.
     bool canSave() const;
+    // The error notice to show: the last failure, or that the selected group did not arrive.
+    std::optional<SettingsNotice> shownError() const;
     // Whether the company groups' controls may be edited.
     bool canEdit() const { return m_inputs.canManage; }
 
@@ -68,6 +70,8 @@ Q_SIGNALS:
     void changed();
     // A load replaced the records and the identity texts.
     void recordsLoaded();
+    // A save failed with this text (also the error notice, which may stand out of sight).
+    void saveFailed(const QString& text);
 
 private:
     // Static: after a wait `this` may be gone, and only the pointer can tell.

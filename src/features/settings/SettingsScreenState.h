@@ -20,7 +20,7 @@ QString settingsGroupText(SettingsGroup group);
 // A notice above the panel. Fixed messages are kept by kind, so they follow a change of
 // language; a failure keeps the text it came with (the server's words).
 struct SettingsNotice {
-    enum class Kind { needConnection, cannotView, saved, failure };
+    enum class Kind { needConnection, cannotView, saved, failure, groupNotLoaded };
     Kind kind = Kind::failure;
     QString failureText;
 
@@ -48,6 +48,27 @@ struct SettingsScreenState {
     // Whether the records come from the server; before that they are empty, and saving them
     // would overwrite the company's settings with blanks.
     bool _loaded = false;
+    // The same for each company group (currency, cashier, print): a group the last successful
+    // load did not hold stays unsaved.
+    bool _currencyLoaded = false;
+    bool _cashierLoaded = false;
+    bool _printLoaded = false;
+
+    // Whether the group's records came from the server (the app group is the device's own).
+    bool groupLoaded(SettingsGroup group) const
+    {
+        switch (group) {
+        case SettingsGroup::currency:
+            return _currencyLoaded;
+        case SettingsGroup::cashier:
+            return _cashierLoaded;
+        case SettingsGroup::print:
+            return _printLoaded;
+        case SettingsGroup::app:
+            break;
+        }
+        return true;
+    }
 };
 
 }  // namespace pemu

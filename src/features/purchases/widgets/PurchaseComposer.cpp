@@ -209,16 +209,16 @@ QWidget* PurchaseComposer::buildHeaderCard(QWidget* parent)
         const QVariant id = m_supplier->box()->itemData(index);
         if (!id.isValid())
             return;
-        m_state.chooseSupplier(id.toLongLong());
+        const QString from = m_state.currency;
+        const CurrencyAmounts amounts = m_state.chooseSupplier(id.toLongLong());
         m_supplier->setError(std::nullopt);
-        refreshHeader();
-        refreshTotals();
+        showCurrencyChange(from, amounts);
     });
     connect(m_date, &QPushButton::clicked, this, [this] { sales::startDetached(pickDate(), "purchase composer: date"); });
     connect(m_currency->box(), &QComboBox::activated, this, [this](int index) {
-        m_state.setRate(m_currency->box()->itemData(index).toString());
-        refreshHeader();
-        refreshTotals();
+        const QString from = m_state.currency;
+        const CurrencyAmounts amounts = m_state.switchCurrency(m_currency->box()->itemData(index).toString());
+        showCurrencyChange(from, amounts);
     });
     connect(m_payment->box(), &QComboBox::activated, this, [this](int index) {
         m_state.paymentType = m_payment->box()->itemData(index).toString();
@@ -347,6 +347,28 @@ void PurchaseComposer::fillCurrencies()
             name = code;
         box->addItem(name + QStringLiteral(" (") + code + QLatin1Char(')'), code);
     }
+}
+
+void PurchaseComposer::showCurrencyChange(const QString& from, CurrencyAmounts amounts)
+{
+    if (amounts != CurrencyAmounts::unchanged) {
+        // The fields show the converted amounts (or are left as they are) without a keystroke.
+        const auto show = [](composer::ComposerField* field, const QString& text) {
+            if (field->edit()->text() != text)
+                field->edit()->setText(text);
+        };
+        show(m_discountValue, m_state.discountValue);
+        for (std::size_t i = 0; i < m_expenses.size(); ++i)
+            show(m_expenses[i], m_state.expenses[i]);
+        show(m_paidAmount, m_state.paidAmount);
+        m_items->reloadRows();
+        const PemuStrings strings(m_state.inputs.language);
+        SnackBar::show(this, amounts == CurrencyAmounts::converted
+                                 ? strings.purchaseAmountsConverted(from, m_state.currency)
+                                 : strings.purchaseAmountsNotConverted(m_state.currency));
+    }
+    refreshHeader();
+    refreshTotals();
 }
 
 void PurchaseComposer::refreshHeader()

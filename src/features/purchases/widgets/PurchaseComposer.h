@@ -97,6 +97,9 @@ private:
     QWidget* buildBottomBar();
     void fillSuppliers();
     void fillCurrencies();
+    // After a change of supplier or currency: the fields follow the amounts, and a snack bar
+    // says whether they were converted from `from`.
+    void showCurrencyChange(const QString& from, CurrencyAmounts amounts);
     void refreshHeader();
     void refreshTotals();
     void refreshSaving();

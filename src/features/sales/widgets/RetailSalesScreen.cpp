@@ -21,6 +21,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -132,6 +133,32 @@ void RetailSalesScreen::showEvent(QShowEvent* event)
     m_controller->show();
 }
 
+void RetailSalesScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (m_pages->currentWidget() == m_main && !m_controller->state().historyMode && m_productsView->isVisible()
+        && SalesProductsPane::typesText(*event)) {
+        m_productsView->takeTypedKey(event);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+namespace {
+
+QCoro::Task<> returningFocus(QCoro::Task<> task, QPointer<SalesProductsPane> pane)
+{
+    co_await task;
+    if (pane)
+        pane->returnFocus();
+}
+
+}  // namespace
+
+void RetailSalesScreen::startReturningFocus(QCoro::Task<> task, const char* what)
+{
+    sales::startDetached(returningFocus(std::move(task), m_productsView), what);
+}
+
 void RetailSalesScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -166,7 +193,7 @@ void RetailSalesScreen::build()
     m_errorNotice = new SalesNotice(true, m_main);
     column->addWidget(m_errorNotice);
     m_queueNotice = new SalesNotice(false, m_main);
-    m_queueNotice->setTapAction([this] { sales::startDetached(_showQueueState(), "the queue dialog"); });
+    m_queueNotice->setTapAction([this] { startReturningFocus(_showQueueState(), "the queue dialog"); });
     column->addWidget(m_queueNotice);
 
     m_body = new QWidget(m_main);
@@ -266,7 +293,7 @@ void RetailSalesScreen::buildProductsAndCart()
     m_cartBar->layout()->setContentsMargins(12, 8, 12, 10);
     m_cartBar->layout()->addWidget(m_cartBarButton);
     connect(m_cartBarButton, &QPushButton::clicked, this,
-            [this] { sales::startDetached(_openMobileCart(), "opening the cart"); });
+            [this] { startReturningFocus(_openMobileCart(), "opening the cart"); });
 }
 
 QCoro::Task<> RetailSalesScreen::_openMobileCart()
@@ -281,9 +308,9 @@ QCoro::Task<> RetailSalesScreen::_openMobileCart()
 void RetailSalesScreen::runSessionButton()
 {
     if (m_controller->_sessionId() > 0)
-        sales::startDetached(m_controller->closeSession(), "closing the register");
+        startReturningFocus(m_controller->closeSession(), "closing the register");
     else
-        sales::startDetached(m_controller->openSession(), "opening the register");
+        startReturningFocus(m_controller->openSession(), "opening the register");
 }
 
 void RetailSalesScreen::applyLayout()

@@ -100,6 +100,9 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Typed text that no control of the sale took (a button, the grid, the cart) is a scan for
+    // the search field.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void build();
@@ -110,6 +113,8 @@ private:
     void installCheckout();
     void buildProductsAndCart();
     void installHistory();
+    // Runs a task of a sheet or dialog; when it ends the search field takes the focus back.
+    void startReturningFocus(QCoro::Task<> task, const char* what);
 
     RetailSalesController* m_controller = nullptr;
     bool m_wide = true;

@@ -21,7 +21,9 @@ void RetailSalesScreen::installCheckout()
 void RetailSalesScreen::requestCheckout()
 {
     Q_EMIT checkoutRequested();
-    sales::startDetached(m_controller->checkout(), "checkout");
+    // Whichever way the sale ends (dismissed, completed and its dialog closed), the next
+    // customer's scans go to the search field.
+    startReturningFocus(m_controller->checkout(), "checkout");
 }
 
 QCoro::Task<std::optional<PaymentResult>> RetailSalesScreen::_openCheckoutSheet(CheckoutSheetInputs inputs)

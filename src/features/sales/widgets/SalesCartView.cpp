@@ -1,6 +1,7 @@
 #include "features/sales/widgets/SalesCartView.h"
 
 #include "core/widgets/BidiText.h"
+#include "core/widgets/CircularSpinner.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/ElidedTextLabel.h"
 #include "core/widgets/IconGrid.h"
@@ -16,6 +17,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -192,6 +194,11 @@ SalesCartView::SalesCartView(Form form, RetailSalesController& controller, Retai
         }
     });
     layout->addWidget(m_checkout);
+    // While a checkout runs (the sale is saved and sent before its dialog opens) the button
+    // turns a ring instead of taking another press.
+    m_checkoutBusy = new CircularSpinner(22, m_checkout);
+    m_checkoutBusy->setColor(Qt::white);
+    m_checkoutBusy->hide();
 
     connect(&m_controller, &RetailSalesController::changed, this, &SalesCartView::refresh);
     refresh();
@@ -246,6 +253,20 @@ void SalesCartView::refresh()
     m_checkout->setAccessibleName(s.saleCheckout());
     m_checkout->setEnabled(m_cart.checkoutOffered());
     orderTabsByLayout(this);  // new lines' buttons before Checkout
+    const bool checkingOut = m_controller.state().checkingOut;
+    m_checkout->setText(checkingOut ? QString() : s.saleCheckout());
+    m_checkoutBusy->setVisible(checkingOut);
+    if (checkingOut)
+        m_checkoutBusy->move((m_checkout->width() - m_checkoutBusy->width()) / 2,
+                             (m_checkout->height() - m_checkoutBusy->height()) / 2);
+}
+
+void SalesCartView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_checkoutBusy != nullptr)
+        m_checkoutBusy->move((m_checkout->width() - m_checkoutBusy->width()) / 2,
+                         (m_checkout->height() - m_checkoutBusy->height()) / 2);
 }
 
 SalesCartBar::SalesCartBar(RetailSalesController& controller, RetailSalesCart& cart, QWidget* parent)

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace pemu {
 
+class CircularSpinner;
 class ElidedTextLabel;
 class RetailSalesCart;
 class RetailSalesController;
@@ -67,11 +68,15 @@ public:
     QLabel* totalLabel() const { return m_totalLabel; }
     QLabel* totalAmount() const { return m_totalAmount; }
     QPushButton* checkoutButton() const { return m_checkout; }
+    CircularSpinner* checkoutBusy() const { return m_checkoutBusy; }
     const std::vector<SalesCartRow*>& rows() const { return m_rows; }
 
 Q_SIGNALS:
     // The panel's Checkout button; the sheet closes itself with a confirming result instead.
     void checkoutRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Form m_form;
@@ -86,6 +91,7 @@ private:
     QLabel* m_totalLabel = nullptr;
     QLabel* m_totalAmount = nullptr;
     QPushButton* m_checkout = nullptr;
+    CircularSpinner* m_checkoutBusy = nullptr;
     std::vector<SalesCartRow*> m_rows;  // reused: a step changes texts, not widgets
 };
 

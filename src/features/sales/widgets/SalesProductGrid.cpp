@@ -3,6 +3,7 @@
 #include "core/widgets/BidiText.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/sales/widgets/SalesCartIcons.h"
+#include "features/sales/widgets/SalesProductsPane.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 namespace pemu {
 
@@ -226,10 +228,19 @@ void SalesProductGrid::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
+void SalesProductGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click is one tap: the release that ends it adds nothing more.
+    m_endingDoubleClick = true;
+    QListView::mouseDoubleClickEvent(event);
+}
+
 void SalesProductGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     QListView::mouseReleaseEvent(event);
+    if (std::exchange(m_endingDoubleClick, false))
+        return;
     if (event->button() != Qt::LeftButton || !index.isValid() || !index.data(SalesProductModel::EnabledRole).toBool())
         return;
     const QRect card = m_delegate->cardRect(visualRect(index), layoutDirection());
@@ -241,6 +252,12 @@ void SalesProductGrid::mouseReleaseEvent(QMouseEvent* event)
 
 void SalesProductGrid::keyPressEvent(QKeyEvent* event)
 {
+    // Typed text is no search of the grid's own: it goes on to the screen, which hands it to the
+    // search field (a scanner's code).
+    if (SalesProductsPane::typesText(*event)) {
+        event->ignore();
+        return;
+    }
     const QModelIndex index = currentIndex();
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && index.isValid()) {
         if (index.data(SalesProductModel::EnabledRole).toBool())

@@ -2,6 +2,7 @@
 
 #include "core/widgets/AccessibleNames.h"
 #include "core/widgets/BidiText.h"
+#include "core/widgets/BottomSheet.h"
 #include "core/widgets/IconGrid.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/widgets/CatalogIcons.h"
@@ -13,7 +14,10 @@
 #include "features/sales/widgets/SalesProductGrid.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -47,10 +51,16 @@ SalesProductsPane::SalesProductsPane(RetailSalesController& controller, RetailSa
     m_stack->addWidget(m_grid);
     layout->addWidget(m_stack, 1);
 
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_cart.setSearchText(text); });
+    m_search->installEventFilter(this);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &SalesProductsPane::refresh);
+    connect(m_search, &QLineEdit::textEdited, this, &SalesProductsPane::searchEdited);
     // A scanner types its code and ends it with Enter.
-    connect(m_search, &QLineEdit::returnPressed, this,
-            [this] { sales::startDetached(m_cart._scanBarcode(m_search->text()), "scanning a code"); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        m_settle.stop();
+        sales::startDetached(m_cart._scanBarcode(m_search->text()), "scanning a code");
+    });
     connect(&m_cart, &RetailSalesCart::searchTextChanged, this, [this](const QString& text) {
         if (m_search->text() != text)
             m_search->setText(text);
@@ -112,7 +122,73 @@ void SalesProductsPane::choose(int row, bool chooseUnit)
     const ProductCard& card = m_grid->cards()->cardAt(row);
     if (!card.enabled)
         return;
-    sales::startDetached(m_cart._add(*card.product, chooseUnit), "adding a product");
+    // The tap adds the card; the scanner's next code goes to the search field, not to the grid
+    // (whose Enter would add the tapped card again).
+    returnFocus();
+    sales::startDetached(addAndReturn(*card.product, chooseUnit), "adding a product");
+}
+
+QCoro::Task<> SalesProductsPane::addAndReturn(Json product, bool chooseUnit)
+{
+    QPointer<SalesProductsPane> self(this);
+    QCoro::Task<> adding = m_cart._add(std::move(product), chooseUnit);
+    co_await adding;
+    if (self)
+        self->returnFocus();
+}
+
+void SalesProductsPane::searchEdited(const QString& text)
+{
+    if (m_inBurst) {
+        m_cart.setSearchText(text, false);
+        m_settle.start();
+        return;
+    }
+    m_settle.stop();
+    m_cart.setSearchText(text);
+}
+
+bool SalesProductsPane::typesText(const QKeyEvent& event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
+}
+
+void SalesProductsPane::takeTypedKey(QKeyEvent* event)
+{
+    m_search->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(m_search, event);
+}
+
+void SalesProductsPane::returnFocus()
+{
+    if (!isVisible() || m_search->hasFocus())
+        return;
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != window())
+        return;
+    const BottomSheet* sheet = BottomSheet::of(QApplication::focusWidget());
+    if (sheet != nullptr && !sheet->isClosing())
+        return;
+    m_search->setFocus(Qt::OtherFocusReason);
+}
+
+bool SalesProductsPane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (typesText(*key)) {
+            const quint64 at = key->timestamp();
+            // A key without a time (made by the program) never counts as a burst.
+            m_inBurst = m_lastKeyAt != 0 && at >= m_lastKeyAt && at - m_lastKeyAt < quint64(kBurstGapMs);
+            m_lastKeyAt = at;
+        } else {
+            m_inBurst = false;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace pemu

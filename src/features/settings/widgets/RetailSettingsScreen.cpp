@@ -4,6 +4,7 @@
 #include "core/util/DetachedTask.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/PaintedIcons.h"
+#include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/settings/widgets/SettingsIcons.h"
 #include "features/settings/widgets/SettingsPanels.h"
@@ -124,6 +125,12 @@ RetailSettingsScreen::RetailSettingsScreen(RetailSettingsInputs inputs, QWidget*
 
     connect(m_save, &QPushButton::clicked, this, [this] { startDetached(m_controller->_save(), "settings", "save"); });
     connect(m_controller, &RetailSettingsController::changed, this, &RetailSettingsScreen::redraw);
+    // The notice stands at the top of the list, out of sight when the page is scrolled down to
+    // its save button: the failure is said over the visible part as well.
+    connect(m_controller, &RetailSettingsController::saveFailed, this, [this](const QString& text) {
+        if (isVisible())
+            SnackBar::show(this, text);
+    });
     redraw();
 }
 
@@ -277,9 +284,10 @@ void RetailSettingsScreen::redraw()
         chip->setChecked(group == state._group);
     }
     m_chipStrip->ensureWidgetVisible(m_chips[std::size_t(state._group)], 8, 0);
-    m_error->setVisible(state._error.has_value());
-    if (state._error)
-        m_error->setText(state._error->text(s));
+    const std::optional<SettingsNotice> error = m_controller->shownError();
+    m_error->setVisible(error.has_value());
+    if (error)
+        m_error->setText(error->text(s));
     m_success->setVisible(state._success.has_value());
     if (state._success)
         m_success->setText(state._success->text(s));
