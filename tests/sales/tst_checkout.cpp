@@ -184,9 +184,9 @@ private Q_SLOTS:
         QCOMPARE(m_scene->salesFileJson()["queue"].size(), std::size_t(1));
         QCOMPARE(int(m_shown.size()), 1);
         QVERIFY(m_shown.front().queued);
-        // The dialog says "not yet saved", and a closing window would ask first.
-        QVERIFY(m_shown.front().unsaved);
-        QVERIFY(pemu::UnsavedWork::any());
+        // Saved on the device before the dialog: nothing for a closing window to ask about.
+        QVERIFY(!m_shown.front().unsaved);
+        QVERIFY(!pemu::UnsavedWork::any());
         QVERIFY(!m_shown.front().needsReview);
         QCOMPARE(m_shown.front().receipt["receipt_status"], Json("queued"));
     }

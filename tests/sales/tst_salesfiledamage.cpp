@@ -128,7 +128,7 @@ private Q_SLOTS:
         QFETCH(int, sent);
         damage(kind);
         const QString file = m_scene->salesFile();
-        const QFileInfo before(file);
+        const qint64 damagedSize = QFileInfo(file).size();  // read now: the file is replaced below
 
         auto controller = m_scene->controller(m_scene->inputs());
         controller->show();
@@ -147,7 +147,7 @@ private Q_SLOTS:
         const QFileInfo kept(QFileInfo(file).absoluteDir().filePath(aside.front()));
         QCOMPARE(kept.isDir(), kind == Damage::folder);
         if (!kept.isDir())
-            QCOMPARE(kept.size(), kind == Damage::mainDamagedBakWhole ? qint64(40) : before.size());
+            QCOMPARE(kept.size(), kind == Damage::mainDamagedBakWhole ? qint64(40) : damagedSize);
         QVERIFY(QFileInfo(file).isFile());
         if (sent > 0)
             QVERIFY(m_scene->salesFileJson()["queue"].empty());

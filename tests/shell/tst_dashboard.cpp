@@ -248,9 +248,44 @@ private Q_SLOTS:
     void closingDuringALoadTouchesNothing()
     {
         writeCatalog(m_platform->supportFolder(), 12, 3, 7, kProducts, kPending, "2026-01-02T03:04:05Z");
-        open(scope(12, 3, 7));
+        const QString file = catalogFile(12, 3, 7);
+        QFile before(file);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+
+        // The load waits behind a held read until the dashboard is gone.
+        QSemaphore release;
+        std::function<int()> hold = [&release] {
+            release.acquire();
+            return 0;
+        };
+        QCoro::Task<int> holding = pemu::DeviceFiles::run<int>(file, hold);
+        Dashboard& dashboard = open(scope(12, 3, 7));
+        QVERIFY(dashboard.isLoading());
+        int finishedLoads = 0;
+        QObject listener;
+        connect(&dashboard, &Dashboard::loadFinished, &listener, [&finishedLoads] { ++finishedLoads; });
         m_dashboard.reset();
-        QTest::qWait(50);  // the stores finish their work on a dashboard that is gone
+        release.release();
+        QCOMPARE(pemu::test::awaitTask(std::move(holding)), 0);
+
+        // Everything queued on the file after the dashboard's read has run, so its read has ended;
+        // what the load does next arrives as posted events, handed out here.
+        std::function<int()> after = [] { return 1; };
+        QCOMPARE(pemu::test::awaitTask(pemu::DeviceFiles::run<int>(file, after)), 1);
+        for (int round = 0; round < 20; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        // A load that went on would have touched the freed dashboard (the sanitizer stops there)
+        // or been heard; the file is as it was, with nothing beside it.
+        QCOMPARE(finishedLoads, 0);
+        QFile now(file);
+        QVERIFY(now.open(QIODevice::ReadOnly));
+        QCOMPARE(now.readAll(), bytes);
+        QVERIFY(!QFile::exists(file + QStringLiteral(".tmp")));
+        QVERIFY(!QFile::exists(file + QStringLiteral(".bak")));
     }
 
     void welcomeCardFallsBackToMainBranch()

@@ -235,9 +235,10 @@ private Q_SLOTS:
         QStringList faults = walkFaults(forward, workspace.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         faults = againstReading(forward, language != PemuLanguage::english);
-        // Known, not yet mended: the purchases filter panel's header and its product field come
-        // after the list; from the top bar the walk goes up into the section's header.
-        for (const char* section : {"purchases", "inventory", "reports", "settings"}) {
+        // Known, not yet mended: from the top bar the walk goes up into the section's header (and,
+        // right to left, the purchases filter panel's header comes after the list).
+        QEXPECT_FAIL("purchases arabic", "the section comes up against the reading order", Abort);
+        for (const char* section : {"inventory", "reports", "settings"}) {
             for (const char* name : {"arabic", "english"})
                 QEXPECT_FAIL(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(section), QLatin1String(name))),
                              "the section comes up against the reading order", Abort);
