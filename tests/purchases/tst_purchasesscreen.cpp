@@ -143,7 +143,8 @@ private Q_SLOTS:
         QVERIFY(screen.controller()->filters()._productId.has_value());
         QTRY_COMPARE(screen.productField()->edit()->text(),
                      pemu::productFilterText(products, screen.controller()->filters()._productId));
-        QTRY_VERIFY(screen.productField()->clearButton()->isVisibleTo(&screen));
+        // The field shows its clear button (the panel itself stays folded until the user opens it).
+        QTRY_VERIFY(screen.productField()->clearButton()->isVisibleTo(screen.productField()));
         QCOMPARE(screen.filterPanel()->badgeText(), QStringLiteral("1"));
     }
 

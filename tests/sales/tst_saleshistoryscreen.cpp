@@ -1,5 +1,6 @@
 // The history mode of the sales screen as a user meets it: the filters, the summary cards, the
 // invoice list with "Load older invoices", the sale-detail dialog and the return dialog.
+#include "core/theme/PemuTheme.h"
 #include "core/widgets/BidiText.h"
 #include "SalesTestScene.h"
 
@@ -85,6 +86,8 @@ private:
     }
 
 private Q_SLOTS:
+    // As in the app: the theme names the icons in fields and the controls for screen readers.
+    void initTestCase() { PemuTheme::light().applyToApplication(); }
     void init()
     {
         m_scene = std::make_unique<SalesScene>();

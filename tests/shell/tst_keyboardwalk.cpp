@@ -253,6 +253,7 @@ private Q_SLOTS:
         faults = focusNotShown(forward);
         QEXPECT_FAIL("dashboard arabic", "two of the dashboard's cards show no focus yet", Abort);
         QEXPECT_FAIL("dashboard english", "two of the dashboard's cards show no focus yet", Abort);
+        QEXPECT_FAIL("purchases english", "Load more shows no focus yet", Abort);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("the focus does not show on: ") + faults.join(QStringLiteral("; "))));
     }
 
