@@ -37,7 +37,6 @@ std::unique_ptr<RetailAuthGate> signedOutGate(AuthGateHarness& h, PemuLanguage l
     return gate;
 }
 
-const QString kSignInFailed = QStringLiteral("Sign-in failed. Check your connection and try again.");
 
 }  // namespace
 
@@ -182,7 +181,9 @@ private Q_SLOTS:
         chooserCard(*gate)->tiles().at(0)->click();
         awaitTask(std::move(attempt));
         QCOMPARE(gate->page(), Page::login);
-        QCOMPARE(gate->state().error, kSignInFailed);
+        // The connection was fine: the message names the device's store.
+        QCOMPARE(gate->state().error,
+                 QStringLiteral("The sign-in could not be kept in this device's protected store. Try again."));
         QCOMPARE(h.requestCount("POST", "/auth/logout"), 1);
         h.platform.dataProtection->setFailing(false);
     }

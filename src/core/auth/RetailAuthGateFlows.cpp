@@ -6,11 +6,15 @@
 #include "core/auth/BranchChooser.h"
 #include "core/auth/RetailAuthGate.h"
 #include "core/platform/PlatformServices.h"
+#include "core/session/ProtectedStore.h"
+#include "core/util/DeviceFiles.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/SnackBar.h"
 
 #include "core/localization/PemuStrings.h"
 #include "core/theme/PemuTheme.h"
+
+#include <QtDebug>
 
 #include <algorithm>
 
@@ -157,6 +161,16 @@ QCoro::Task<void> RetailAuthGate::restore()
     }
 }
 
+namespace {
+
+// The reason stays in the log; the user is told which part of the device failed.
+void deviceStoreFailure(const std::exception& error)
+{
+    qWarning("sign-in: the protected store of this device failed: %s", error.what());
+}
+
+}  // namespace
+
 QCoro::Task<void> RetailAuthGate::login(QString loginText, QString password, bool enableQuickUnlock)
 {
     const QPointer<RetailAuthGate> self(this);
@@ -168,6 +182,7 @@ QCoro::Task<void> RetailAuthGate::login(QString loginText, QString password, boo
     std::optional<QString> storedToken;  // the new server session, once it is in the store
     std::optional<QString> serverFailure;
     bool otherFailure = false;
+    bool deviceStoreFailed = false;  // the session could not be kept on the device, not a network fault
     bool quickUnlockRefused = false;
     try {
         auto call = api->login(loginText, password);
@@ -222,6 +237,15 @@ QCoro::Task<void> RetailAuthGate::login(QString loginText, QString password, boo
             co_return;
     } catch (const RetailApiException& error) {
         serverFailure = error.message();
+    } catch (const pemu::DataProtectionError& error) {
+        deviceStoreFailure(error);
+        otherFailure = deviceStoreFailed = true;
+    } catch (const ProtectedStoreFormatError& error) {
+        deviceStoreFailure(error);
+        otherFailure = deviceStoreFailed = true;
+    } catch (const pemu::DeviceFileError& error) {
+        deviceStoreFailure(error);
+        otherFailure = deviceStoreFailed = true;
     } catch (...) {
         otherFailure = true;
     }
@@ -236,10 +260,16 @@ QCoro::Task<void> RetailAuthGate::login(QString loginText, QString password, boo
             if (!self)
                 co_return;
         }
-        m_state.error = serverFailure ? *serverFailure
-                                      : t("تعذر إكمال تسجيل الدخول. تحقق من الاتصال وحاول مجدداً.",
-                                          "Sign-in failed. Check your connection and try again.",
-                                          "چوونەژوورەوە تەواو نەبوو؛ پەیوەندی بپشکنە و دووبارە هەوڵ بدەوە.");
+        if (deviceStoreFailed) {
+            m_state.error = t("تعذر حفظ تسجيل الدخول في المخزن المحمي على هذا الجهاز. حاول مجدداً.",
+                              "The sign-in could not be kept in this device's protected store. Try again.",
+                              "چوونەژوورەوە لە کۆگای پارێزراوی ئەم ئامێرەدا نەپارێزرا؛ دووبارە هەوڵ بدەوە.");
+        } else {
+            m_state.error = serverFailure ? *serverFailure
+                                          : t("تعذر إكمال تسجيل الدخول. تحقق من الاتصال وحاول مجدداً.",
+                                              "Sign-in failed. Check your connection and try again.",
+                                              "چوونەژوورەوە تەواو نەبوو؛ پەیوەندی بپشکنە و دووبارە هەوڵ بدەوە.");
+        }
     }
     m_state.busy = false;
     updateView();
