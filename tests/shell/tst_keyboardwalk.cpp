@@ -13,6 +13,7 @@
 #include "features/inventory/InventoryController.h"
 #include "features/inventory/widgets/RetailInventoryScreen.h"
 #include "features/purchases/widgets/PurchaseComposer.h"
+#include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/settings/widgets/RetailSettingsScreen.h"
 #include "features/settings/widgets/SettingsPanels.h"
 #include "features/workspace/SectionHost.h"
@@ -169,8 +170,11 @@ class KeyboardWalkTest : public QObject {
         workspace->activateWindow();
         workspace->selectSection(section);
         QWidget* screen = workspace->sectionHost()->screen();
-        // Loaded: no spinner turns any more.
+        // Loaded: no spinner turns any more, and the point of sale waits for no answer (it shows
+        // that only by disabling its refresh and register buttons).
         const auto busy = [&] {
+            if (const auto* sales = qobject_cast<RetailSalesScreen*>(screen); sales != nullptr && sales->controller()->state().busy)
+                return true;
             for (QWidget* widget : workspace->findChildren<QWidget*>()) {
                 if (QByteArray(widget->metaObject()->className()).endsWith("CircularSpinner") && widget->isVisible())
                     return true;
@@ -181,7 +185,6 @@ class KeyboardWalkTest : public QObject {
         if (!QTest::qWaitFor([&] { return !busy(); }, 60000))
             qWarning("the section never finished loading");
         settle();
-        Q_UNUSED(screen);
         return workspace;
     }
 
