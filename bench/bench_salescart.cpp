@@ -27,10 +27,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -134,10 +136,18 @@ struct Scene {
     }
 };
 
+// Made on first use and gone before the application: its widgets cannot outlive it.
+std::unique_ptr<Scene>& sceneHolder()
+{
+    static std::unique_ptr<Scene> made;
+    return made;
+}
+
 Scene& scene()
 {
-    static Scene made;
-    return made;
+    if (!sceneHolder())
+        sceneHolder() = std::make_unique<Scene>();
+    return *sceneHolder();
 }
 
 // One keystroke: the search text changes, the grid shows the new matches and is painted.
@@ -249,19 +259,21 @@ void scanAfterMouseSale(benchmark::State& state)
         s.screen->controller()->setCart(Json::array({Scene::cartOf100()[0]}));
         s.settle();
         pemu::testinput::clickCentre(s.screen->cartView()->checkoutButton());
-        pemu::CheckoutSheet* sheet = nullptr;
-        const bool sold =
-            Scene::waitFor([&] {
-                const auto sheets = s.screen->window()->findChildren<pemu::CheckoutSheet*>();
-                sheet = sheets.isEmpty() ? nullptr : sheets.front();
-                return sheet != nullptr && sheet->completeButton()->isVisible() && sheet->completeButton()->isEnabled();
-            })
-            && (Scene::pause(400), true);  // the sheet has slid into place
+        QPointer<pemu::CheckoutSheet> sheet;
+        const bool opened = Scene::waitFor([&] {
+            const auto sheets = s.screen->window()->findChildren<pemu::CheckoutSheet*>();
+            sheet = sheets.isEmpty() ? nullptr : sheets.front();
+            return sheet != nullptr && sheet->completeButton() != nullptr && sheet->completeButton()->isVisible()
+                   && sheet->completeButton()->isEnabled();
+        });
+        if (opened)
+            Scene::pause(400);  // the sheet has slid into place
+        const bool sold = opened && sheet != nullptr;
         if (sold)
             pemu::testinput::clickCentre(sheet->completeButton());
-        pemu::SaleCompleteDialog* dialog = nullptr;
-        if (!sold || !Scene::waitFor([&] { return (dialog = saleCompleteDialog()) != nullptr; })) {
-            state.SkipWithError("no sale was made");
+        QPointer<pemu::SaleCompleteDialog> dialog;
+        if (!sold || !Scene::waitFor([&] { return (dialog = saleCompleteDialog()) != nullptr; }) || (Scene::pause(300), dialog == nullptr)) {
+            state.SkipWithError(sheet == nullptr ? "the checkout sheet closed by itself" : "no sale was made");
             break;
         }
         pemu::testinput::clickCentre(dialog->cancelButton());
@@ -308,5 +320,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sceneHolder().reset();
     return 0;
 }

@@ -199,6 +199,8 @@ QCoro::Task<CatalogSyncResult> performCatalogSync(CatalogDownloadRequest request
             if (!more)
                 break;
         }
+        // The index of 50,000 stored products takes milliseconds to free: not on the UI thread.
+        WorkerPool::shared().start([known = std::move(known)]() mutable { known.reset(); });
         Json storedTime = syncTime ? Json(*syncTime) : Json(startedAt.toIsoString());
         std::optional<Json> categoryLookups = std::move(categories);
         std::optional<Json> supplierLookups = std::move(suppliers);
