@@ -24,12 +24,14 @@
 #include "support/KeyboardWalk.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -58,10 +60,22 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-// Where `widget` stands in the window.
+// Where `widget` stands in the window now.
 QRect placeOf(const QWidget* widget)
 {
     return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// Where the layout puts `widget`, every page that scrolls at its top: Tab scrolls pages as it
+// goes, so where a control stands once the walk has ended says nothing of the reading order.
+QRect laidOut(const QWidget* widget)
+{
+    QRect place = placeOf(widget);
+    for (const QWidget* up = widget->parentWidget(); up != nullptr && !up->isWindow(); up = up->parentWidget()) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(up); area != nullptr && area->viewport()->isAncestorOf(widget))
+            place.translate(0, area->verticalScrollBar()->value());
+    }
+    return place;
 }
 
 // A step of the walk that goes against the reading order: back up the page within one column,
@@ -76,15 +90,15 @@ QStringList againstReading(const QList<QPointer<QWidget>>& walk, bool rightToLef
         QWidget* to = walk.at(i);
         if (from == nullptr || to == nullptr || from->isAncestorOf(to) || to->isAncestorOf(from))
             continue;
-        const QRect a = placeOf(from);
-        const QRect b = placeOf(to);
+        const QRect a = laidOut(from);
+        const QRect b = laidOut(to);
         const bool sameColumn = b.left() < a.right() && a.left() < b.right();
         const bool sameLine = b.top() < a.bottom() && a.top() < b.bottom();
         const bool up = b.bottom() <= a.top();
         // Along a line only within one row of controls: a line of the page may hold several.
         const bool back = from->parentWidget() == to->parentWidget()
                           && (rightToLeft ? b.left() >= a.right() : b.right() <= a.left());
-        if (up && !wrapped && walk.first() != nullptr && placeOf(walk.first()).top() > placeOf(to).top()) {
+        if (up && !wrapped && walk.first() != nullptr && laidOut(walk.first()).top() > laidOut(to).top()) {
             wrapped = true;  // back to the top, before where the walk began
             continue;
         }
@@ -104,9 +118,9 @@ QStringList focusNotShown(const QList<QPointer<QWidget>>& walk)
             continue;
         seen.append(stop);
         QWidget* window = stop->window();
-        const QRect around = placeOf(stop).adjusted(-3, -3, 3, 3);
         stop->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
+        const QRect around = placeOf(stop).adjusted(-3, -3, 3, 3);  // once its page has scrolled to it
         const QImage focused = window->grab(around).toImage();
         stop->clearFocus();
         QCoreApplication::processEvents();
@@ -238,14 +252,6 @@ private Q_SLOTS:
         QStringList faults = walkFaults(forward, workspace.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         faults = againstReading(forward, language != PemuLanguage::english);
-        // Known, not yet mended: from the top bar the walk goes up into the section's header (and,
-        // right to left, the purchases filter panel's header comes after the list).
-        QEXPECT_FAIL("purchases arabic", "the section comes up against the reading order", Abort);
-        for (const char* section : {"inventory", "reports", "settings"}) {
-            for (const char* name : {"arabic", "english"})
-                QEXPECT_FAIL(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(section), QLatin1String(name))),
-                             "the section comes up against the reading order", Abort);
-        }
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("against the reading order: ") + faults.join(QStringLiteral("; "))
                                               + QStringLiteral("\nwalk: ") + spokenWalk(forward).join(QStringLiteral(" > "))));
 
@@ -254,9 +260,6 @@ private Q_SLOTS:
         QCOMPARE(spokenWalk(backward), spokenWalk(forward));
 
         faults = focusNotShown(forward);
-        QEXPECT_FAIL("dashboard arabic", "two of the dashboard's cards show no focus yet", Abort);
-        QEXPECT_FAIL("dashboard english", "two of the dashboard's cards show no focus yet", Abort);
-        QEXPECT_FAIL("purchases english", "Load more shows no focus yet", Abort);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("the focus does not show on: ") + faults.join(QStringLiteral("; "))));
     }
 
