@@ -5,7 +5,11 @@
 #include "core/localization/PemuStrings.h"
 #include "core/theme/PemuTheme.h"
 #include "features/auth/RetailLoginScreen.h"
+#include "core/widgets/PemuFilterPanel.h"
 #include "features/catalog/widgets/ProductCatalogScreen.h"
+#include "features/catalog/widgets/ProductDetailsSheet.h"
+#include "features/purchases/PurchaseComposerState.h"
+#include "features/purchases/widgets/PurchaseItemsSection.h"
 #include "features/workspace/WorkspaceScreen.h"
 
 #include "support/AccessibilityWalk.h"
@@ -14,14 +18,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(PemuLanguage)
 
+using namespace pemu;
 using pemu::test::unnamedControls;
 
 namespace {
@@ -55,6 +65,40 @@ void addLanguages()
     QTest::newRow("arabic") << PemuLanguage::arabic;
     QTest::newRow("english") << PemuLanguage::english;
     QTest::newRow("kurdish") << PemuLanguage::kurdish;
+}
+
+QAccessibleInterface* node(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// Names that mislead: a drop-down read by its value instead of its label, an icon inside a field
+// offered as a button that does nothing or has no name.
+QStringList misleadingNames(QWidget* root)
+{
+    QStringList faults;
+    for (QComboBox* box : root->findChildren<QComboBox*>()) {
+        if (!box->isVisible())
+            continue;
+        const QString name = node(box)->text(QAccessible::Name);
+        if (name.isEmpty() || name == box->currentText() || node(box)->text(QAccessible::Value) != box->currentText())
+            faults.append(QStringLiteral("drop-down '%1' with '%2' in '%3'").arg(name, box->currentText(), box->parent()->objectName()));
+    }
+    for (QLineEdit* field : root->findChildren<QLineEdit*>()) {
+        for (QToolButton* icon : field->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (!field->isVisible() || !icon->isVisibleTo(field))
+                continue;
+            QAccessibleInterface* iconNode = node(icon);
+            const QString name = iconNode->text(QAccessible::Name);
+            const bool picture = iconNode->role() == QAccessible::Graphic && name.isEmpty();
+            const bool button = iconNode->role() == QAccessible::Button && !name.isEmpty() && !name.startsWith(QChar(0x2022))
+                                && iconNode->actionInterface() != nullptr
+                                && iconNode->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
+            if (!picture && !button)
+                faults.append(QStringLiteral("icon '%1' in field '%2'").arg(name, node(field)->text(QAccessible::Name)));
+        }
+    }
+    return faults;
 }
 
 }  // namespace
@@ -100,7 +144,7 @@ private Q_SLOTS:
         workspace.show();
         QVERIFY(QTest::qWaitForWindowExposed(&workspace));
         settle();
-        QStringList unnamed = unnamedControls(&workspace);
+        QStringList unnamed = unnamedControls(&workspace) + misleadingNames(&workspace);
         QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("dashboard: ") + unnamed.join(QStringLiteral("; "))));
 
         for (const WorkspaceSection section : {WorkspaceSection::products, WorkspaceSection::sales,
@@ -108,10 +152,92 @@ private Q_SLOTS:
                                                WorkspaceSection::reports, WorkspaceSection::settings}) {
             workspace.selectSection(section);
             settle();
-            unnamed = unnamedControls(&workspace);
+            unnamed = unnamedControls(&workspace) + misleadingNames(&workspace);
             QVERIFY2(unnamed.isEmpty(),
                      qPrintable(QStringLiteral("section %1: ").arg(int(section)) + unnamed.join(QStringLiteral("; "))));
         }
+    }
+
+    // The controls that had no name, or one that did not say what they do, in each language:
+    // the product details' close button, the filter badge's count, a purchase line's options
+    // and delete buttons (what each does, then the line), the language menu while it is open.
+    void whatEachControlIsCalled_data() { addLanguages(); }
+    void whatEachControlIsCalled()
+    {
+        QFETCH(PemuLanguage, language);
+        const PemuStrings strings(language);
+        QWidget window;
+        window.resize(900, 900);
+        auto* column = new QVBoxLayout(&window);
+
+        ProductDetailsView::Inputs details;
+        details.product = Json::parse(R"({"id":5,"name":"Aspirin 100 mg","price":1500})");
+        details.language = language;
+        auto* view = new ProductDetailsView(details, &window);
+        column->addWidget(view);
+
+        PemuFilterPanel::Inputs filters;
+        filters.title = strings.filters();
+        filters.activeCount = 3;
+        auto* panel = new PemuFilterPanel(filters, &window);
+        column->addWidget(panel);
+
+        PurchaseComposerState state{PurchaseComposerInputs{}};
+        state.items.push_back(Json::parse(R"({"name":"Aspirin","quantity":"2","cost":"1.5"})"));
+        auto* items = new PurchaseItemsSection(state, language, &window);
+        column->addWidget(items);
+        items->reloadRows();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+        QCOMPARE(items->rows().size(), 1);
+        const PurchaseLineRow* line = items->rows().first();
+
+        // The badge is no control: it is found in the tree by the count it shows.
+        QAccessibleInterface* badge = nullptr;
+        std::function<void(QAccessibleInterface*)> find = [&](QAccessibleInterface* at) {
+            if (at->text(QAccessible::Name) == QLatin1String("3") && at->object() != nullptr && at->object() != panel)
+                badge = at;
+            for (int i = 0; badge == nullptr && i < at->childCount(); ++i)
+                find(at->child(i));
+        };
+        find(node(panel));
+
+        const struct {
+            const char* what;
+            QAccessibleInterface* node;
+            QString name;
+        } cases[] = {
+            {"details close", node(view->findChild<QToolButton*>()), strings.close()},
+            {"filter badge", badge, QStringLiteral("3")},
+            {"line options", node(line->editButton()), strings.purchaseLineDiscount() + QStringLiteral(": Aspirin")},
+            {"line delete", node(line->deleteButton()), strings.purchaseDeleteLine() + QStringLiteral(": Aspirin")},
+        };
+        for (const auto& test : cases) {
+            QVERIFY2(test.node != nullptr, test.what);
+            QCOMPARE(test.node->text(QAccessible::Name), test.name);
+        }
+        QVERIFY(strings.purchaseLineDiscount() != strings.purchaseDeleteLine());
+
+        // The language menu's popup, once open, is in the tree under its button with its choices.
+        LoginScreenInputs login;
+        login.language = language;
+        RetailLoginScreen screen(login);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QAccessibleInterface* languageButton = node(screen.findChild<QToolButton*>(QStringLiteral("languageButton")));
+        QVERIFY(languageButton != nullptr && languageButton->actionInterface() != nullptr);
+        QCOMPARE(languageButton->childCount(), 0);
+        languageButton->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_COMPARE(languageButton->childCount(), 1);
+        QAccessibleInterface* menu = languageButton->child(0);
+        QCOMPARE(menu->role(), QAccessible::PopupMenu);
+        QStringList choices;
+        for (int i = 0; i < menu->childCount(); ++i)
+            choices.append(menu->child(i)->text(QAccessible::Name));
+        QCOMPARE(choices, (QStringList{pemu::ownName(PemuLanguage::arabic), pemu::ownName(PemuLanguage::english),
+                                       pemu::ownName(PemuLanguage::kurdish)}));
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &screen, Qt::Key_Escape);
     }
 
     // Names are in the interface language and change with it: a field by its label, an

@@ -13,6 +13,16 @@
 #include "features/inventory/InventoryController.h"
 #include "features/inventory/widgets/RetailInventoryScreen.h"
 #include "features/purchases/widgets/PurchaseComposer.h"
+#include "features/purchases/widgets/ComposerParts.h"
+#include "features/purchases/widgets/PurchaseItemsSection.h"
+#include "features/purchases/widgets/PurchaseListParts.h"
+#include "features/reports/ReportsController.h"
+#include "features/reports/widgets/ReportFilterBar.h"
+#include "features/reports/widgets/RetailReportsScreen.h"
+#include "features/sales/RetailSalesCart.h"
+#include "features/sales/RetailSalesController.h"
+#include "features/sales/widgets/SalesHistoryPane.h"
+#include "features/sales/widgets/SalesProductsPane.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/settings/widgets/RetailSettingsScreen.h"
 #include "features/settings/widgets/SettingsPanels.h"
@@ -24,12 +34,14 @@
 #include "support/KeyboardWalk.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -58,10 +70,22 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-// Where `widget` stands in the window.
+// Where `widget` stands in the window now.
 QRect placeOf(const QWidget* widget)
 {
     return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// Where the layout puts `widget`, every page that scrolls at its top: Tab scrolls pages as it
+// goes, so where a control stands once the walk has ended says nothing of the reading order.
+QRect laidOut(const QWidget* widget)
+{
+    QRect place = placeOf(widget);
+    for (const QWidget* up = widget->parentWidget(); up != nullptr && !up->isWindow(); up = up->parentWidget()) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(up); area != nullptr && area->viewport()->isAncestorOf(widget))
+            place.translate(0, area->verticalScrollBar()->value());
+    }
+    return place;
 }
 
 // A step of the walk that goes against the reading order: back up the page within one column,
@@ -76,15 +100,15 @@ QStringList againstReading(const QList<QPointer<QWidget>>& walk, bool rightToLef
         QWidget* to = walk.at(i);
         if (from == nullptr || to == nullptr || from->isAncestorOf(to) || to->isAncestorOf(from))
             continue;
-        const QRect a = placeOf(from);
-        const QRect b = placeOf(to);
+        const QRect a = laidOut(from);
+        const QRect b = laidOut(to);
         const bool sameColumn = b.left() < a.right() && a.left() < b.right();
         const bool sameLine = b.top() < a.bottom() && a.top() < b.bottom();
         const bool up = b.bottom() <= a.top();
         // Along a line only within one row of controls: a line of the page may hold several.
         const bool back = from->parentWidget() == to->parentWidget()
                           && (rightToLeft ? b.left() >= a.right() : b.right() <= a.left());
-        if (up && !wrapped && walk.first() != nullptr && placeOf(walk.first()).top() > placeOf(to).top()) {
+        if (up && !wrapped && walk.first() != nullptr && laidOut(walk.first()).top() > laidOut(to).top()) {
             wrapped = true;  // back to the top, before where the walk began
             continue;
         }
@@ -104,9 +128,9 @@ QStringList focusNotShown(const QList<QPointer<QWidget>>& walk)
             continue;
         seen.append(stop);
         QWidget* window = stop->window();
-        const QRect around = placeOf(stop).adjusted(-3, -3, 3, 3);
         stop->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
+        const QRect around = placeOf(stop).adjusted(-3, -3, 3, 3);  // once its page has scrolled to it
         const QImage focused = window->grab(around).toImage();
         stop->clearFocus();
         QCoreApplication::processEvents();
@@ -121,6 +145,16 @@ QStringList focusNotShown(const QList<QPointer<QWidget>>& walk)
 QAccessibleInterface* node(QObject* object)
 {
     return QAccessible::queryAccessibleInterface(object);
+}
+
+// Puts `text` in place of a field's text as a screen reader does.
+void replaceThroughTheTree(QLineEdit* field, const QString& text)
+{
+    QAccessibleEditableTextInterface* editable = node(field)->editableTextInterface();
+    QVERIFY(editable != nullptr);
+    editable->replaceText(0, int(field->text().size()), text);
+    QCOMPARE(field->text(), text);
+    QCoreApplication::processEvents();
 }
 
 void doAction(QObject* object, const QString& action)
@@ -238,14 +272,6 @@ private Q_SLOTS:
         QStringList faults = walkFaults(forward, workspace.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         faults = againstReading(forward, language != PemuLanguage::english);
-        // Known, not yet mended: from the top bar the walk goes up into the section's header (and,
-        // right to left, the purchases filter panel's header comes after the list).
-        QEXPECT_FAIL("purchases arabic", "the section comes up against the reading order", Abort);
-        for (const char* section : {"inventory", "reports", "settings"}) {
-            for (const char* name : {"arabic", "english"})
-                QEXPECT_FAIL(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(section), QLatin1String(name))),
-                             "the section comes up against the reading order", Abort);
-        }
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("against the reading order: ") + faults.join(QStringLiteral("; "))
                                               + QStringLiteral("\nwalk: ") + spokenWalk(forward).join(QStringLiteral(" > "))));
 
@@ -254,9 +280,6 @@ private Q_SLOTS:
         QCOMPARE(spokenWalk(backward), spokenWalk(forward));
 
         faults = focusNotShown(forward);
-        QEXPECT_FAIL("dashboard arabic", "two of the dashboard's cards show no focus yet", Abort);
-        QEXPECT_FAIL("dashboard english", "two of the dashboard's cards show no focus yet", Abort);
-        QEXPECT_FAIL("purchases english", "Load more shows no focus yet", Abort);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("the focus does not show on: ") + faults.join(QStringLiteral("; "))));
     }
 
@@ -442,6 +465,78 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_server->requests("PUT", "/settings/print").empty(), 20000);
         const std::string body = m_server->requests("PUT", "/settings/print").back().body;
         QVERIFY2(body.find("\"tagline\":\"Open all night\"") != std::string::npos, body.c_str());
+    }
+
+    // Text a screen reader puts into a field acts as typed text on every screen: the filters
+    // follow, the search searches, a purchase line takes its quantity and cost.
+    void textSetThroughTheAccessibilityInterfaceActsAsTyped()
+    {
+        struct Case {
+            const char* name;
+            WorkspaceSection section;
+            std::function<QLineEdit*(QWidget*)> field;
+            QString text;
+            std::function<QString(QWidget*)> effect;  // what the screen holds now
+        };
+        const auto reports = [](QWidget* screen) { return static_cast<reports::RetailReportsScreen*>(screen)->controller(); };
+        const auto sales = [](QWidget* screen) { return static_cast<RetailSalesScreen*>(screen); };
+        const Case cases[] = {
+            {"reports search", WorkspaceSection::reports,
+             [](QWidget* screen) { return screen->findChild<reports::ReportFilterBar*>()->searchField(); }, QStringLiteral("INV-7"),
+             [&](QWidget* screen) { return reports(screen)->query().search; }},
+            {"reports total from", WorkspaceSection::reports,
+             [](QWidget* screen) { return screen->findChild<reports::ReportFilterBar*>()->totalFromField(); }, QStringLiteral("250"),
+             [&](QWidget* screen) { return reports(screen)->query().totalFrom; }},
+            {"reports total to", WorkspaceSection::reports,
+             [](QWidget* screen) { return screen->findChild<reports::ReportFilterBar*>()->totalToField(); }, QStringLiteral("900"),
+             [&](QWidget* screen) { return reports(screen)->query().totalTo; }},
+            {"point of sale search", WorkspaceSection::sales,
+             [](QWidget* screen) { return screen->findChild<SalesProductsPane*>()->searchField(); }, QStringLiteral("Aspirin"),
+             [&](QWidget* screen) { return sales(screen)->cart()->searchText(); }},
+            {"sales history search", WorkspaceSection::sales,
+             [](QWidget* screen) { return screen->findChild<SalesHistoryPane*>()->searchField(); }, QStringLiteral("Karim"),
+             [&](QWidget* screen) { return sales(screen)->controller()->state().historySearchText; }},
+            {"purchases product filter", WorkspaceSection::purchases,
+             [](QWidget* screen) { return screen->findChild<PurchaseProductFilterField*>()->edit(); }, QStringLiteral("Aspirin"),
+             [](QWidget* screen) {
+                 return QStringLiteral("%1 suggested").arg(screen->findChild<PurchaseProductFilterField*>()->suggestionCount());
+             }},
+        };
+        for (const Case& test : cases) {
+            const auto workspace = open(PemuLanguage::english, test.section);
+            QVERIFY(workspace != nullptr);
+            QWidget* screen = workspace->sectionHost()->screen();
+            QLineEdit* field = test.field(screen);
+            QVERIFY2(field != nullptr, test.name);
+            const QString before = test.effect(screen);
+            replaceThroughTheTree(field, test.text);
+            const QString after = test.effect(screen);
+            QVERIFY2(after != before, test.name);
+            if (!after.endsWith(QLatin1String(" suggested")))
+                QCOMPARE(after, test.text);
+        }
+
+        // A purchase line's quantity and cost, in a purchase being written.
+        const auto workspace = open(PemuLanguage::english, WorkspaceSection::purchases);
+        QVERIFY(workspace != nullptr);
+        QAccessibleInterface* opener = pemu::test::accessibleWith(
+            workspace.get(), PemuStrings(PemuLanguage::english).purchasesNewPurchase(), QAccessibleActionInterface::pressAction());
+        QVERIFY(opener != nullptr);
+        opener->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        pemu::PurchaseComposer* page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = workspace->findChild<pemu::PurchaseComposer*>()) != nullptr && page->isVisible(), 20000);
+        auto* items = page->findChild<PurchaseItemsSection*>();
+        QVERIFY(items != nullptr);
+        replaceThroughTheTree(items->searchEdit(), QStringLiteral("Aspirin"));
+        QTRY_VERIFY(!items->matchButtons().isEmpty());
+        doAction(items->matchButtons().first(), QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(items->rows().size(), 1);
+        PurchaseLineRow* row = items->rows().first();
+        replaceThroughTheTree(row->quantityField()->edit(), QStringLiteral("7"));
+        replaceThroughTheTree(row->costField()->edit(), QStringLiteral("2.5"));
+        const Json& line = page->state().items.at(0);
+        QCOMPARE(QString::fromStdString(line.value("quantity", std::string())), QStringLiteral("7"));
+        QCOMPARE(QString::fromStdString(line.value("cost", std::string())), QStringLiteral("2.5"));
     }
 
     // The month arrows of the date picker say what they do.

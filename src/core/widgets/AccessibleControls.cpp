@@ -1,5 +1,7 @@
 #include "core/widgets/AccessibleControls.h"
 
+#include "core/widgets/AccessibleLineEdit.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -228,6 +230,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
 {
     if (auto* box = qobject_cast<QComboBox*>(object))
         return new LabelledComboBox(box);
+    if (auto* edit = qobject_cast<QLineEdit*>(object))
+        return makeAccessibleLineEdit(edit);
     auto* button = qobject_cast<QAbstractButton*>(object);
     if (button == nullptr)
         return nullptr;

@@ -11,6 +11,7 @@ namespace pemu {
 //     Linux reads it by its value alone;
 //   - a button that opens a menu made as its child shows that menu as its child while open
 //     (markOpensMenu); Qt leaves popups out of the application's tree;
+//   - a text field changes through a screen reader as by typing (AccessibleLineEdit.h);
 //   - an icon inside a text field is a picture when it does nothing (a search glass, a lock),
 //     and a button named by its action when it does something (show password, clear).
 // Installed once for the application by the theme.

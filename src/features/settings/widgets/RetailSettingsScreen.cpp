@@ -186,7 +186,9 @@ QWidget* RetailSettingsScreen::buildChips()
         "QScrollArea { background: transparent; }"
         "QToolButton#settingsChip { border: 1px solid %1; border-radius: 16px; padding: 6px 12px;"
         " background: white; color: %2; }"
-        "QToolButton#settingsChip:checked { background: #E3ECF8; border-color: %3; color: %3; font-weight: 600; }")
+        "QToolButton#settingsChip:checked { background: #E3ECF8; border-color: %3; color: %3; font-weight: 600; }"
+        // A thicker ring, as a checked chip's border is already the focus colour.
+        "QToolButton#settingsChip:focus { border: 2px solid %3; padding: 5px 11px; }")
                              .arg(palette::outline().name(), palette::ink().name(), palette::primary().name()));
     auto* chips = new QWidget(strip);
     chips->setObjectName(QStringLiteral("settingsChips"));

@@ -112,15 +112,10 @@ CurrencyRateRow::CurrencyRateRow(RetailSettingsController* controller, int row, 
     column->addLayout(fields);
 
     connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) { m_controller->setRateEnabled(m_row, on); });
-    // Any change but our own showing of the record: typed, pasted or set by a screen reader.
-    connect(m_customer, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!m_presenting)
-            m_controller->setRateText(m_row, "customer_rate", text);
-    });
-    connect(m_store, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!m_presenting)
-            m_controller->setRateText(m_row, "store_rate", text);
-    });
+    connect(m_customer, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_controller->setRateText(m_row, "customer_rate", text); });
+    connect(m_store, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_controller->setRateText(m_row, "store_rate", text); });
 }
 
 void CurrencyRateRow::present(const Json& rate, bool isBase, bool canEdit)
@@ -138,13 +133,11 @@ void CurrencyRateRow::present(const Json& rate, bool isBase, bool canEdit)
         m_switch->setChecked(isBase || (enabled.is_boolean() && enabled.get<bool>()));
     }
     m_switch->setEnabled(!isBase && canEdit);
-    m_presenting = true;
     for (const auto& [field, key] : {std::pair(m_customer, "customer_rate"), std::pair(m_store, "store_rate")}) {
         field->setSuffix(code);
         field->showText(isBase ? QStringLiteral("1") : rateFieldText(rate, key));
         field->setEnabled(!isBase && canEdit);
     }
-    m_presenting = false;
 }
 
 SuffixLineEdit* CurrencyRateRow::field(const char* key) const
@@ -273,10 +266,8 @@ PrintPanel::PrintPanel(RetailSettingsController* controller, QWidget* parent)
             field = m_footer;
         } else {
             auto* edit = new QLineEdit;
-            connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& text) {
-                if (!m_presenting)
-                    m_controller->setIdentityText(name, text);
-            });
+            connect(edit, &QLineEdit::textEdited, this,
+                    [this, name](const QString& text) { m_controller->setIdentityText(name, text); });
             m_fields.emplace_back(name, edit);
             field = edit;
         }

@@ -37,7 +37,6 @@ private:
     QLabel* m_storeCaption = nullptr;
     SuffixLineEdit* m_customer = nullptr;
     SuffixLineEdit* m_store = nullptr;
-    bool m_presenting = false;  // the fields show the record: their change is not the user's
 };
 
 class CurrencyPanel : public SettingsPanelCard {
@@ -96,7 +95,7 @@ private:
     std::vector<QLabel*> m_choiceCaptions;
     std::vector<QComboBox*> m_choices;
     QLabel* m_logoNote = nullptr;
-    bool m_presenting = false;
+    bool m_presenting = false;  // the note shows the record: its change is not the user's
 };
 
 class AppPanel : public SettingsPanelCard {
