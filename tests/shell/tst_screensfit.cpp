@@ -3,6 +3,8 @@
 // to work with, and the controls of an open filter panel can be reached and used. Walked against
 // the stand-in server with real data, in English and Arabic, at 800 × 600 and at 1280 × 720.
 #include "core/api/RetailApi.h"
+#include "core/theme/AppFonts.h"
+#include "core/theme/PemuTheme.h"
 #include "core/util/DeviceFiles.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/FilterPanelHeader.h"
@@ -10,11 +12,13 @@
 #include "devserver/SalesRoutes.h"
 #include "features/catalog/widgets/CatalogListView.h"
 #include "features/catalog/widgets/ProductCatalogScreen.h"
+#include "features/inventory/InventoryController.h"
 #include "features/inventory/widgets/RetailInventoryScreen.h"
 #include "features/purchases/RetailPurchasesController.h"
 #include "features/purchases/widgets/PurchaseComposer.h"
 #include "features/purchases/widgets/PurchaseDetailsPage.h"
 #include "features/purchases/widgets/RetailPurchasesScreen.h"
+#include "features/reports/ReportsController.h"
 #include "features/reports/widgets/RetailReportsScreen.h"
 #include "features/sales/RetailSalesController.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
@@ -255,7 +259,8 @@ private Q_SLOTS:
         options.products = 60;
         m_server = std::make_unique<pemu::test::DevServerFixture>(options);
         m_server->server().module<pemu::devserver::SalesRoutes>()->withSales([](pemu::devserver::SalesData& sales) {
-            sales.addDemoHistory(1, 40, QDate::currentDate().toString(Qt::ISODate).toStdString());
+            // All of them today, so the reports' period (this month) holds them all.
+            sales.addDemoHistory(1, 40, QDate::currentDate().toString(Qt::ISODate).toStdString(), 0);
             return 0;
         });
         pemu::RetailApiOptions api;
@@ -292,6 +297,9 @@ private Q_SLOTS:
         QFETCH(int, leastRows);
         m_size = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(int(language));
         keepTwoDrafts();
+        // The fonts the app gives each language: the Kufi family's lines are taller.
+        pemu::AppFonts::registerFrom(qEnvironmentVariable("PEMU_TEST_DATA"));
+        (language == PemuLanguage::english ? PemuTheme::build() : PemuTheme::light()).applyToApplication();
 
         // The window as the host makes it: the app fills it through a layout.
         m_window = std::make_unique<QWidget>();
@@ -385,8 +393,7 @@ private Q_SLOTS:
         QVERIFY(products);
         QVERIFY(QTest::qWaitFor([&] { return products->listModel() && products->listModel()->rowCount() >= 20; }, 30000));
         checkWindow("products");
-        // A product tile holds three lines at its end, about 100 high: six whole tiles at 1280 × 720.
-        checkRows(products->listView(), std::min(leastRows, 6), "products");
+        checkRows(products->listView(), leastRows, "products");
         keepScreenshot(QStringLiteral("products"));
         products->listView()->verticalScrollBar()->setValue(0);  // back up, where the block returns
         settle();
@@ -400,16 +407,23 @@ private Q_SLOTS:
             QVERIFY2(control->isVisibleTo(products->filterPanel()) == false || reachable(control), qPrintable(m_size));
         keepScreenshot(QStringLiteral("products-filters"));
 
-        // Inventory, reports and settings: each one scrolling page.
+        // Inventory and reports: one scrolling page each, their table as tall as its rows.
         auto* inventory = open<pemu::RetailInventoryScreen>(WorkspaceSection::inventory);
         QVERIFY(inventory);
-        QTest::qWait(1500);
+        QVERIFY(QTest::qWaitFor([&] { const auto& c = inventory->controller();
+                                      return !c.loading() && !c.syncing() && c.visible().size() >= 20; },
+                                30000));
         checkWindow("inventory");
+        checkRows(inventory->findChild<QAbstractItemView*>(QStringLiteral("inventoryTable")), leastRows, "inventory");
         keepScreenshot(QStringLiteral("inventory"));
 
-        QVERIFY(open<pemu::reports::RetailReportsScreen>(WorkspaceSection::reports));
-        QTest::qWait(1500);
+        auto* reports = open<pemu::reports::RetailReportsScreen>(WorkspaceSection::reports);
+        QVERIFY(reports);
+        QVERIFY(QTest::qWaitFor([&] { return !reports->controller()->loading()
+                                             && reports->controller()->page().rows.size() >= 20; },
+                                30000));
         checkWindow("reports");
+        checkRows(reports->findChild<QAbstractItemView*>(QStringLiteral("reportTable")), leastRows, "reports");
         keepScreenshot(QStringLiteral("reports"));
 
         QVERIFY(open<pemu::RetailSettingsScreen>(WorkspaceSection::settings));
