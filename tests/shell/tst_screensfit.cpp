@@ -9,6 +9,20 @@
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/FilterPanelHeader.h"
 #include "core/widgets/PemuFilterPanel.h"
+#include "core/widgets/DatePickerDialog.h"
+#include "core/widgets/DateRangeDialog.h"
+#include "core/widgets/DialogFrame.h"
+#include "features/catalog/widgets/ProductDetailsSheet.h"
+#include "features/catalog/widgets/ProductEditorDialog.h"
+#include "features/inventory/widgets/InventoryProductSheet.h"
+#include "features/purchases/widgets/OcrReviewDialog.h"
+#include "features/purchases/widgets/PurchaseLineDialogs.h"
+#include "features/sales/SaleHistory.h"
+#include "features/sales/SaleReturn.h"
+#include "features/sales/widgets/SaleCompleteDialog.h"
+#include "features/sales/widgets/SaleHistoryDialogs.h"
+#include "features/sales/widgets/SaleQueueDialog.h"
+#include "features/sales/widgets/SalesDialogs.h"
 #include "devserver/SalesRoutes.h"
 #include "features/catalog/widgets/CatalogListView.h"
 #include "features/catalog/widgets/ProductCatalogScreen.h"
@@ -161,6 +175,15 @@ Json purchaseDraft(const std::string& id, const std::string& supplier)
     return record;
 }
 
+// Many of one record, numbered, for dialogs with long content.
+Json many(int count, const std::function<Json(int)>& make)
+{
+    Json list = Json::array();
+    for (int i = 1; i <= count; ++i)
+        list.push_back(make(i));
+    return list;
+}
+
 }  // namespace
 
 class TestScreensFit : public QObject {
@@ -277,6 +300,160 @@ private Q_SLOTS:
         RetailApi::setDefaultOptionsForTesting(std::nullopt);
         m_server.reset();
         m_platform.reset();
+    }
+
+    // Every sheet and dialog of the app over the smallest window, with content longer than the
+    // window: drawn in the window, it stands within it and scrolls inside, its last button in
+    // reach; a window of its own is no larger than the app's window.
+    void sheetsAndDialogsStayWithinTheWindow_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("english") << PemuLanguage::english;
+        QTest::newRow("arabic") << PemuLanguage::arabic;
+    }
+
+    void sheetsAndDialogsStayWithinTheWindow()
+    {
+        QFETCH(PemuLanguage, language);
+        m_size = QStringLiteral("800x600-%1").arg(int(language));
+        pemu::AppFonts::registerFrom(qEnvironmentVariable("PEMU_TEST_DATA"));
+        (language == PemuLanguage::english ? PemuTheme::build() : PemuTheme::light()).applyToApplication();
+        m_window = std::make_unique<QWidget>();
+        m_window->setLayoutDirection(pemu::textDirection(language));
+        m_window->resize(kSmallest);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QWidget* window = m_window.get();
+        const PemuStrings strings(language);
+
+        // In the window: the card or panel inside it, nothing of its content cut across, and the
+        // last button brought into view by scrolling.
+        const auto inWindow = [&](const char* what, QWidget* card, QWidget* content, QWidget* lastButton) {
+            QTRY_VERIFY2(card->isVisible(), what);
+            QTest::qWait(400);  // slid or faded in
+            settle();
+            const QRect shown(card->mapTo(window, QPoint()), card->size());
+            QVERIFY2(window->rect().contains(shown),
+                     qPrintable(QStringLiteral("%1: %2,%3 %4 × %5").arg(QLatin1String(what)).arg(shown.x()).arg(shown.y())
+                                    .arg(shown.width()).arg(shown.height())));
+            QVERIFY2(content->minimumSizeHint().width() <= card->width(),
+                     qPrintable(QStringLiteral("%1 needs %2 across").arg(QLatin1String(what)).arg(content->minimumSizeHint().width())));
+            if (lastButton)
+                QVERIFY2(reachable(lastButton), what);
+            keepScreenshot(QString::fromLatin1(what).replace(QLatin1Char(' '), QLatin1Char('-')));
+        };
+        const auto ownWindow = [&](const char* what, QDialog* dialog) {
+            dialog->show();
+            QTRY_VERIFY2(dialog->isVisible(), what);
+            settle();
+            const QSize size = dialog->frameGeometry().size().expandedTo(dialog->minimumSizeHint());
+            QVERIFY2(size.width() <= kSmallest.width() && size.height() <= kSmallest.height(),
+                     qPrintable(QStringLiteral("%1: %2 × %3").arg(QLatin1String(what)).arg(size.width()).arg(size.height())));
+            dialog->reject();
+            settle();
+        };
+
+        // The point of sale's dialogs.
+        Json detail = Json::object({{"invoice_no", "S-1-5901"}, {"currency", "IQD"}, {"total", 99000}, {"due_amount", 0}});
+        detail["items"] = many(40, [](int i) {
+            return Json{{"name", "باراسيتامول 500 ملغ أقراص - سامراء " + std::to_string(i)}, {"quantity", 2},
+                        {"price", 1500}, {"line_total", 3000}};
+        });
+        const Json options = Json::parse(R"({"base_currency":"IQD","can_print":true,"can_return":true})");
+        auto* saleDetail = new pemu::SaleDetailDialog(window, language,
+                                                      pemu::sales::saleDetailTexts(strings, detail, 5901, options), true, true);
+        saleDetail->open();
+        inWindow("sale detail", saleDetail->card(), saleDetail->body(), saleDetail->returnButton());
+        saleDetail->cancelButton()->click();
+
+        pemu::sales::ReturnDialogInputs returning;
+        returning.saleId = 5901;
+        returning.branchId = 1;
+        returning.invoiceText = QStringLiteral("S-1-5901");
+        returning.items = many(15, [](int i) {
+            return Json{{"sale_item_id", i}, {"name", "Amoxicillin 250 mg Capsules (Pioneer) " + std::to_string(i)},
+                        {"remaining_quantity", 3}, {"unit", "علبة"}};
+        });
+        auto* saleReturn = new pemu::SaleReturnDialog(window, language, returning);
+        saleReturn->open();
+        inWindow("return", saleReturn->card(), saleReturn->body(), saleReturn->confirmButton());
+        saleReturn->cancelButton()->click();
+
+        pemu::SaleCompleteInputs complete;
+        complete.language = language;
+        complete.receipt = Json{{"invoice_no", "S-1-5902"}, {"total", 27500}, {"currency", "IQD"}};
+        complete.options = options;
+        complete.notSaved = true;
+        auto* saleComplete = new pemu::SaleCompleteDialog(window, complete);
+        saleComplete->open();
+        inWindow("sale complete", saleComplete->card(), saleComplete->body(), saleComplete->printButton());
+        saleComplete->cancelButton()->click();
+
+        auto* openingCash = new pemu::SalesAmountDialog(window, language, strings.saleSessionOpen(), QStringLiteral("IQD"));
+        openingCash->open();
+        inWindow("opening cash", openingCash->card(), openingCash->body(), openingCash->confirmButton());
+        openingCash->cancelButton()->click();
+
+        const Json summary = Json::parse(R"({"opening_cash":50000,"cash_sales":1250000,"card_sales":300000,
+            "expenses":25000,"expected_cash":1275000,"closing_cash":1270000,"difference":-5000})");
+        auto* sessionSummary = new pemu::SessionSummaryDialog(window, language, summary, options);
+        sessionSummary->open();
+        inWindow("session summary", sessionSummary->card(), sessionSummary->body(), sessionSummary->backButton());
+        sessionSummary->backButton()->click();
+
+        auto* queue = new pemu::SaleQueueDialog(window, language, many(30, [](int i) {
+            return Json{{"uuid", "u-" + std::to_string(i)}, {"state", i % 3 == 0 ? "needs_review" : "queued"},
+                        {"payload", Json{{"items", Json::array({Json{{"quantity", 1}}})}}}};
+        }));
+        ownWindow("sales waiting to sync", queue);
+
+        // The catalog's product sheet and editor, and the inventory's product sheet.
+        Json product{{"id", 31}, {"name", "Cetirizine 20 mg Syrup (SDI)"}, {"code", "PH-000031"}, {"barcode", "6260000002174"},
+                     {"stock_quantity", 40}, {"base_unit_name", "Bottle"}, {"category_name", "أدوية الحساسية"},
+                     {"supplier_name", "Hikma Pharmaceuticals"}};
+        product["units"] = many(6, [](int i) {
+            return Json{{"id", 100 + i}, {"name", "Box of " + std::to_string(i * 10)}, {"factor", i * 10},
+                        {"sale_price", 15750 * i}, {"barcode", "62600000" + std::to_string(i)}};
+        });
+        product["batches"] = many(25, [](int i) {
+            return Json{{"id", 200 + i}, {"batch_no", "B-" + std::to_string(i)}, {"expiry_date", "2027-03-01"}, {"quantity", i}};
+        });
+        pemu::ProductDetailsView::Inputs details;
+        details.product = product;
+        details.language = language;
+        details.canManage = true;
+        QPointer<pemu::BottomSheet> detailsSheet = pemu::ProductDetailsView::open(window, details);
+        QVERIFY(detailsSheet);
+        inWindow("product details", detailsSheet->panel(), detailsSheet->content(), nullptr);
+        detailsSheet->dismiss();
+        QTRY_VERIFY(!detailsSheet);
+
+        auto* editor = new pemu::ProductEditorDialog(window, strings, Json::array(), Json::array(), product);
+        editor->open();
+        inWindow("product editor", editor->card(), editor->formScroll()->widget(), editor->saveButton());
+        editor->cancel();
+        settle();
+
+        QCoro::Task<> stockSheet = pemu::inventory::showProductSheet(window, product, QDate::currentDate(), language);
+        QPointer<pemu::BottomSheet> inventorySheet;
+        QTRY_VERIFY((inventorySheet = window->findChild<pemu::BottomSheet*>()) != nullptr);
+        inWindow("stock of a product", inventorySheet->panel(), inventorySheet->content(), nullptr);
+        inventorySheet->dismiss();
+        QTRY_VERIFY(stockSheet.isReady());
+
+        // The purchases' line dialogs and the review of a read invoice, and the date pickers.
+        ownWindow("manual item", new pemu::ManualItemDialog(window, language));
+        ownWindow("purchase line", new pemu::PurchaseLineDialog(window, language,
+                                                                Json{{"type", "product"}, {"name", "Cetirizine 20 mg Syrup"},
+                                                                     {"quantity", 5}, {"cost", 1200}}));
+        ownWindow("invoice review",
+                  new pemu::OcrReviewDialog(window, language, Json::array(), many(12, [](int i) {
+                      return Json{{"name", "Line read from the photo " + std::to_string(i)}, {"quantity", i}, {"cost", 1000}};
+                  })));
+        ownWindow("date", new pemu::DatePickerDialog(window, QDate::currentDate(), QDate(2000, 1, 1), QDate(2030, 12, 31),
+                                                     strings.saleDateRange()));
+        ownWindow("date range", new pemu::DateRangeDialog(window, std::nullopt, QDate(2000, 1, 1), QDate(2030, 12, 31),
+                                                          strings.saleDateRange()));
     }
 
     void everyScreenFitsTheWindow_data()
