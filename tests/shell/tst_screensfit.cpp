@@ -19,7 +19,9 @@
 #include "features/purchases/widgets/PurchaseLineDialogs.h"
 #include "features/sales/SaleHistory.h"
 #include "features/sales/SaleReturn.h"
+#include "features/sales/widgets/CheckoutSheet.h"
 #include "features/sales/widgets/SaleCompleteDialog.h"
+#include "features/sales/widgets/SalesCartSheets.h"
 #include "features/sales/widgets/SaleHistoryDialogs.h"
 #include "features/sales/widgets/SaleQueueDialog.h"
 #include "features/sales/widgets/SalesDialogs.h"
@@ -400,6 +402,40 @@ private Q_SLOTS:
         sessionSummary->open();
         inWindow("session summary", sessionSummary->card(), sessionSummary->body(), sessionSummary->backButton());
         sessionSummary->backButton()->click();
+
+        pemu::CheckoutSheetInputs checkout;
+        checkout.language = language;
+        checkout.total = 27500;
+        checkout.baseCurrency = QStringLiteral("IQD");
+        checkout.currencies = Json::parse(R"([{"code":"IQD","name":"Iraqi dinar","rate_to_base":1},
+                                              {"code":"USD","name":"US dollar","rate_to_base":1500}])");
+        checkout.api = std::make_shared<RetailApi>();
+        checkout.token = QStringLiteral("t");
+        checkout.branchId = 1;
+        auto* payment = pemu::CheckoutSheet::open(window, checkout);
+        // Partly paid: the customer's fields join the sheet, its tallest form.
+        const int partial = payment->paymentBox()->findData(QStringLiteral("partial"));
+        QVERIFY(partial >= 0);
+        payment->paymentBox()->setCurrentIndex(partial);
+        Q_EMIT payment->paymentBox()->activated(partial);
+        QPointer<pemu::BottomSheet> checkoutSheet = pemu::BottomSheet::of(payment);
+        QVERIFY(checkoutSheet);
+        inWindow("checkout", checkoutSheet->panel(), payment, payment->completeButton());
+        checkoutSheet->dismiss();
+        QTRY_VERIFY(!checkoutSheet);
+
+        QCoro::Task<std::optional<Json>> choosing = pemu::showBatchSheet(
+            window, language, Json{{"name", "Amoxicillin 250 mg Capsules (Pioneer)"}, {"sale_price", 6000}},
+            many(30, [](int i) {
+                return Json{{"id", i}, {"batch_no", "AMX-2026-" + std::to_string(i)}, {"expiry_date", "2028-01-31"},
+                            {"quantity", 10 + i}};
+            }),
+            [](double amount) { return QString::number(amount, 'f', 0); }, QStringLiteral("IQD"));
+        QPointer<pemu::BottomSheet> batchSheet;
+        QTRY_VERIFY((batchSheet = window->findChild<pemu::BottomSheet*>()) != nullptr);
+        inWindow("batches", batchSheet->panel(), batchSheet->content(), nullptr);
+        batchSheet->dismiss();
+        QTRY_VERIFY(choosing.isReady());
 
         auto* queue = new pemu::SaleQueueDialog(window, language, many(30, [](int i) {
             return Json{{"uuid", "u-" + std::to_string(i)}, {"state", i % 3 == 0 ? "needs_review" : "queued"},
