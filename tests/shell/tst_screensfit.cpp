@@ -1,7 +1,8 @@
 // Every screen of the workspace in a window of the size a user has: the window keeps its size
 // (no screen, panel or page raises its minimum above 800 × 600), the main list shows enough rows
 // to work with, and the controls of an open filter panel can be reached and used. Walked against
-// the stand-in server with real data, in English and Arabic, at 800 × 600 and at 1280 × 720.
+// the stand-in server with real data, in the app's fonts, in English and Arabic at 800 × 600 and
+// at 1280 × 720 and in Kurdish at 800 × 600. Every sheet and dialog stands within the window.
 #include "core/api/RetailApi.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/PemuTheme.h"
@@ -501,6 +502,7 @@ private Q_SLOTS:
         QTest::newRow("arabic 800x600") << PemuLanguage::arabic << QSize(800, 600) << 3;
         QTest::newRow("english 1280x720") << PemuLanguage::english << QSize(1280, 720) << 8;
         QTest::newRow("arabic 1280x720") << PemuLanguage::arabic << QSize(1280, 720) << 8;
+        QTest::newRow("kurdish 800x600") << PemuLanguage::kurdish << QSize(800, 600) << 3;
     }
 
     void everyScreenFitsTheWindow()
