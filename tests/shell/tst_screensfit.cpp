@@ -44,6 +44,7 @@
 #include "features/sales/widgets/SalesProductsPane.h"
 #include "features/settings/widgets/RetailSettingsScreen.h"
 #include "features/workspace/WorkspaceNavigation.h"
+#include "features/workspace/WorkspaceTopBar.h"
 #include "features/workspace/WorkspaceScreen.h"
 
 #include "support/DevServerFixture.h"
@@ -660,6 +661,19 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return !sheet; }, 5000));
             checkWindow("after the sheet");
         }
+
+        // The question before signing out, a card in the middle of the window.
+        click(m_workspace->topBar()->logoutButton());
+        QPointer<pemu::BottomSheet> question;
+        QVERIFY(QTest::qWaitFor([&] { question = m_workspace->topBar()->logoutDialog();
+                                      return question && question->panel()->isVisible(); }, 5000));
+        QTest::qWait(400);
+        const QRect card(question->panel()->mapTo(m_window.get(), QPoint()), question->panel()->size());
+        QVERIFY2(m_window->rect().contains(card), qPrintable(m_size));
+        keepScreenshot(QStringLiteral("sign-out"));
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return !question; }, 5000));
+        checkWindow("after the question");
     }
 };
 
