@@ -123,7 +123,7 @@ ProductTileLayout ProductTileDelegate::layout(const QRect& tile, const QFont& fo
     const int top = middle - contentHeight(fonts, m_compact) / 2;
 
     // The first line: the name with the expired badge right after it, and on a wide tile the
-    // price at the end. The price is never cut; the name gives way.
+    // price at the end. The price keeps its width (up to half the line); the name gives way.
     const int firstHeight = m_compact ? lineHeight(fonts.name) : firstLine(fonts);
     int nameRoom = available;
     if (!m_compact) {
@@ -151,8 +151,8 @@ ProductTileLayout ProductTileDelegate::layout(const QRect& tile, const QFont& fo
     }
 
     // The second line: the codes at the start; the stock at the end with the lookups before
-    // it. The stock is never cut; short of room, the codes keep at least half of the rest and the
-    // lookups give way first.
+    // it. The stock keeps its width (up to half the line); short of room, the codes keep at least
+    // half of the rest and the lookups give way first.
     const int y = top + firstHeight + kLineGap;
     const int height = secondLine(fonts);
     const int stockWidth = std::min(advance(fonts.stock, texts.stockLine) + 1, available / 2);
