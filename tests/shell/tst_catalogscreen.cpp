@@ -22,6 +22,7 @@
 #include "features/catalog/RetailCatalogStore.h"
 #include "support/DevServerFixture.h"
 #include "support/FakePlatform.h"
+#include "support/WindowSystemInput.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -538,6 +539,65 @@ private Q_SLOTS:
             const QRect onScreen(control->mapTo(scene.screen, QPoint(0, 0)), control->size());
             QVERIFY(screenArea.contains(onScreen));
         }
+    }
+
+    // The wheel turned down over a long list folds the top block away by as much as the list has
+    // moved, until the list has the whole height; turned back up to the list's top, the block
+    // returns whole. A list too short to scroll past twice the block's height leaves it in place.
+    void theTopBlockFoldsAwayWhileTheListScrolls()
+    {
+        downloadOnce();
+        Scene scene(inputs(true));
+        scene.window.resize(1000, 720);
+        QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
+        QTRY_VERIFY(scene.settled() && scene.screen->listModel()->rowCount() == kProducts);
+        CappedScrollArea* top = scene.screen->topScroll();
+        CatalogListView* list = scene.screen->listView();
+        QScrollBar* bar = list->verticalScrollBar();
+        QTRY_VERIFY(top->height() > 100 && bar->maximum() > 0);
+        const int whole = top->height();
+        const int listHeight = list->height();
+        QCOMPARE(top->collapsedBy(), 0);
+
+        // One notch down: the block gives up what the list moved, and the list takes it.
+        testinput::wheelOver(list->viewport());
+        QTRY_VERIFY(bar->value() > 0);
+        QVERIFY(bar->value() < whole);
+        QCOMPARE(top->collapsedBy(), bar->value());
+        QCOMPARE(top->height(), whole - bar->value());
+        QTRY_COMPARE(list->height(), listHeight + top->collapsedBy());
+
+        // On down until the block has gone; the list stands where the block stood.
+        for (int turn = 0; turn < 40 && top->height() > 0; ++turn)
+            testinput::wheelOver(list->viewport());
+        QCOMPARE(top->height(), 0);
+        QCOMPARE(top->collapsedBy(), whole);
+        QTRY_COMPARE(list->height(), listHeight + whole);
+        QCOMPARE(list->mapTo(&scene.window, QPoint()).y(), top->mapTo(&scene.window, QPoint()).y());
+        const int deep = bar->value();
+        testinput::wheelOver(list->viewport());
+        QTRY_VERIFY(bar->value() > deep);
+        QCOMPARE(top->height(), 0);  // folded it stays, deeper down
+
+        // Back up to the top: the block returns whole, and the list to its own height.
+        for (int turn = 0; turn < 200 && bar->value() > 0; ++turn)
+            testinput::wheelOver(list->viewport(), +3);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(top->collapsedBy(), 0);
+        QCOMPARE(top->height(), whole);
+        QTRY_COMPARE(list->height(), listHeight);
+
+        // Ten products (codes PH-000010 to PH-000019): the list scrolls, but by less than twice
+        // the block's height, so the block stays whole to the list's end.
+        scene.screen->setSearchText(QStringLiteral("PH-00001"));
+        QTRY_COMPARE(scene.screen->listModel()->rowCount(), 10);
+        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY2(bar->maximum() < 2 * whole, qPrintable(QString::number(bar->maximum())));
+        for (int turn = 0; turn < 40 && bar->value() < bar->maximum(); ++turn)
+            testinput::wheelOver(list->viewport());
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(top->collapsedBy(), 0);
+        QCOMPARE(top->height(), whole);
     }
 
     void languageChangeKeepsTheState()

@@ -1,3 +1,5 @@
+#include "core/theme/AppFonts.h"
+#include "core/theme/PemuTheme.h"
 #include "core/widgets/BidiText.h"
 #include "core/widgets/BottomSheet.h"
 #include "features/catalog/widgets/CatalogListView.h"
@@ -36,6 +38,7 @@ std::vector<DetailRowTexts> shown(const std::vector<DetailRowTexts>& rows)
 }  // namespace
 
 Q_DECLARE_METATYPE(Json)
+Q_DECLARE_METATYPE(PemuLanguage)
 
 namespace {
 
@@ -306,11 +309,73 @@ private Q_SLOTS:
         const int compact = delegate.rowHeight(font);
         delegate.setCompact(false);
         const int wide = delegate.rowHeight(font);
-        QVERIFY(compact >= 2 * 12 + ProductTileDelegate::kPictureSide + ProductTileDelegate::kGapBelow);
-        QVERIFY(wide >= 2 * 12 + ProductTileDelegate::kPictureSide + ProductTileDelegate::kGapBelow);
+        QVERIFY(compact >= ProductTileDelegate::kPictureSide + ProductTileDelegate::kGapBelow);
+        QVERIFY(wide >= ProductTileDelegate::kPictureSide + ProductTileDelegate::kGapBelow);
         delegate.setSideMargin(26);
-        QCOMPARE(delegate.tileRect(QRect(0, 0, 2000, 90)), QRect(310, 0, 1380, 81));
-        QCOMPARE(delegate.tileRect(QRect(0, 0, 700, 90)), QRect(26, 0, 648, 81));
+        QCOMPARE(delegate.tileRect(QRect(0, 0, 2000, 90)), QRect(310, 0, 1380, 82));
+        QCOMPARE(delegate.tileRect(QRect(0, 0, 700, 90)), QRect(26, 0, 648, 82));
+    }
+
+    // A wide tile in the app's font of each language, at the widths of an 800 and a 1280 window:
+    // low enough for eight tiles in the list of a 1280 × 720 window (632 high once the top block
+    // has folded away), with every text whole, inside the tile and clear of the others.
+    void aWideTileIsLowAndShowsEveryTextWhole_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<Json>("product");
+        const Json english{{"name", "Montelukast 250 mg Tablets (Dar Al Dawa)"}, {"code", "PH-000033"},
+                           {"barcode", "6260000002310"}, {"sale_price", 14750}, {"stock_quantity", 302},
+                           {"base_unit_name", "Tablet"}, {"category_name", "Allergy medicines"},
+                           {"supplier_name", "Al Rafidain Pharmaceuticals"}};
+        const Json arabic{{"name", "هيدروكورتيزون 100 ملغ كريم - دار الدواء"}, {"code", "PH-000034"},
+                          {"barcode", "6260000002389"}, {"sale_price", 6250.5}, {"stock_quantity", 93.25},
+                          {"base_unit_name", "أنبوب"}, {"category_name", "أدوية جلدية"},
+                          {"supplier_name", "شركة الرافدين للأدوية"},
+                          {"batches", Json::array({Json{{"quantity", 2}, {"expiry_date", yesterday().toStdString()}}})}};
+        const Json kurdish{{"name", "پاراسیتامۆڵ ٥٠٠ ملگ - کۆمپانیای دەرمانی کوردستان"}, {"code", "PH-000035"},
+                           {"barcode", "6260000002457"}, {"sale_price", 2000}, {"stock_quantity", 99},
+                           {"base_unit_name", "قوتوو"}, {"category_name", "دەرمانی ئازارشکێن"},
+                           {"supplier_name", "کۆگای دەرمانی هەولێر"}};
+        for (int width : {748, 968}) {
+            QTest::addRow("english %d", width) << PemuLanguage::english << width << english;
+            QTest::addRow("arabic %d", width) << PemuLanguage::arabic << width << arabic;
+            QTest::addRow("kurdish %d", width) << PemuLanguage::kurdish << width << kurdish;
+        }
+    }
+
+    void aWideTileIsLowAndShowsEveryTextWhole()
+    {
+        QFETCH(PemuLanguage, language);
+        QFETCH(int, width);
+        QFETCH(Json, product);
+        QCOMPARE(AppFonts::registerFrom(qEnvironmentVariable("PEMU_TEST_DATA")), QStringList());
+        const QFont font = (language == PemuLanguage::english ? PemuTheme::build() : PemuTheme::light()).font();
+        ProductImageCache pictures;
+        FixedClock clock;
+        ProductTileDelegate delegate(&pictures, clock);
+        delegate.setCompact(false);
+        QVERIFY2(8 * delegate.rowHeight(font) <= 632, qPrintable(QString::number(delegate.rowHeight(font))));
+
+        const PemuStrings strings(language);
+        const QRect tile = delegate.tileRect(QRect(0, 0, width + 52, delegate.rowHeight(font)));
+        const ProductTileLayout placed =
+            delegate.layout(tile, font, productTileTexts(product, strings), product.contains("batches"), strings.expired());
+        const std::vector<std::pair<const char*, const ProductTileLayout::Text*>> texts{
+            {"name", &placed.name}, {"codes", &placed.codeLine}, {"money", &placed.money},
+            {"stock", &placed.stock}, {"lookups", &placed.lookups}};
+        std::vector<QRect> taken{placed.picture, placed.chevron};
+        if (product.contains("batches"))
+            taken.push_back(placed.badge.box);
+        for (const auto& [what, text] : texts) {
+            QVERIFY2(text->whole, qPrintable(QStringLiteral("%1 cut to \"%2\"").arg(QLatin1String(what), text->shown)));
+            QVERIFY2(tile.contains(text->box), what);
+            taken.push_back(text->box);
+        }
+        for (std::size_t a = 0; a < taken.size(); ++a) {
+            for (std::size_t b = a + 1; b < taken.size(); ++b)
+                QVERIFY2(!taken[a].intersects(taken[b]), qPrintable(QStringLiteral("boxes %1 and %2 overlap").arg(a).arg(b)));
+        }
     }
 
     void tilePaintsAndAsksForItsPictureOnce()

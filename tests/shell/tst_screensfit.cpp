@@ -1,20 +1,41 @@
 // Every screen of the workspace in a window of the size a user has: the window keeps its size
 // (no screen, panel or page raises its minimum above 800 × 600), the main list shows enough rows
 // to work with, and the controls of an open filter panel can be reached and used. Walked against
-// the stand-in server with real data, in English and Arabic, at 800 × 600 and at 1280 × 720.
+// the stand-in server with real data, in the app's fonts, in English and Arabic at 800 × 600 and
+// at 1280 × 720 and in Kurdish at 800 × 600. Every sheet and dialog stands within the window.
 #include "core/api/RetailApi.h"
+#include "core/theme/AppFonts.h"
+#include "core/theme/PemuTheme.h"
 #include "core/util/DeviceFiles.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/FilterPanelHeader.h"
 #include "core/widgets/PemuFilterPanel.h"
+#include "core/widgets/DatePickerDialog.h"
+#include "core/widgets/DateRangeDialog.h"
+#include "core/widgets/DialogFrame.h"
+#include "features/catalog/widgets/ProductDetailsSheet.h"
+#include "features/catalog/widgets/ProductEditorDialog.h"
+#include "features/inventory/widgets/InventoryProductSheet.h"
+#include "features/purchases/widgets/OcrReviewDialog.h"
+#include "features/purchases/widgets/PurchaseLineDialogs.h"
+#include "features/sales/SaleHistory.h"
+#include "features/sales/SaleReturn.h"
+#include "features/sales/widgets/CheckoutSheet.h"
+#include "features/sales/widgets/SaleCompleteDialog.h"
+#include "features/sales/widgets/SalesCartSheets.h"
+#include "features/sales/widgets/SaleHistoryDialogs.h"
+#include "features/sales/widgets/SaleQueueDialog.h"
+#include "features/sales/widgets/SalesDialogs.h"
 #include "devserver/SalesRoutes.h"
 #include "features/catalog/widgets/CatalogListView.h"
 #include "features/catalog/widgets/ProductCatalogScreen.h"
+#include "features/inventory/InventoryController.h"
 #include "features/inventory/widgets/RetailInventoryScreen.h"
 #include "features/purchases/RetailPurchasesController.h"
 #include "features/purchases/widgets/PurchaseComposer.h"
 #include "features/purchases/widgets/PurchaseDetailsPage.h"
 #include "features/purchases/widgets/RetailPurchasesScreen.h"
+#include "features/reports/ReportsController.h"
 #include "features/reports/widgets/RetailReportsScreen.h"
 #include "features/sales/RetailSalesController.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
@@ -23,6 +44,7 @@
 #include "features/sales/widgets/SalesProductsPane.h"
 #include "features/settings/widgets/RetailSettingsScreen.h"
 #include "features/workspace/WorkspaceNavigation.h"
+#include "features/workspace/WorkspaceTopBar.h"
 #include "features/workspace/WorkspaceScreen.h"
 
 #include "support/DevServerFixture.h"
@@ -157,6 +179,15 @@ Json purchaseDraft(const std::string& id, const std::string& supplier)
     return record;
 }
 
+// Many of one record, numbered, for dialogs with long content.
+Json many(int count, const std::function<Json(int)>& make)
+{
+    Json list = Json::array();
+    for (int i = 1; i <= count; ++i)
+        list.push_back(make(i));
+    return list;
+}
+
 }  // namespace
 
 class TestScreensFit : public QObject {
@@ -255,7 +286,8 @@ private Q_SLOTS:
         options.products = 60;
         m_server = std::make_unique<pemu::test::DevServerFixture>(options);
         m_server->server().module<pemu::devserver::SalesRoutes>()->withSales([](pemu::devserver::SalesData& sales) {
-            sales.addDemoHistory(1, 40, QDate::currentDate().toString(Qt::ISODate).toStdString());
+            // All of them today, so the reports' period (this month) holds them all.
+            sales.addDemoHistory(1, 40, QDate::currentDate().toString(Qt::ISODate).toStdString(), 0);
             return 0;
         });
         pemu::RetailApiOptions api;
@@ -274,6 +306,194 @@ private Q_SLOTS:
         m_platform.reset();
     }
 
+    // Every sheet and dialog of the app over the smallest window, with content longer than the
+    // window: drawn in the window, it stands within it and scrolls inside, its last button in
+    // reach; a window of its own is no larger than the app's window.
+    void sheetsAndDialogsStayWithinTheWindow_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("english") << PemuLanguage::english;
+        QTest::newRow("arabic") << PemuLanguage::arabic;
+    }
+
+    void sheetsAndDialogsStayWithinTheWindow()
+    {
+        QFETCH(PemuLanguage, language);
+        m_size = QStringLiteral("800x600-%1").arg(int(language));
+        pemu::AppFonts::registerFrom(qEnvironmentVariable("PEMU_TEST_DATA"));
+        (language == PemuLanguage::english ? PemuTheme::build() : PemuTheme::light()).applyToApplication();
+        m_window = std::make_unique<QWidget>();
+        m_window->setLayoutDirection(pemu::textDirection(language));
+        m_window->resize(kSmallest);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QWidget* window = m_window.get();
+        const PemuStrings strings(language);
+
+        // In the window: the card or panel inside it, nothing of its content cut across, and the
+        // last button brought into view by scrolling.
+        const auto inWindow = [&](const char* what, QWidget* card, QWidget* content, QWidget* lastButton) {
+            QTRY_VERIFY2(card->isVisible(), what);
+            QTest::qWait(400);  // slid or faded in
+            settle();
+            const QRect shown(card->mapTo(window, QPoint()), card->size());
+            QVERIFY2(window->rect().contains(shown),
+                     qPrintable(QStringLiteral("%1: %2,%3 %4 × %5").arg(QLatin1String(what)).arg(shown.x()).arg(shown.y())
+                                    .arg(shown.width()).arg(shown.height())));
+            QVERIFY2(content->minimumSizeHint().width() <= card->width(),
+                     qPrintable(QStringLiteral("%1 needs %2 across").arg(QLatin1String(what)).arg(content->minimumSizeHint().width())));
+            if (lastButton)
+                QVERIFY2(reachable(lastButton), what);
+            keepScreenshot(QString::fromLatin1(what).replace(QLatin1Char(' '), QLatin1Char('-')));
+        };
+        const auto ownWindow = [&](const char* what, QDialog* dialog) {
+            dialog->show();
+            QTRY_VERIFY2(dialog->isVisible(), what);
+            settle();
+            const QSize size = dialog->frameGeometry().size().expandedTo(dialog->minimumSizeHint());
+            QVERIFY2(size.width() <= kSmallest.width() && size.height() <= kSmallest.height(),
+                     qPrintable(QStringLiteral("%1: %2 × %3").arg(QLatin1String(what)).arg(size.width()).arg(size.height())));
+            dialog->reject();
+            settle();
+        };
+
+        // The point of sale's dialogs.
+        Json detail = Json::object({{"invoice_no", "S-1-5901"}, {"currency", "IQD"}, {"total", 99000}, {"due_amount", 0}});
+        detail["items"] = many(40, [](int i) {
+            return Json{{"name", "باراسيتامول 500 ملغ أقراص - سامراء " + std::to_string(i)}, {"quantity", 2},
+                        {"price", 1500}, {"line_total", 3000}};
+        });
+        const Json options = Json::parse(R"({"base_currency":"IQD","can_print":true,"can_return":true})");
+        auto* saleDetail = new pemu::SaleDetailDialog(window, language,
+                                                      pemu::sales::saleDetailTexts(strings, detail, 5901, options), true, true);
+        saleDetail->open();
+        inWindow("sale detail", saleDetail->card(), saleDetail->body(), saleDetail->returnButton());
+        saleDetail->cancelButton()->click();
+
+        pemu::sales::ReturnDialogInputs returning;
+        returning.saleId = 5901;
+        returning.branchId = 1;
+        returning.invoiceText = QStringLiteral("S-1-5901");
+        returning.items = many(15, [](int i) {
+            return Json{{"sale_item_id", i}, {"name", "Amoxicillin 250 mg Capsules (Pioneer) " + std::to_string(i)},
+                        {"remaining_quantity", 3}, {"unit", "علبة"}};
+        });
+        auto* saleReturn = new pemu::SaleReturnDialog(window, language, returning);
+        saleReturn->open();
+        inWindow("return", saleReturn->card(), saleReturn->body(), saleReturn->confirmButton());
+        saleReturn->cancelButton()->click();
+
+        pemu::SaleCompleteInputs complete;
+        complete.language = language;
+        complete.receipt = Json{{"invoice_no", "S-1-5902"}, {"total", 27500}, {"currency", "IQD"}};
+        complete.options = options;
+        complete.notSaved = true;
+        auto* saleComplete = new pemu::SaleCompleteDialog(window, complete);
+        saleComplete->open();
+        inWindow("sale complete", saleComplete->card(), saleComplete->body(), saleComplete->printButton());
+        saleComplete->cancelButton()->click();
+
+        auto* openingCash = new pemu::SalesAmountDialog(window, language, strings.saleSessionOpen(), QStringLiteral("IQD"));
+        openingCash->open();
+        inWindow("opening cash", openingCash->card(), openingCash->body(), openingCash->confirmButton());
+        openingCash->cancelButton()->click();
+
+        const Json summary = Json::parse(R"({"opening_cash":50000,"cash_sales":1250000,"card_sales":300000,
+            "expenses":25000,"expected_cash":1275000,"closing_cash":1270000,"difference":-5000})");
+        auto* sessionSummary = new pemu::SessionSummaryDialog(window, language, summary, options);
+        sessionSummary->open();
+        inWindow("session summary", sessionSummary->card(), sessionSummary->body(), sessionSummary->backButton());
+        sessionSummary->backButton()->click();
+
+        pemu::CheckoutSheetInputs checkout;
+        checkout.language = language;
+        checkout.total = 27500;
+        checkout.baseCurrency = QStringLiteral("IQD");
+        checkout.currencies = Json::parse(R"([{"code":"IQD","name":"Iraqi dinar","rate_to_base":1},
+                                              {"code":"USD","name":"US dollar","rate_to_base":1500}])");
+        checkout.api = std::make_shared<RetailApi>();
+        checkout.token = QStringLiteral("t");
+        checkout.branchId = 1;
+        auto* payment = pemu::CheckoutSheet::open(window, checkout);
+        // Partly paid: the customer's fields join the sheet, its tallest form.
+        const int partial = payment->paymentBox()->findData(QStringLiteral("partial"));
+        QVERIFY(partial >= 0);
+        payment->paymentBox()->setCurrentIndex(partial);
+        Q_EMIT payment->paymentBox()->activated(partial);
+        QPointer<pemu::BottomSheet> checkoutSheet = pemu::BottomSheet::of(payment);
+        QVERIFY(checkoutSheet);
+        inWindow("checkout", checkoutSheet->panel(), payment, payment->completeButton());
+        checkoutSheet->dismiss();
+        QTRY_VERIFY(!checkoutSheet);
+
+        QCoro::Task<std::optional<Json>> choosing = pemu::showBatchSheet(
+            window, language, Json{{"name", "Amoxicillin 250 mg Capsules (Pioneer)"}, {"sale_price", 6000}},
+            many(30, [](int i) {
+                return Json{{"id", i}, {"batch_no", "AMX-2026-" + std::to_string(i)}, {"expiry_date", "2028-01-31"},
+                            {"quantity", 10 + i}};
+            }),
+            [](double amount) { return QString::number(amount, 'f', 0); }, QStringLiteral("IQD"));
+        QPointer<pemu::BottomSheet> batchSheet;
+        QTRY_VERIFY((batchSheet = window->findChild<pemu::BottomSheet*>()) != nullptr);
+        inWindow("batches", batchSheet->panel(), batchSheet->content(), nullptr);
+        batchSheet->dismiss();
+        QTRY_VERIFY(choosing.isReady());
+
+        auto* queue = new pemu::SaleQueueDialog(window, language, many(30, [](int i) {
+            return Json{{"uuid", "u-" + std::to_string(i)}, {"state", i % 3 == 0 ? "needs_review" : "queued"},
+                        {"payload", Json{{"items", Json::array({Json{{"quantity", 1}}})}}}};
+        }));
+        ownWindow("sales waiting to sync", queue);
+
+        // The catalog's product sheet and editor, and the inventory's product sheet.
+        Json product{{"id", 31}, {"name", "Cetirizine 20 mg Syrup (SDI)"}, {"code", "PH-000031"}, {"barcode", "6260000002174"},
+                     {"stock_quantity", 40}, {"base_unit_name", "Bottle"}, {"category_name", "أدوية الحساسية"},
+                     {"supplier_name", "Hikma Pharmaceuticals"}};
+        product["units"] = many(6, [](int i) {
+            return Json{{"id", 100 + i}, {"name", "Box of " + std::to_string(i * 10)}, {"factor", i * 10},
+                        {"sale_price", 15750 * i}, {"barcode", "62600000" + std::to_string(i)}};
+        });
+        product["batches"] = many(25, [](int i) {
+            return Json{{"id", 200 + i}, {"batch_no", "B-" + std::to_string(i)}, {"expiry_date", "2027-03-01"}, {"quantity", i}};
+        });
+        pemu::ProductDetailsView::Inputs details;
+        details.product = product;
+        details.language = language;
+        details.canManage = true;
+        QPointer<pemu::BottomSheet> detailsSheet = pemu::ProductDetailsView::open(window, details);
+        QVERIFY(detailsSheet);
+        inWindow("product details", detailsSheet->panel(), detailsSheet->content(), nullptr);
+        detailsSheet->dismiss();
+        QTRY_VERIFY(!detailsSheet);
+
+        auto* editor = new pemu::ProductEditorDialog(window, strings, Json::array(), Json::array(), product);
+        editor->open();
+        inWindow("product editor", editor->card(), editor->formScroll()->widget(), editor->saveButton());
+        editor->cancel();
+        settle();
+
+        QCoro::Task<> stockSheet = pemu::inventory::showProductSheet(window, product, QDate::currentDate(), language);
+        QPointer<pemu::BottomSheet> inventorySheet;
+        QTRY_VERIFY((inventorySheet = window->findChild<pemu::BottomSheet*>()) != nullptr);
+        inWindow("stock of a product", inventorySheet->panel(), inventorySheet->content(), nullptr);
+        inventorySheet->dismiss();
+        QTRY_VERIFY(stockSheet.isReady());
+
+        // The purchases' line dialogs and the review of a read invoice, and the date pickers.
+        ownWindow("manual item", new pemu::ManualItemDialog(window, language));
+        ownWindow("purchase line", new pemu::PurchaseLineDialog(window, language,
+                                                                Json{{"type", "product"}, {"name", "Cetirizine 20 mg Syrup"},
+                                                                     {"quantity", 5}, {"cost", 1200}}));
+        ownWindow("invoice review",
+                  new pemu::OcrReviewDialog(window, language, Json::array(), many(12, [](int i) {
+                      return Json{{"name", "Line read from the photo " + std::to_string(i)}, {"quantity", i}, {"cost", 1000}};
+                  })));
+        ownWindow("date", new pemu::DatePickerDialog(window, QDate::currentDate(), QDate(2000, 1, 1), QDate(2030, 12, 31),
+                                                     strings.saleDateRange()));
+        ownWindow("date range", new pemu::DateRangeDialog(window, std::nullopt, QDate(2000, 1, 1), QDate(2030, 12, 31),
+                                                          strings.saleDateRange()));
+    }
+
     void everyScreenFitsTheWindow_data()
     {
         QTest::addColumn<PemuLanguage>("language");
@@ -283,6 +503,7 @@ private Q_SLOTS:
         QTest::newRow("arabic 800x600") << PemuLanguage::arabic << QSize(800, 600) << 3;
         QTest::newRow("english 1280x720") << PemuLanguage::english << QSize(1280, 720) << 8;
         QTest::newRow("arabic 1280x720") << PemuLanguage::arabic << QSize(1280, 720) << 8;
+        QTest::newRow("kurdish 800x600") << PemuLanguage::kurdish << QSize(800, 600) << 3;
     }
 
     void everyScreenFitsTheWindow()
@@ -292,6 +513,9 @@ private Q_SLOTS:
         QFETCH(int, leastRows);
         m_size = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(int(language));
         keepTwoDrafts();
+        // The fonts the app gives each language: the Kufi family's lines are taller.
+        pemu::AppFonts::registerFrom(qEnvironmentVariable("PEMU_TEST_DATA"));
+        (language == PemuLanguage::english ? PemuTheme::build() : PemuTheme::light()).applyToApplication();
 
         // The window as the host makes it: the app fills it through a layout.
         m_window = std::make_unique<QWidget>();
@@ -385,8 +609,7 @@ private Q_SLOTS:
         QVERIFY(products);
         QVERIFY(QTest::qWaitFor([&] { return products->listModel() && products->listModel()->rowCount() >= 20; }, 30000));
         checkWindow("products");
-        // A product tile holds three lines at its end, about 100 high: six whole tiles at 1280 × 720.
-        checkRows(products->listView(), std::min(leastRows, 6), "products");
+        checkRows(products->listView(), leastRows, "products");
         keepScreenshot(QStringLiteral("products"));
         products->listView()->verticalScrollBar()->setValue(0);  // back up, where the block returns
         settle();
@@ -400,16 +623,23 @@ private Q_SLOTS:
             QVERIFY2(control->isVisibleTo(products->filterPanel()) == false || reachable(control), qPrintable(m_size));
         keepScreenshot(QStringLiteral("products-filters"));
 
-        // Inventory, reports and settings: each one scrolling page.
+        // Inventory and reports: one scrolling page each, their table as tall as its rows.
         auto* inventory = open<pemu::RetailInventoryScreen>(WorkspaceSection::inventory);
         QVERIFY(inventory);
-        QTest::qWait(1500);
+        QVERIFY(QTest::qWaitFor([&] { const auto& c = inventory->controller();
+                                      return !c.loading() && !c.syncing() && c.visible().size() >= 20; },
+                                30000));
         checkWindow("inventory");
+        checkRows(inventory->findChild<QAbstractItemView*>(QStringLiteral("inventoryTable")), leastRows, "inventory");
         keepScreenshot(QStringLiteral("inventory"));
 
-        QVERIFY(open<pemu::reports::RetailReportsScreen>(WorkspaceSection::reports));
-        QTest::qWait(1500);
+        auto* reports = open<pemu::reports::RetailReportsScreen>(WorkspaceSection::reports);
+        QVERIFY(reports);
+        QVERIFY(QTest::qWaitFor([&] { return !reports->controller()->loading()
+                                             && reports->controller()->page().rows.size() >= 20; },
+                                30000));
         checkWindow("reports");
+        checkRows(reports->findChild<QAbstractItemView*>(QStringLiteral("reportTable")), leastRows, "reports");
         keepScreenshot(QStringLiteral("reports"));
 
         QVERIFY(open<pemu::RetailSettingsScreen>(WorkspaceSection::settings));
@@ -431,6 +661,19 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return !sheet; }, 5000));
             checkWindow("after the sheet");
         }
+
+        // The question before signing out, a card in the middle of the window.
+        click(m_workspace->topBar()->logoutButton());
+        QPointer<pemu::BottomSheet> question;
+        QVERIFY(QTest::qWaitFor([&] { question = m_workspace->topBar()->logoutDialog();
+                                      return question && question->panel()->isVisible(); }, 5000));
+        QTest::qWait(400);
+        const QRect card(question->panel()->mapTo(m_window.get(), QPoint()), question->panel()->size());
+        QVERIFY2(m_window->rect().contains(card), qPrintable(m_size));
+        keepScreenshot(QStringLiteral("sign-out"));
+        QTest::keyClick(m_window->windowHandle(), Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return !question; }, 5000));
+        checkWindow("after the question");
     }
 };
 

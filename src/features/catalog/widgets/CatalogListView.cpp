@@ -48,7 +48,7 @@ CatalogListView::CatalogListView(QWidget* parent) : QListView(parent)
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     verticalScrollBar()->setSingleStep(24);
     // Space above the first tile and below the last.
-    setViewportMargins(0, 4, 0, 22);
+    setViewportMargins(0, 4, 0, 14);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             Q_EMIT productActivated(index.row());

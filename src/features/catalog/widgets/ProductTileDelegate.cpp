@@ -20,10 +20,12 @@ namespace pemu {
 
 namespace {
 
-constexpr int kPadding = 12;
+constexpr int kPadding = 12;        // across, between the tile's edge, the picture and the texts
+constexpr int kPaddingAbove = 9;    // and above and below the tallest of them
 constexpr int kRadius = 16;
 constexpr int kChevron = 20;
-constexpr int kLineGap = 3;
+constexpr int kLineGap = 2;
+constexpr int kColumnGap = 12;      // between texts that share a line
 const QColor kExpiredRed = QColor::fromRgb(0xC5, 0x4A, 0x4A);
 const QColor kPictureBackground = QColor::fromRgb(0xE8, 0xF0, 0xFA);
 const QColor kChevronGrey = QColor::fromRgb(0xA0, 0xAE, 0xC0);
@@ -45,27 +47,38 @@ struct TileFonts {
 
 int lineHeight(const QFont& font) { return QFontMetrics(font).height(); }
 
-int startHeight(const TileFonts& f, bool compact)
+// A wide tile has two lines: name and price, then the codes and the stock with the lookups.
+int firstLine(const TileFonts& f) { return std::max(lineHeight(f.name), lineHeight(f.money)); }
+int secondLine(const TileFonts& f) { return std::max({lineHeight(f.small), lineHeight(f.stock), lineHeight(f.lookup)}); }
+
+int contentHeight(const TileFonts& f, bool compact)
 {
-    const int lines = lineHeight(f.name) + kLineGap + lineHeight(f.small);
-    return compact ? lines + kLineGap + lineHeight(f.compact) : lines;
+    if (compact)
+        return lineHeight(f.name) + kLineGap + lineHeight(f.small) + kLineGap + lineHeight(f.compact);
+    return firstLine(f) + kLineGap + secondLine(f);
 }
 
-int endHeight(const TileFonts& f)
+int advance(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(text); }
+
+ProductTileLayout::Text fitted(const QRect& box, const QFont& font, const QString& text)
 {
-    return lineHeight(f.money) + kLineGap + lineHeight(f.stock) + kLineGap + lineHeight(f.lookup);
+    ProductTileLayout::Text placed;
+    placed.box = box;
+    const QString cut = QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, box.width()));
+    placed.whole = cut == text;
+    placed.shown = bidi::isolated(cut);
+    return placed;
 }
 
-// Draws one line of plain text elided at its end, at the start or end of `box` as `alignment`
+// Draws one line of plain text, already elided, at the start or end of `box` as `alignment`
 // says (before mirroring).
 void drawLine(QPainter& painter, const QRect& box, Qt::LayoutDirection direction, Qt::Alignment alignment,
               const QFont& font, const QColor& colour, const QString& text)
 {
     painter.setFont(font);
     painter.setPen(colour);
-    const QString shown = bidi::elided(QFontMetrics(font), text, box.width());
     painter.drawText(box, int(QStyle::visualAlignment(direction, alignment | Qt::AlignVCenter)) | Qt::TextSingleLine,
-                     shown);
+                     text);
 }
 
 }  // namespace
@@ -78,8 +91,7 @@ ProductTileDelegate::ProductTileDelegate(ProductImageCache* pictures, const Cloc
 int ProductTileDelegate::rowHeight(const QFont& font) const
 {
     const TileFonts fonts(font);
-    const int content = std::max(startHeight(fonts, m_compact), m_compact ? 0 : endHeight(fonts));
-    return 2 * kPadding + std::max(kPictureSide, content) + kGapBelow;
+    return 2 * kPaddingAbove + std::max(kPictureSide, contentHeight(fonts, m_compact)) + kGapBelow;
 }
 
 QRect ProductTileDelegate::tileRect(const QRect& rowRect) const
@@ -94,6 +106,65 @@ QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     // The view gives every row its full width; the width asked for here only keeps the list
     // from scrolling sideways.
     return QSize(1, rowHeight(option.font));
+}
+
+ProductTileLayout ProductTileDelegate::layout(const QRect& tile, const QFont& font, const ProductTileTexts& texts,
+                                              bool expired, const QString& badge) const
+{
+    const TileFonts fonts(font);
+    ProductTileLayout placed;
+    const QRect inner = tile.adjusted(kPadding, kPaddingAbove, -kPadding, -kPaddingAbove);
+    const int middle = inner.center().y();
+    placed.picture = QRect(inner.left(), middle - kPictureSide / 2, kPictureSide, kPictureSide);
+    placed.chevron = QRect(inner.right() - kChevron + 1, middle - kChevron / 2, kChevron, kChevron);
+    const int textStart = inner.left() + kPictureSide + kPadding;
+    const int textEnd = inner.right() - kChevron - 8;  // the last pixel of the text area
+    const int available = std::max(0, textEnd - textStart + 1);
+    const int top = middle - contentHeight(fonts, m_compact) / 2;
+
+    // The first line: the name with the expired badge right after it, and on a wide tile the
+    // price at the end. The price keeps its width (up to half the line); the name gives way.
+    const int firstHeight = m_compact ? lineHeight(fonts.name) : firstLine(fonts);
+    int nameRoom = available;
+    if (!m_compact) {
+        const int moneyWidth = std::min(advance(fonts.money, texts.money) + 1, available / 2);
+        placed.money = fitted(QRect(textEnd - moneyWidth + 1, top, moneyWidth, firstHeight), fonts.money, texts.money);
+        nameRoom = std::max(0, available - moneyWidth - kColumnGap);
+    }
+    const QFontMetrics badgeMetrics(fonts.badge);
+    const int badgeWidth = expired ? badgeMetrics.horizontalAdvance(badge) + 14 : 0;
+    const int nameWidth = std::min(std::max(0, nameRoom - (expired ? badgeWidth + 6 : 0)), advance(fonts.name, texts.name) + 1);
+    placed.name = fitted(QRect(textStart, top, nameWidth, firstHeight), fonts.name, texts.name);
+    if (expired) {
+        const int badgeHeight = badgeMetrics.height() + 4;
+        placed.badge.box = QRect(textStart + nameWidth + 6, top + (firstHeight - badgeHeight) / 2, badgeWidth, badgeHeight);
+        placed.badge.shown = badge;
+    }
+
+    if (m_compact) {
+        int y = top + firstHeight + kLineGap;
+        placed.codeLine = fitted(QRect(textStart, y, available, lineHeight(fonts.small)), fonts.small, texts.codeLine);
+        y += lineHeight(fonts.small) + kLineGap;
+        placed.compactLine =
+            fitted(QRect(textStart, y, available, lineHeight(fonts.compact)), fonts.compact, texts.compactLine);
+        return placed;
+    }
+
+    // The second line: the codes at the start; the stock at the end with the lookups before
+    // it. The stock keeps its width (up to half the line); short of room, the codes keep at least
+    // half of the rest and the lookups give way first.
+    const int y = top + firstHeight + kLineGap;
+    const int height = secondLine(fonts);
+    const int stockWidth = std::min(advance(fonts.stock, texts.stockLine) + 1, available / 2);
+    placed.stock = fitted(QRect(textEnd - stockWidth + 1, y, stockWidth, height), fonts.stock, texts.stockLine);
+    const int room = std::max(0, available - stockWidth - kColumnGap);
+    const int codeNeeds = texts.codeLine.isEmpty() ? 0 : advance(fonts.small, texts.codeLine) + 1;
+    const int lookupNeeds = advance(fonts.lookup, texts.lookupLine) + 1;
+    const int codeWidth = std::min(codeNeeds, std::max(room - kColumnGap - lookupNeeds, room / 2));
+    const int lookupWidth = std::min(lookupNeeds, std::max(0, room - codeWidth - (codeWidth > 0 ? kColumnGap : 0)));
+    placed.codeLine = fitted(QRect(textStart, y, codeWidth, height), fonts.small, texts.codeLine);
+    placed.lookups = fitted(QRect(textStart + room - lookupWidth, y, lookupWidth, height), fonts.lookup, texts.lookupLine);
+    return placed;
 }
 
 void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -127,10 +198,10 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     // Everything below is placed left to right, then mirrored for right-to-left languages.
     const auto visual = [&](const QRect& logical) { return QStyle::visualRect(direction, tile, logical); };
-    const QRect inner = tile.adjusted(kPadding, kPadding, -kPadding, -kPadding);
-    const int middle = inner.center().y();
+    const QString badge = strings.expired();
+    const ProductTileLayout placed = layout(tile, option.font, texts, expired, badge);
 
-    const QRect picture = visual(QRect(inner.left(), middle - kPictureSide / 2, kPictureSide, kPictureSide));
+    const QRect picture = visual(placed.picture);
     QPainterPath pictureShape;
     pictureShape.addRoundedRect(QRectF(picture), 12, 12);
     painter->fillPath(pictureShape, kPictureBackground);
@@ -143,49 +214,17 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     } else {
         catalogicons::paintMedication(*painter, QRectF(picture).adjusted(11, 11, -11, -11), palette::primary());
     }
-
-    const QRect chevron = visual(QRect(inner.right() - kChevron + 1, middle - kChevron / 2, kChevron, kChevron));
     (direction == Qt::RightToLeft ? catalogicons::paintChevronLeft : catalogicons::paintChevronRight)(
-        *painter, QRectF(chevron), kChevronGrey);
+        *painter, QRectF(visual(placed.chevron)), kChevronGrey);
 
-    const int textStart = inner.left() + kPictureSide + kPadding;
-    int textEnd = inner.right() - kChevron - 8;
-
-    if (!m_compact) {
-        const int widest = std::max({QFontMetrics(fonts.money).horizontalAdvance(texts.money),
-                                     QFontMetrics(fonts.stock).horizontalAdvance(texts.stockLine),
-                                     QFontMetrics(fonts.lookup).horizontalAdvance(texts.lookupLine)});
-        const int columnWidth = std::min(widest + 1, (textEnd - textStart) * 9 / 20);
-        const int top = middle - endHeight(fonts) / 2;
-        int y = top;
-        const auto endLine = [&](const QFont& font, const QColor& colour, const QString& text) {
-            const QRect box(textEnd - columnWidth + 1, y, columnWidth, lineHeight(font));
-            drawLine(*painter, visual(box), direction, Qt::AlignRight, font, colour, text);
-            y += lineHeight(font) + kLineGap;
-        };
-        endLine(fonts.money, palette::ink(), texts.money);
-        endLine(fonts.stock, palette::withAlpha(palette::ink(), 210), texts.stockLine);
-        endLine(fonts.lookup, palette::mutedInk(), texts.lookupLine);
-        textEnd -= columnWidth + kPadding;
-    }
-
-    const int available = std::max(0, textEnd - textStart + 1);
-    int y = middle - startHeight(fonts, m_compact) / 2;
-
-    // Name, then the expired badge right after it.
-    const QFontMetrics nameMetrics(fonts.name);
-    const QFontMetrics badgeMetrics(fonts.badge);
-    const QString badge = strings.expired();
-    const int badgeWidth = expired ? badgeMetrics.horizontalAdvance(badge) + 14 : 0;
-    const int nameRoom = std::max(0, available - (expired ? badgeWidth + 6 : 0));
-    const QString name = bidi::elided(nameMetrics, texts.name, nameRoom);
-    const int nameWidth = std::min(nameRoom, nameMetrics.horizontalAdvance(name) + 1);
-    drawLine(*painter, visual(QRect(textStart, y, nameWidth, lineHeight(fonts.name))), direction, Qt::AlignLeft,
-             fonts.name, palette::ink(), name);
+    const auto draw = [&](const ProductTileLayout::Text& text, Qt::Alignment alignment, const QFont& font,
+                          const QColor& colour) {
+        if (!text.shown.isEmpty())
+            drawLine(*painter, visual(text.box), direction, alignment, font, colour, text.shown);
+    };
+    draw(placed.name, Qt::AlignLeft, fonts.name, palette::ink());
     if (expired) {
-        const int badgeHeight = badgeMetrics.height() + 4;
-        const QRect badgeBox = visual(QRect(textStart + nameWidth + 6, y + (lineHeight(fonts.name) - badgeHeight) / 2,
-                                            badgeWidth, badgeHeight));
+        const QRect badgeBox = visual(placed.badge.box);
         QPainterPath pill;
         pill.addRoundedRect(QRectF(badgeBox), 7, 7);
         painter->fillPath(pill, palette::withAlpha(kExpiredRed, 26));
@@ -193,15 +232,13 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->setPen(kExpiredRed);
         painter->drawText(badgeBox, Qt::AlignCenter | Qt::TextSingleLine, badge);
     }
-    y += lineHeight(fonts.name) + kLineGap;
-
-    drawLine(*painter, visual(QRect(textStart, y, available, lineHeight(fonts.small))), direction, Qt::AlignLeft,
-             fonts.small, palette::mutedInk(), texts.codeLine);
-    y += lineHeight(fonts.small) + kLineGap;
-
+    draw(placed.codeLine, Qt::AlignLeft, fonts.small, palette::mutedInk());
     if (m_compact) {
-        drawLine(*painter, visual(QRect(textStart, y, available, lineHeight(fonts.compact))), direction, Qt::AlignLeft,
-                 fonts.compact, palette::ink(), texts.compactLine);
+        draw(placed.compactLine, Qt::AlignLeft, fonts.compact, palette::ink());
+    } else {
+        draw(placed.money, Qt::AlignRight, fonts.money, palette::ink());
+        draw(placed.stock, Qt::AlignRight, fonts.stock, palette::withAlpha(palette::ink(), 210));
+        draw(placed.lookups, Qt::AlignRight, fonts.lookup, palette::mutedInk());
     }
     painter->restore();
 }

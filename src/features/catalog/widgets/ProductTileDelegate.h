@@ -9,15 +9,31 @@ namespace pemu {
 
 class ProductImageCache;
 
+struct ProductTileTexts;
+
+// Where the texts of one tile stand, left to right (mirrored when painted right to left), and
+// what of each is shown once elided to its box.
+struct ProductTileLayout {
+    struct Text {
+        QRect box;
+        QString shown;
+        bool whole = true;  // shown without an ellipsis
+    };
+    QRect picture, chevron;
+    Text name, badge, codeLine, compactLine, money, stock, lookups;
+};
+
 // Paints the catalog screen's product tiles from the products of a CatalogProductModel: the
 // picture box, name with the expired badge, code line, and either the compact price-and-stock
-// line or the end column of price, stock and lookups; a chevron at the end. Every tile of one
-// layout has the same height. Start and end follow the view's layout direction.
+// line or, at the end, the price above the stock with the lookups before it; a chevron at the
+// end. Two lines of text on a wide tile keep it low, so a window 720 high shows eight tiles
+// even in the Kufi family. Every tile of one layout has the same height. Start and end follow
+// the view's layout direction.
 class ProductTileDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int kMaximumTileWidth = 1380;
-    static constexpr int kGapBelow = 9;
+    static constexpr int kGapBelow = 8;
     static constexpr int kPictureSide = 46;
 
     ProductTileDelegate(ProductImageCache* pictures, const Clock& clock, QObject* parent = nullptr);
@@ -32,6 +48,9 @@ public:
     int rowHeight(const QFont& font) const;
     // Where the tile of a row lies inside the row's rectangle.
     QRect tileRect(const QRect& rowRect) const;
+    // The texts of a tile placed in `tile`, for the view's font.
+    ProductTileLayout layout(const QRect& tile, const QFont& font, const ProductTileTexts& texts, bool expired,
+                             const QString& badge) const;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
