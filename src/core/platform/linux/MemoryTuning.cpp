@@ -8,9 +8,9 @@ namespace pemu {
 
 void tuneMemoryAllocator()
 {
-#ifdef M_MXFAST
-    mallopt(M_MXFAST, 0);
-#endif
+    // Fast bins stay on: without them every small block of a catalog being parsed goes through
+    // the allocator's slow path (first shows from the file took twice as long), and malloc_trim
+    // consolidates them before it gives memory back, so the resident size is the same.
 #if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
     // Fixed, so the allocator does not raise them each time a large buffer (a page of a download,
     // a part of an encoded file) is freed: raised, they let every worker's arena keep tens of
