@@ -1,6 +1,7 @@
 #include "core/api/ApiTransport.h"
 
 #include "core/api/RetailApiException.h"
+#include "core/util/WorkerPool.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>
@@ -104,7 +105,10 @@ QCoro::Task<ApiAnswer> awaitAnswer(QNetworkReply* started, std::chrono::millisec
     std::unique_ptr<QNetworkReply, DeleteLater> reply(started);
     reply->setReadBufferSize(kReadBufferSize);
     struct Progress {
-        QByteArray body;
+        // The pieces as they came, joined once at the end: appending to one buffer copies it
+        // again each time it grows, tens of megabytes on the UI thread for a large answer.
+        QByteArrayList pieces;
+        qint64 size = 0;
         bool timedOut = false;
         bool tooLarge = false;
     };
@@ -132,20 +136,20 @@ QCoro::Task<ApiAnswer> awaitAnswer(QNetworkReply* started, std::chrono::millisec
         if (declared.toLongLong() > sizeLimit) {
             progress->tooLarge = true;
             abandon();
-        } else if (progress->body.isEmpty()) {
-            progress->body.reserve(declared.toLongLong());
         }
     });
     QObject::connect(reply.get(), &QIODevice::readyRead, [progress, guard, abandon, sizeLimit] {
         if (progress->timedOut || progress->tooLarge) {
             return;
         }
-        if (progress->body.size() + guard->bytesAvailable() > sizeLimit) {
+        if (progress->size + guard->bytesAvailable() > sizeLimit) {
             progress->tooLarge = true;
             abandon();
             return;
         }
-        progress->body.append(guard->readAll());
+        QByteArray piece = guard->readAll();
+        progress->size += piece.size();
+        progress->pieces.append(std::move(piece));
     });
     if (afterHeaders) {
         auto restarted = std::make_shared<bool>(false);
@@ -163,6 +167,8 @@ QCoro::Task<ApiAnswer> awaitAnswer(QNetworkReply* started, std::chrono::millisec
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (progress->tooLarge) {
+        // What was taken of a cut-off answer can be tens of megabytes: freed on a worker.
+        WorkerPool::shared().start([pieces = std::move(progress->pieces)]() mutable { pieces.clear(); });
         throw RetailApiException(ApiFailureText::unexpectedResponse(), status.toInt());
     }
     if (carriesAnswer(*reply)) {
@@ -172,11 +178,12 @@ QCoro::Task<ApiAnswer> awaitAnswer(QNetworkReply* started, std::chrono::millisec
         if (reply->hasRawHeader("Retry-After")) {
             answer.retryAfter = reply->rawHeader("Retry-After");
         }
-        answer.body = std::move(progress->body);
-        if (answer.body.size() + reply->bytesAvailable() > sizeLimit) {
+        if (progress->size + reply->bytesAvailable() > sizeLimit) {
             throw RetailApiException(ApiFailureText::unexpectedResponse(), answer.status);
         }
-        answer.body.append(reply->readAll());
+        progress->pieces.append(reply->readAll());
+        answer.body = progress->pieces.size() == 1 ? std::move(progress->pieces.front()) : progress->pieces.join();
+        progress->pieces.clear();
         co_return answer;
     }
     if (progress->timedOut) {
