@@ -3,6 +3,7 @@
 // layout and paint), for the seeded company (3 currencies) and one with 40 currencies and a
 // long print record. The time runs from the moment the records are taken until the first paint
 // is done; the request itself is not counted.
+#include "UiHeartbeat.h"
 #include "core/api/RetailApi.h"
 #include "core/theme/PemuTheme.h"
 #include "devserver/SettingsRoutes.h"
@@ -49,6 +50,7 @@ void openAfterTheAnswer(benchmark::State& state)
 
     double longest = 0;
     double drawing = 0;
+    UiHeartbeat heartbeat;
     for (auto _ : state) {
         auto screen = std::make_unique<pemu::RetailSettingsScreen>(inputs);
         screen->resize(1280, 760);
@@ -59,10 +61,12 @@ void openAfterTheAnswer(benchmark::State& state)
             if (!screen->controller()->state()._loading && clock.isValid())
                 drawing += double(clock.nsecsElapsed()) / 1e6;
         });
+        heartbeat.start();
         screen->show();
         while (screen->controller()->state()._loading)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();  // the layout and paint of the filled screen
+        heartbeat.stop();
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         longest = std::max(longest, seconds * 1000);
@@ -73,6 +77,7 @@ void openAfterTheAnswer(benchmark::State& state)
     }
     state.counters["longest_ms"] = longest;
     state.counters["fill_ms"] = drawing / double(state.iterations());
+    state.counters["ui_gap_ms"] = double(heartbeat.longest());
     RetailApi::setDefaultOptionsForTesting(std::nullopt);
 }
 
