@@ -22,6 +22,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPointer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -332,6 +334,7 @@ private Q_SLOTS:
         QTest::newRow("cancel") << QStringLiteral("cancel");
         QTest::newRow("print") << QStringLiteral("print");
         QTest::newRow("escape") << QStringLiteral("escape");
+        QTest::newRow("print in the system's dialog") << QStringLiteral("print dialog");
     }
 
     void aScanAfterAMouseSaleReachesTheSearchField()
@@ -374,13 +377,29 @@ private Q_SLOTS:
         QCOMPARE(m_scene->count("POST", "/sales"), std::size_t(1));
         QVERIFY(cart().empty());
 
+        // The system's print dialog is a modal window of its own, opened as the print begins.
+        QPointer<QDialog> system;
+        if (closing == QLatin1String("print dialog")) {
+            connect(dialog, &QDialog::accepted, this, [&system] {
+                system = new QDialog;
+                system->setAttribute(Qt::WA_DeleteOnClose);
+                system->setWindowModality(Qt::ApplicationModal);
+                system->open();
+            });
+        }
         if (closing == QLatin1String("cancel"))
             testinput::clickCentre(dialog->cancelButton());
-        else if (closing == QLatin1String("print"))
+        else if (closing.startsWith(QLatin1String("print")))
             testinput::clickCentre(dialog->printButton());
         else
             testinput::key(window, Qt::Key_Escape);
         QTRY_VERIFY(saleCompleteDialog() == nullptr);
+        if (system) {
+            QVERIFY(QTest::qWaitForWindowActive(system));
+            testinput::key(system->windowHandle(), Qt::Key_Escape);
+            QTRY_VERIFY(!system);
+            QVERIFY(activeWindow());  // as the window manager gives the activation back
+        }
         QTRY_VERIFY(!m_screen->controller()->state().checkingOut);
         QTRY_VERIFY(searchField()->hasFocus());
 
@@ -396,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(cart()[0]["product_id"], scanned["id"]);
         QCOMPARE(cart()[0]["quantity"], Json(1));
         QCOMPARE(searchField()->text(), QString());
-        if (closing == QLatin1String("print"))
+        if (closing.startsWith(QLatin1String("print")))
             QTRY_COMPARE(m_scene->platform.printing->jobs().size(), 1);
     }
 
