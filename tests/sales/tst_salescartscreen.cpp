@@ -22,6 +22,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPointer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,12 +85,14 @@ private:
     std::unique_ptr<SalesScene> m_scene;
     std::unique_ptr<RetailSalesScreen> m_screen;
 
-    void open(int width, PemuLanguage language = PemuLanguage::english, bool register_ = false)
+    // Offline on the catalog of kProducts, unless `online`: then against the stand-in server and
+    // its catalog.
+    void open(int width, PemuLanguage language = PemuLanguage::english, bool register_ = false, bool online = false)
     {
         if (register_)
             m_scene->putSalesFile(SalesScene::document(kOpenRegister));
         RetailSalesInputs inputs = m_scene->inputs();
-        inputs.offline = true;
+        inputs.offline = !online;
         inputs.language = language;
         m_screen = std::make_unique<RetailSalesScreen>(inputs, pemu::RetailSalesTimings{std::chrono::hours(1)},
                                                        pemu::Clock::system());
@@ -319,6 +323,100 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_screen->controller()->state().checkingOut);
         QVERIFY(!panel->checkoutBusy()->isVisible());
         QVERIFY(panel->checkoutButton()->isEnabled());
+    }
+
+    // After a sale made with the mouse, however its dialog is closed, the next customer's scan
+    // lands in the search field: a sale against the stand-in server, then a barcode and Enter
+    // typed to the window as a scanner types them.
+    void aScanAfterAMouseSaleReachesTheSearchField_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("cancel") << QStringLiteral("cancel");
+        QTest::newRow("print") << QStringLiteral("print");
+        QTest::newRow("escape") << QStringLiteral("escape");
+        QTest::newRow("print in the system's dialog") << QStringLiteral("print dialog");
+    }
+
+    void aScanAfterAMouseSaleReachesTheSearchField()
+    {
+        QFETCH(QString, closing);
+        m_scene->salesRoutes().withSales([](auto& sales) { sales.setOpenRegister(1, kOpenRegister); });
+        open(1280, PemuLanguage::english, false, true);
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->controller()->_sessionId() == 41, 20000);
+        QWindow* window = activeWindow();
+        QVERIFY(window);
+
+        const auto sellable = [this](int row) {
+            const pemu::ProductCard& card = grid()->cards()->cardAt(row);
+            const Json& product = *card.product;
+            const bool batches = product.contains("track_batches") && product["track_batches"] == Json(true);
+            const bool barcode = product.contains("barcode") && product["barcode"].is_string()
+                                 && !product["barcode"].get<std::string>().empty();
+            return card.enabled && !batches && barcode && pemu::sales::num(product.value("stock_quantity", Json())) >= 2;
+        };
+        int tapped = 0;
+        while (tapped < grid()->model()->rowCount() && !sellable(tapped))
+            ++tapped;
+        QVERIFY(tapped < grid()->model()->rowCount());
+        testinput::click(grid()->viewport(), cardPoint(tapped, false));
+        QTRY_COMPARE(cart().size(), std::size_t(1));
+
+        QTRY_VERIFY_WITH_TIMEOUT(pemu::test::settled(*m_screen->controller())
+                                     && m_screen->cartView()->checkoutButton()->isEnabled(),
+                                 20000);
+        testinput::clickCentre(m_screen->cartView()->checkoutButton());
+        BottomSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = openSheet(m_screen.get())) != nullptr);
+        auto* checkout = qobject_cast<pemu::CheckoutSheet*>(sheet->content());
+        QVERIFY(checkout);
+        QTRY_VERIFY(checkout->completeButton()->isEnabled());
+        QTest::qWait(600);  // the sheet has slid into place
+        testinput::clickCentre(checkout->completeButton());
+        pemu::SaleCompleteDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = saleCompleteDialog()) != nullptr, 20000);
+        QCOMPARE(m_scene->count("POST", "/sales"), std::size_t(1));
+        QVERIFY(cart().empty());
+
+        // The system's print dialog is a modal window of its own, opened as the print begins.
+        QPointer<QDialog> system;
+        if (closing == QLatin1String("print dialog")) {
+            connect(dialog, &QDialog::accepted, this, [&system] {
+                system = new QDialog;
+                system->setAttribute(Qt::WA_DeleteOnClose);
+                system->setWindowModality(Qt::ApplicationModal);
+                system->open();
+            });
+        }
+        if (closing == QLatin1String("cancel"))
+            testinput::clickCentre(dialog->cancelButton());
+        else if (closing.startsWith(QLatin1String("print")))
+            testinput::clickCentre(dialog->printButton());
+        else
+            testinput::key(window, Qt::Key_Escape);
+        QTRY_VERIFY(saleCompleteDialog() == nullptr);
+        if (system) {
+            QVERIFY(QTest::qWaitForWindowActive(system));
+            testinput::key(system->windowHandle(), Qt::Key_Escape);
+            QTRY_VERIFY(!system);
+            QVERIFY(activeWindow());  // as the window manager gives the activation back
+        }
+        QTRY_VERIFY(!m_screen->controller()->state().checkingOut);
+        QTRY_VERIFY(searchField()->hasFocus());
+
+        // The next customer's product, from the catalog as the sale left it.
+        QTRY_VERIFY_WITH_TIMEOUT(pemu::test::settled(*m_screen->controller()), 20000);
+        int next = grid()->model()->rowCount() - 1;
+        while (next >= 0 && !sellable(next))
+            --next;
+        QVERIFY(next >= 0);
+        const Json scanned = *grid()->cards()->cardAt(next).product;
+        testinput::scan(window, QString::fromStdString(scanned["barcode"].get<std::string>()));
+        QTRY_COMPARE(cart().size(), std::size_t(1));
+        QCOMPARE(cart()[0]["product_id"], scanned["id"]);
+        QCOMPARE(cart()[0]["quantity"], Json(1));
+        QCOMPARE(searchField()->text(), QString());
+        if (closing.startsWith(QLatin1String("print")))
+            QTRY_COMPARE(m_scene->platform.printing->jobs().size(), 1);
     }
 
     // A double click on Checkout opens the sheet, and the second press does not close it.

@@ -7,6 +7,7 @@
 #include "support/WindowSystemInput.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSlider>
@@ -62,7 +63,8 @@ private Q_SLOTS:
     void initTestCase() { PemuTheme::light().applyToApplication(); }
 
     // The wheel over a drop-down, spin box or slider that the user has not clicked into scrolls
-    // the page and leaves the value; the control does not take the focus from the turn.
+    // the page and leaves the value, also when the control has the focus; the control does not
+    // take the focus from the turn.
     void wheelOverAnUnfocusedControlScrollsThePage_data()
     {
         QTest::addColumn<QString>("kind");
@@ -123,13 +125,36 @@ private Q_SLOTS:
         QVERIFY(!control->hasFocus());
         QVERIFY(page.verticalScrollBar()->value() > 0);
 
-        // Once the user has chosen to work in it, the wheel steps its value.
-        control->setFocus(Qt::MouseFocusReason);
+        // The focus handed on by the application (the focused button before it disabled, the
+        // window activated) is no choice of the user's: the page still scrolls.
+        page.verticalScrollBar()->setValue(0);
+        control->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(control->hasFocus());
-        const int scrolled = page.verticalScrollBar()->value();
         testinput::wheelOver(control);
-        QVERIFY(value() != before);
-        QCOMPARE(page.verticalScrollBar()->value(), scrolled);
+        QCOMPARE(value(), before);
+        QVERIFY(page.verticalScrollBar()->value() > 0);
+
+        // Once the user has clicked into it, the wheel steps its value and the page stays.
+        page.verticalScrollBar()->setValue(0);
+        testinput::clickCentre(control);
+        if (QWidget* list = QApplication::activePopupWidget()) {  // a drop-down's list opened
+            testinput::key(list->windowHandle(), Qt::Key_Escape);
+            QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        }
+        QTRY_VERIFY(control->hasFocus());
+        const int chosen = value();
+        testinput::wheelOver(control);
+        QVERIFY(value() != chosen);
+        QCOMPARE(page.verticalScrollBar()->value(), 0);
+
+        // A click into another field ends it, though the control would take the focus again.
+        testinput::clickCentre(other);
+        QTRY_VERIFY(other->hasFocus());
+        control->setFocus(Qt::OtherFocusReason);
+        const int left = value();
+        testinput::wheelOver(control);
+        QCOMPARE(value(), left);
+        QVERIFY(page.verticalScrollBar()->value() > 0);
     }
 
     // A double click on a button is one press: the second press of the double click is dropped.

@@ -185,6 +185,19 @@ void keepWheelFromFocusing(QWidget* widget)
         widget->setFocusPolicy(Qt::StrongFocus);
 }
 
+// The control a press lands in: the pressed widget or the nearest one holding it in the same
+// window (a spin box's or an editable drop-down's text field).
+QWidget* wheelControlAt(QWidget* pressed)
+{
+    for (QWidget* widget = pressed; widget != nullptr; widget = widget->parentWidget()) {
+        if (turnsWithWheel(widget))
+            return widget;
+        if (widget->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 ThemeWidgetPolish* ThemeWidgetPolish::install()
@@ -237,10 +250,19 @@ bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::Wheel:
-        // An unfocused control leaves the turn to the page that holds it, which scrolls.
-        if (turnsWithWheel(widget) && !widget->hasFocus()) {
+        // Only the control the user clicked into, while it keeps the focus, takes the turn. The
+        // focus alone says nothing: Qt hands it on by itself (to the next control when a focused
+        // button is disabled or hidden, to the first one when the window is activated). Any
+        // other control leaves the turn to the page that holds it, which scrolls.
+        if (turnsWithWheel(widget) && (widget != m_wheelControl || !widget->hasFocus())) {
             event->ignore();
             return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        if (event->spontaneous()) {
+            if (QWidget* control = wheelControlAt(widget))
+                m_wheelControl = control;
         }
         break;
     case QEvent::MouseButtonDblClick:
@@ -282,6 +304,11 @@ bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
         break;
 
     case QEvent::FocusIn: {
+        // The focus moving on to another control ends the user's choice; the control's own list
+        // (a popup) or its text field taking it does not.
+        if (m_wheelControl && widget != m_wheelControl && !m_wheelControl->isAncestorOf(widget)
+            && widget->window()->windowType() != Qt::Popup)
+            m_wheelControl = nullptr;
         // Tab into a scrolled page shows the control it reached; Qt does so only for Tab
         // within the page.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -315,6 +342,8 @@ bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Show:
         // Texts set after the polish (a hint, a tooltip set before the first show) are in by now.
         syncAccessibleName(widget);
+        if (turnsWithWheel(widget))
+            keepWheelFromFocusing(widget);  // a focus policy set after the polish
         // The list of a drop-down is a window of its own: give it the drop-down's direction.
         if (widget->isWindow()) {
             if (auto* box = qobject_cast<QComboBox*>(widget->parentWidget())) {

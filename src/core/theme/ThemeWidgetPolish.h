@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QLineEdit;
 class QWidget;
@@ -18,9 +19,9 @@ namespace pemu {
 //     application's direction, left to right);
 //   - menus get a see-through window, so their rounded corners stay round;
 //   - right to left, a button's icon keeps a gap from its label's last letter;
-//   - drop-downs, spin boxes and sliders never take the focus from a wheel turn, and one that
-//     has no focus leaves the turn to the page that holds it: only a control the user clicked
-//     or tabbed into changes under the wheel;
+//   - drop-downs, spin boxes and sliders never take the focus from a wheel turn, and only the
+//     one the user clicked into, while it keeps the focus, changes under the wheel; any other
+//     leaves the turn to the page that holds it;
 //   - a button acts once on a double click: its second press is dropped;
 //   - an icon-only button or a field without a label is named for screen readers by its
 //     tooltip or hint (AccessibleNames);
@@ -45,6 +46,7 @@ private:
     void polishLineEdit(QLineEdit* edit);
     static void hideOwnHint(QLineEdit* edit);
     bool m_paintingIcon = false;
+    QPointer<QWidget> m_wheelControl;  // clicked into by the user
 };
 
 }  // namespace pemu

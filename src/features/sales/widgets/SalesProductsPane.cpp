@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pemu {
@@ -166,9 +167,14 @@ void SalesProductsPane::returnFocus()
 {
     if (!isVisible() || m_search->hasFocus())
         return;
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && modal != window())
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != window()) {
+        if (modal != m_focusAfter) {
+            m_focusAfter = modal;
+            modal->installEventFilter(this);
+        }
         return;
+    }
     const BottomSheet* sheet = BottomSheet::of(QApplication::focusWidget());
     if (sheet != nullptr && !sheet->isClosing())
         return;
@@ -177,6 +183,12 @@ void SalesProductsPane::returnFocus()
 
 bool SalesProductsPane::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_focusAfter && event->type() == QEvent::Hide) {
+        m_focusAfter->removeEventFilter(this);
+        m_focusAfter = nullptr;
+        // Once the dialog has handed the focus back to whatever it took it from.
+        QTimer::singleShot(0, this, &SalesProductsPane::returnFocus);
+    }
     if (watched == m_search && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (typesText(*key)) {

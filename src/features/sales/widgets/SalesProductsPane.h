@@ -3,6 +3,7 @@
 #include "core/util/Json.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -50,7 +51,8 @@ public:
     // keeps the focus for what follows (the rest of a scan, its Enter).
     void takeTypedKey(QKeyEvent* event);
     // The search field takes the focus back (after a card tap, a sheet, a dialog, a sale), unless
-    // a sheet or dialog is open over the window.
+    // a sheet or dialog is open over the window; a dialog window of its own (the system's print
+    // dialog) gives it back when it closes.
     void returnFocus();
 
 protected:
@@ -71,6 +73,7 @@ private:
     QTimer m_settle;
     quint64 m_lastKeyAt = 0;
     bool m_inBurst = false;
+    QPointer<QWidget> m_focusAfter;  // the dialog window that the focus returns after
 };
 
 }  // namespace pemu
