@@ -134,6 +134,34 @@ private Q_SLOTS:
         QVERIFY(!m_screen->successNotice()->isVisible());
     }
 
+    // A company with many currencies: the rows after the first few are made over the next turns
+    // of the event loop, each with its own rate, and a rate typed in the last one is saved.
+    void manyCurrenciesAllGetTheirRows()
+    {
+        constexpr int kCount = 30;
+        m_scene->routes().withSettings([](Json& currency, Json&, Json&) {
+            for (int i = int(currency["currencies"].size()); i < kCount; ++i)
+                currency["currencies"].push_back(Json{{"code", "C" + std::to_string(100 + i)},
+                                                      {"is_enabled", true},
+                                                      {"customer_rate", 10 + i},
+                                                      {"store_rate", 20 + i}});
+        });
+        QVERIFY(open(m_scene->inputs()));
+        auto* currency = m_screen->currencyPanel();
+        QVERIFY(currency->rows().size() < std::size_t(kCount));  // the window turned before the rest
+        QTRY_COMPARE_WITH_TIMEOUT(currency->rows().size(), std::size_t(kCount), 20000);
+        for (int i = 3; i < kCount; ++i) {
+            QCOMPARE(currency->rows()[i]->field("customer_rate")->text(), QString::number(10 + i));
+            QCOMPARE(currency->rows()[i]->field("store_rate")->suffix(), QStringLiteral("C%1").arg(100 + i));
+        }
+        auto* last = currency->rows().back()->field("store_rate");
+        last->selectAll();
+        QTest::keyClicks(last, QStringLiteral("77"));
+        m_screen->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->successNotice()->isVisible(), 20000);
+        QVERIFY(m_scene->lastBody("PUT", "/settings/currencies").contains(R"("C129":{"is_enabled":true,"customer_rate":39,"store_rate":"77"})"));
+    }
+
     // A wheel turn over the print choices while scrolling the page changes none of them, so a
     // later Save cannot send a template nobody chose.
     void theWheelScrollsThePageOverTheChoices()

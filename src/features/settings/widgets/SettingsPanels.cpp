@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pemu {
@@ -166,20 +167,14 @@ CurrencyPanel::CurrencyPanel(RetailSettingsController* controller, QWidget* pare
 void CurrencyPanel::rebuildRows()
 {
     // The rows live in one box that is replaced whole, dividers and all. It is filled before it
-    // joins the shown panel, so its widgets are shown and laid out once, together.
+    // joins the shown panel, so its first widgets are shown and laid out once, together.
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     m_rows.clear();
-    const std::size_t count = currencyRates(m_controller->state()._currency).size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            column->addWidget(divider(box));
-        auto* row = new CurrencyRateRow(m_controller, int(i), box);
-        m_rows.push_back(row);
-        column->addWidget(row);
-    }
+    m_rowCount = currencyRates(m_controller->state()._currency).size();
+    ++m_rowsGeneration;
     if (m_rowsBox) {
         delete body()->replaceWidget(m_rowsBox, box);
         m_rowsBox->hide();
@@ -188,7 +183,34 @@ void CurrencyPanel::rebuildRows()
         box->setParent(this);
     }
     m_rowsBox = box;
+    addRows(kRowsAtOnce);
+}
+
+void CurrencyPanel::addRows(std::size_t most)
+{
+    auto* column = static_cast<QVBoxLayout*>(m_rowsBox->layout());
+    const std::size_t first = m_rows.size();
+    const std::size_t end = std::min(m_rowCount, first + most);
+    for (std::size_t i = first; i < end; ++i) {
+        if (i > 0)
+            column->addWidget(divider(m_rowsBox));
+        auto* row = new CurrencyRateRow(m_controller, int(i), m_rowsBox);
+        m_rows.push_back(row);
+        column->addWidget(row);
+    }
+    const Json& currency = m_controller->state()._currency;
+    const std::vector<const Json*> rates = currencyRates(currency);
+    for (std::size_t i = first; i < end && i < rates.size(); ++i)
+        m_rows[i]->present(*rates[i], isBaseCurrencyRate(*rates[i], currency), m_controller->canEdit());
     orderTabsByLayout(this);  // the new rows before what follows the panel, not after Save
+    if (end < m_rowCount) {
+        // A company with dozens of currencies gets the rest a few at a time, so the window keeps
+        // turning while they are made.
+        QTimer::singleShot(0, this, [this, generation = m_rowsGeneration] {
+            if (generation == m_rowsGeneration && m_rowsBox)
+                addRows(kRowsAtOnce);
+        });
+    }
 }
 
 void CurrencyPanel::present()
@@ -209,9 +231,9 @@ void CurrencyPanel::present()
     m_ratesNote->setText(strings.settingsRatesNote());
 
     const std::vector<const Json*> rates = currencyRates(currency);
-    if (rates.size() != m_rows.size())
+    if (rates.size() != m_rowCount)
         rebuildRows();
-    for (std::size_t i = 0; i < rates.size(); ++i)
+    for (std::size_t i = 0; i < rates.size() && i < m_rows.size(); ++i)
         m_rows[i]->present(*rates[i], isBaseCurrencyRate(*rates[i], currency), m_controller->canEdit());
 }
 

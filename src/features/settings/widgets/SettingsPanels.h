@@ -44,8 +44,10 @@ class CurrencyPanel : public SettingsPanelCard {
 public:
     explicit CurrencyPanel(RetailSettingsController* controller, QWidget* parent = nullptr);
     void present();
-    // The loaded records may hold other currencies: the rows are made anew.
+    // The loaded records may hold other currencies: the rows are made anew, the first
+    // kRowsAtOnce at once and the rest over the next turns of the event loop.
     void rebuildRows();
+    static constexpr std::size_t kRowsAtOnce = 8;
 
     QComboBox* baseCurrencyBox() const { return m_base; }
     QLabel* lockNote() const { return m_lockNote; }
@@ -56,8 +58,12 @@ private:
     QLabel* m_baseLabel = nullptr;
     QComboBox* m_base = nullptr;
     QLabel* m_lockNote = nullptr;
+    void addRows(std::size_t most);
+
     QPointer<QWidget> m_rowsBox;
     std::vector<CurrencyRateRow*> m_rows;
+    std::size_t m_rowCount = 0;  // the rows the records ask for; m_rows fills up to it
+    quint64 m_rowsGeneration = 0;
     QLabel* m_ratesNote = nullptr;
 };
 
