@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <utility>
+
 namespace pemu {
 
 namespace {
@@ -35,33 +37,29 @@ QString buttonName(const QAccessibleWidget& node, const QAbstractButton* button)
     return name;
 }
 
-// A chip or switch: Toggle and Press both click it, so the screen's own handler runs.
-class CheckableButton : public QAccessibleWidget {
+// A button whose own action (Toggle, Show menu) and Press both click it, so the screen's own
+// handler runs as for a click.
+class ClickedButton : public QAccessibleWidget {
 public:
-    explicit CheckableButton(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    ClickedButton(QAbstractButton* button, QAccessible::Role role, QString ownAction)
+        : QAccessibleWidget(button, role), m_ownAction(std::move(ownAction))
+    {
+    }
 
     QString text(QAccessible::Text kind) const override
     {
         return kind == QAccessible::Name ? buttonName(*this, button()) : QAccessibleWidget::text(kind);
     }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.checkable = true;
-        state.checked = button()->isChecked();
-        state.pressed = button()->isDown();
-        return state;
-    }
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
         if (button()->isEnabled())
-            names << toggleAction() << pressAction();
+            names << m_ownAction << pressAction();
         return names;
     }
     void doAction(const QString& action) override
     {
-        if (action != toggleAction() && action != pressAction()) {
+        if (action != m_ownAction && action != pressAction()) {
             QAccessibleWidget::doAction(action);
             return;
         }
@@ -70,21 +68,35 @@ public:
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
-private:
+protected:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+
+private:
+    QString m_ownAction;
+};
+
+// A chip or switch.
+class CheckableButton : public ClickedButton {
+public:
+    explicit CheckableButton(QAbstractButton* button) : ClickedButton(button, QAccessible::Button, toggleAction()) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        state.pressed = button()->isDown();
+        return state;
+    }
 };
 
 // A button that opens a menu of its own: while open, the menu is its child in the tree. A popup
 // is a window apart, which Qt leaves out of the application's tree, so a screen reader walking
 // the tree would never find the choices.
-class MenuButton : public QAccessibleWidget {
+class MenuButton : public ClickedButton {
 public:
-    explicit MenuButton(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
+    explicit MenuButton(QAbstractButton* button) : ClickedButton(button, QAccessible::ButtonMenu, showMenuAction()) {}
 
-    QString text(QAccessible::Text kind) const override
-    {
-        return kind == QAccessible::Name ? buttonName(*this, button()) : QAccessibleWidget::text(kind);
-    }
     int childCount() const override { return int(openMenus().size()); }
     QAccessibleInterface* child(int index) const override
     {
@@ -95,26 +107,8 @@ public:
     {
         return child == nullptr ? -1 : int(openMenus().indexOf(qobject_cast<QMenu*>(child->object())));
     }
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (button()->isEnabled())
-            names << showMenuAction() << pressAction();
-        return names;
-    }
-    void doAction(const QString& action) override
-    {
-        if (action != showMenuAction() && action != pressAction()) {
-            QAccessibleWidget::doAction(action);
-            return;
-        }
-        if (button()->isEnabled())
-            button()->click();
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
     QList<QMenu*> openMenus() const
     {
         QList<QMenu*> open;
