@@ -48,6 +48,7 @@
 #include "features/workspace/WorkspaceScreen.h"
 
 #include "support/DevServerFixture.h"
+#include "support/WorkspaceServer.h"
 #include "support/FakePlatform.h"
 
 #include <QAbstractItemView>
@@ -282,19 +283,7 @@ private Q_SLOTS:
     void init()
     {
         m_platform = std::make_unique<pemu::test::FakePlatform>();
-        pemu::devserver::DevServerOptions options;
-        options.products = 60;
-        m_server = std::make_unique<pemu::test::DevServerFixture>(options);
-        m_server->server().module<pemu::devserver::SalesRoutes>()->withSales([](pemu::devserver::SalesData& sales) {
-            // All of them today, so the reports' period (this month) holds them all.
-            sales.addDemoHistory(1, 40, QDate::currentDate().toString(Qt::ISODate).toStdString(), 0);
-            return 0;
-        });
-        pemu::RetailApiOptions api;
-        api.apiBase = m_server->apiBase();
-        api.retrySecond = 1ms;
-        api.timeLimit = 10s;
-        RetailApi::setDefaultOptionsForTesting(api);
+        m_server = pemu::test::startWorkspaceServer();
     }
 
     void cleanup()
