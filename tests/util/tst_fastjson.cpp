@@ -294,21 +294,27 @@ private Q_SLOTS:
         QVERIFY(pemu::contentFingerprint("") != pemu::contentFingerprint(std::string_view("\0", 1)));
     }
 
-    // Bytes given in pieces, cut anywhere (inside a 32-byte stripe or not, empty pieces too),
-    // have the fingerprint of the same bytes given at once.
+    // Bytes given in pieces, cut anywhere (inside a 32-byte stripe or not, at a block's edge or
+    // not, empty pieces too), have the fingerprint of the same bytes given at once: a short text,
+    // one that ends on a block's edge, and one long enough to be fingerprinted on several threads.
     void fingerprintOfPiecesIsThatOfTheWhole()
     {
-        const std::string whole = Json{{"data", largeList()}}.dump().substr(0, 100003);
-        for (const std::vector<std::size_t>& cuts : {std::vector<std::size_t>{}, {0, 0, 5}, {31, 32, 33, 64}, {1, 50000, 99999},
-                                                     {100003}}) {
-            pemu::ContentFingerprint pieces;
-            std::size_t from = 0;
-            for (const std::size_t cut : cuts) {
-                pieces.add(std::string_view(whole).substr(from, cut - from));
-                from = cut;
+        constexpr std::size_t block = pemu::ContentFingerprint::kBlock;
+        const std::string text = Json{{"data", largeList()}}.dump();
+        QVERIFY(text.size() > (std::size_t(1) << 20));
+        for (const std::string& whole : {text.substr(0, 100003), text.substr(0, 2 * block), text}) {
+            for (const std::vector<std::size_t>& cuts : {std::vector<std::size_t>{}, {0, 0, 5}, {31, 32, 33, 64}, {1, 50000, 99999},
+                                                         {block - 1, block, block + 1, 2 * block}, {100003}}) {
+                pemu::ContentFingerprint pieces;
+                std::size_t from = 0;
+                for (const std::size_t cut : cuts) {
+                    const std::size_t to = std::min(cut, whole.size());
+                    pieces.add(std::string_view(whole).substr(from, to - from));
+                    from = to;
+                }
+                pieces.add(std::string_view(whole).substr(from));
+                QCOMPARE(pieces.result(), pemu::contentFingerprint(whole));
             }
-            pieces.add(std::string_view(whole).substr(from));
-            QCOMPARE(pieces.result(), pemu::contentFingerprint(whole));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "core/util/DeviceFiles.h"
 
 #include "core/util/FastJson.h"
+#include "core/util/HugePages.h"
 
 #include <QDir>
 #include <QFile>
@@ -282,6 +283,7 @@ std::optional<QByteArray> readLargeFile(QFile& file)
         return std::nullopt;
     const int descriptor = file.handle();
     QByteArray bytes(size, Qt::Uninitialized);
+    preferHugePages(bytes.data(), std::size_t(size));
     std::atomic<bool> whole = true;
     const std::size_t blocks = std::size_t((size + kReadBlockBytes - 1) / kReadBlockBytes);
     WorkerPool::forEachIndex(blocks, [&](std::size_t block) {

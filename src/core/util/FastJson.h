@@ -55,24 +55,32 @@ QByteArray encodeJsonFastWith(const Json& document, std::string_view key, const 
 // A deep copy; large lists are copied on several threads.
 Json copyJsonFast(const Json& value);
 
-// A 64-bit fingerprint of bytes: tells a file that changed from one that did not.
+// A 64-bit fingerprint of bytes: tells a file that changed from one that did not. Kept in
+// memory only. Large inputs are fingerprinted on several threads.
 std::uint64_t contentFingerprint(std::string_view bytes);
 
 // The same fingerprint, of bytes given in several pieces one after the other.
 class ContentFingerprint {
 public:
+    // The bytes are fingerprinted in blocks of this size, each independently, so the blocks of
+    // a large input can be worked on side by side; the blocks' fingerprints are then folded.
+    static constexpr std::size_t kBlock = 64 * 1024;
+
     ContentFingerprint();
     void add(std::string_view bytes);
     std::uint64_t result() const;
 
 private:
     static constexpr std::size_t kStripe = 32;
-    void mixStripe(const char* p);
+    void addToBlock(const char* p, std::size_t size);
+    void foldBlock();
 
     std::uint64_t m_lanes[4];
-    std::uint64_t m_size = 0;
+    std::uint64_t m_blockSize = 0;
     char m_stripe[kStripe] = {};
     std::size_t m_pending = 0;
+    std::uint64_t m_folded;
+    std::uint64_t m_size = 0;
 };
 
 }  // namespace pemu
