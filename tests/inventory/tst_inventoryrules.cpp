@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 using namespace pemu::inventory;
@@ -281,6 +283,34 @@ private Q_SLOTS:
         filters.sortKey = sortKey;
         filters.ascending = ascending;
         QCOMPARE(::names(*built, pemu::inventory::visibleRows(*built, filters)), names);
+    }
+
+    // A catalog larger than one of the index's blocks: a search finds a row wherever its block
+    // is, through the whole list or a short one, and equal names keep the catalog's order.
+    void aLargeCatalogIsSearchedAndSortedAcrossItsBlocks()
+    {
+        Json list = Json::array();
+        for (int i = 0; i < 5000; ++i) {
+            const std::string number = std::to_string(10000 + i);
+            list.push_back(Json{{"name", i % 2 ? "Same" : "item-" + number}, {"code", "c" + number}, {"stock_quantity", i}});
+        }
+        list[4100]["batches"] = Json::array({batch(1, day(30), "NEEDLE-1")});
+        const auto built = indexOf(std::move(list));
+        QVERIFY(std::string(built->searchText(4100)).find("needle-1") != std::string::npos);
+
+        InventoryFilters filters;
+        filters.search = QStringLiteral("needle");
+        const std::vector<int> everything = built->sorted(QStringLiteral("name"), true);
+        QCOMPARE(built->filtered(everything, filters), std::vector<int>{4100});
+        QCOMPARE(built->filtered(std::vector<int>{3, 4100, 4999}, filters), std::vector<int>{4100});
+        filters.search = QStringLiteral("c14999");
+        QCOMPARE(built->filtered(everything, filters), std::vector<int>{4999});
+
+        std::vector<int> same;
+        std::copy_if(everything.begin(), everything.end(), std::back_inserter(same), [](int row) { return row % 2 == 1; });
+        QCOMPARE(same.size(), std::size_t(2500));
+        QVERIFY(std::is_sorted(same.begin(), same.end()));
+        QCOMPARE(std::vector<int>(everything.end() - 2500, everything.end()), same);
     }
 };
 

@@ -242,7 +242,7 @@ private Q_SLOTS:
         int neverSold = 0;
         for (std::size_t i = 0; i < index.size(); ++i) {
             for (int bit = 0; bit < 5; ++bit)
-                flags[bit] += (index.rows()[i].flags >> bit) & 1;
+                flags[bit] += (index.row(i).flags >> bit) & 1;
             tracked += index.products()[i].value("track_batches", false) ? 1 : 0;
             neverSold += index.products()[i].value("sales_history_available", false) && index.products()[i]["last_sold_at"].is_null();
         }

@@ -58,6 +58,8 @@ private Q_SLOTS:
         QTest::newRow("whole real") << "12.0" << "12.0";
         QTest::newRow("real") << "0.1" << "0.1";
         QTest::newRow("true") << "true" << "true";
+        QTest::newRow("false") << "false" << "false";
+        QTest::newRow("largest unsigned") << "18446744073709551615" << "18446744073709551615";
         QTest::newRow("null") << "null" << "null";
         QTest::newRow("negative id") << "-1700000000000000" << "-1700000000000000";
     }

@@ -2,6 +2,7 @@
 // every user of the pool still gets its work done, on the calling thread.
 #include "core/util/DeviceFiles.h"
 #include "core/util/FastJson.h"
+#include "core/util/ParallelSort.h"
 #include "core/util/WorkerPool.h"
 #include "support/AwaitTask.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <random>
 #include <thread>
 
 using pemu::WorkerPool;
@@ -142,6 +144,41 @@ private Q_SLOTS:
         };
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, WorkerPool::forEachIndex(50, failing));
         QCOMPARE(ran.load(), 50);
+    }
+
+    // The same order as std::stable_sort, equal keys in their first order, for lists sorted
+    // here and lists spread over two to eight stretches (odd lengths too), both directions.
+    void parallelStableSortKeepsEqualItemsInOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("ascending");
+        QTest::newRow("short") << 100 << true;
+        QTest::newRow("two stretches") << 8192 << true;
+        QTest::newRow("eight stretches, odd") << 50001 << true;
+        QTest::newRow("eight stretches, descending") << 50001 << false;
+    }
+
+    void parallelStableSortKeepsEqualItemsInOrder()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, ascending);
+        m_startsAllowed = 1000;
+        std::mt19937 random(7);
+        std::vector<int> keys(static_cast<std::size_t>(count));
+        for (int& key : keys)
+            key = int(random() % 97);  // many ties
+        std::vector<int> order(keys.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::vector<int> expected = order;
+        const auto less = [&](int a, int b) { return ascending ? keys[a] < keys[b] : keys[b] < keys[a]; };
+        std::stable_sort(expected.begin(), expected.end(), less);
+        std::function<bool()> onWorker = [&] {
+            pemu::parallelStableSort(order, less);
+            return true;
+        };
+        QVERIFY(awaitTask(WorkerPool::run<bool>(onWorker)));
+        QVERIFY(order == expected);
     }
 };
 

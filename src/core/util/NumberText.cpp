@@ -188,6 +188,13 @@ std::string valueText(const Json& value)
         return "null";
     case Json::value_t::number_float:
         return shortestRealText(value.get<double>());
+    // The same digits as dump(), without its writer (ids are read this way for every product).
+    case Json::value_t::number_integer:
+        return std::to_string(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return std::to_string(value.get<std::uint64_t>());
+    case Json::value_t::boolean:
+        return value.get<bool>() ? "true" : "false";
     case Json::value_t::array:
     case Json::value_t::object:
         return encodeJsonFast(value).toStdString();

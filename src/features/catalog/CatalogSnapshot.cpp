@@ -62,9 +62,15 @@ ProductList ProductList::fromJson(Json list)
 {
     std::vector<SharedProduct> products;
     if (list.is_array()) {
-        products.reserve(list.size());
-        for (Json& element : list.get_ref<Json::array_t&>())
-            products.push_back(std::make_shared<const Json>(std::move(element)));
+        Json::array_t& elements = list.get_ref<Json::array_t&>();
+        products.resize(elements.size());
+        // A block of memory per product: for a large catalog, made on several threads.
+        constexpr std::size_t kStretch = 4096;
+        WorkerPool::forEachIndex((elements.size() + kStretch - 1) / kStretch, [&](std::size_t stretch) {
+            const std::size_t end = std::min(elements.size(), (stretch + 1) * kStretch);
+            for (std::size_t i = stretch * kStretch; i < end; ++i)
+                products[i] = std::make_shared<const Json>(std::move(elements[i]));
+        });
     }
     return ProductList(std::move(products));
 }

@@ -2,6 +2,7 @@
 
 #include "core/util/LowerText.h"
 #include "core/util/NumberText.h"
+#include "core/util/ParallelSort.h"
 #include "core/util/WorkerPool.h"
 #include "features/catalog/CatalogValues.h"
 #include "features/inventory/InventoryRules.h"
@@ -15,6 +16,9 @@ namespace {
 // Between the fields of the haystack: typed text never holds it, so a query cannot match
 // across two fields.
 constexpr char kFieldBreak = '\x1f';
+
+// About the search text of a product with a name, code and barcode (room made for it at once).
+constexpr std::size_t kTextPerRow = 64;
 
 void appendField(std::string& haystack, const Json* value)
 {
@@ -51,20 +55,17 @@ std::string lowerField(const Json& product, const char* key)
     return lowerText(value->is_string() ? value->get_ref<const std::string&>() : valueText(*value));
 }
 
-std::string searchTextOf(const Json& product)
+void appendSearchText(std::string& text, const Json& product)
 {
-    std::string text;
     appendField(text, memberOf(product, "name"));
     appendField(text, memberOf(product, "code"));
     appendField(text, memberOf(product, "barcode"));
     appendListField(text, product, "batches", "batch_no");
     appendListField(text, product, "units", "barcode");
-    return text;
 }
 
-InventoryIndex::Row rowOf(const Json& product, QDate today)
+void fillRow(InventoryIndex::Row& row, const Json& product, QDate today)
 {
-    InventoryIndex::Row row;
     row.name = lowerField(product, "name");
     row.code = lowerField(product, "code");
     row.expiry = nearestExpiry(product);
@@ -83,7 +84,6 @@ InventoryIndex::Row rowOf(const Json& product, QDate today)
         row.flags |= InventoryIndex::expired;
     if (isStagnant(product, today))
         row.flags |= InventoryIndex::stagnant;
-    return row;
 }
 
 std::uint8_t stockFlag(const QString& filter)
@@ -110,51 +110,45 @@ std::shared_ptr<const InventoryIndex> InventoryIndex::build(std::shared_ptr<cons
         index->m_products = std::move(products);
     index->m_today = today;
     const ProductList& list = *index->m_products;
-    std::vector<Row>& rows = index->m_rows;
-    rows.resize(list.size());
-    // In blocks spread over the workers: each block writes only its own rows.
-    constexpr std::size_t kBlock = 2048;
-    const std::size_t blocks = (list.size() + kBlock - 1) / kBlock;
-    std::vector<std::string> blockTexts(blocks);
-    std::vector<std::vector<std::size_t>> blockStarts(blocks);
-    WorkerPool::forEachIndex(blocks, [&](std::size_t block) {
-        const std::size_t end = std::min(list.size(), (block + 1) * kBlock);
-        for (std::size_t i = block * kBlock; i < end; ++i) {
-            rows[i] = rowOf(list[i], today);
-            blockStarts[block].push_back(blockTexts[block].size());
-            blockTexts[block] += searchTextOf(list[i]);
+    index->m_size = list.size();
+    index->m_blocks.resize((list.size() + kBlockRows - 1) / kBlockRows);
+    // Spread over the workers, each block written by one: no table of every row is made (or
+    // copied) on a single thread.
+    WorkerPool::forEachIndex(index->m_blocks.size(), [&](std::size_t b) {
+        Block& block = index->m_blocks[b];
+        const std::size_t begin = b * kBlockRows;
+        const std::size_t end = std::min(list.size(), begin + kBlockRows);
+        block.rows.resize(end - begin);
+        block.starts.reserve(end - begin + 1);
+        block.text.reserve((end - begin) * kTextPerRow);
+        for (std::size_t i = begin; i < end; ++i) {
+            fillRow(block.rows[i - begin], list[i], today);
+            block.starts.push_back(block.text.size());
+            appendSearchText(block.text, list[i]);
         }
+        block.starts.push_back(block.text.size());
     });
-    std::size_t total = 0;
-    for (const std::string& text : blockTexts)
-        total += text.size();
-    index->m_searchText.reserve(total);
-    index->m_searchStarts.reserve(list.size() + 1);
-    for (std::size_t block = 0; block < blocks; ++block) {
-        for (const std::size_t start : blockStarts[block])
-            index->m_searchStarts.push_back(index->m_searchText.size() + start);
-        index->m_searchText += blockTexts[block];
-    }
-    index->m_searchStarts.push_back(index->m_searchText.size());
-    for (const Row& row : rows) {
-        index->m_low += (row.flags & low) ? 1 : 0;
-        index->m_zero += (row.flags & out) ? 1 : 0;
-        index->m_expiring += (row.flags & expiring) ? 1 : 0;
+    for (const Block& block : index->m_blocks) {
+        for (const Row& made : block.rows) {
+            index->m_low += (made.flags & low) ? 1 : 0;
+            index->m_zero += (made.flags & out) ? 1 : 0;
+            index->m_expiring += (made.flags & expiring) ? 1 : 0;
+        }
     }
     return index;
 }
 
 std::vector<int> InventoryIndex::sorted(const QString& sortKey, bool ascending) const
 {
-    std::vector<int> order(m_rows.size());
+    std::vector<int> order(m_size);
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
 
     auto sortBy = [&](auto less) {
         if (ascending)
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(m_rows[a], m_rows[b]); });
+            parallelStableSort(order, [&](int a, int b) { return less(row(std::size_t(a)), row(std::size_t(b))); });
         else
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(m_rows[b], m_rows[a]); });
+            parallelStableSort(order, [&](int a, int b) { return less(row(std::size_t(b)), row(std::size_t(a))); });
     };
     // Texts compare by character codes: UTF-8 bytes order as the code points they encode.
     if (sortKey == QLatin1String("stock"))
@@ -181,20 +175,23 @@ std::vector<int> InventoryIndex::filtered(const std::vector<int>& order, const I
 
     // The rows whose search text holds the query, found in one pass over all of it; a short
     // list (a search narrowed by one more letter) looks at its own rows instead.
-    const bool scanAll = !query.empty() && order.size() >= m_rows.size() / 8;
+    const bool scanAll = !query.empty() && order.size() >= m_size / 8;
     std::vector<bool> matches;
     if (scanAll) {
-        matches.assign(m_rows.size(), false);
-        std::size_t at = m_searchText.find(query);
-        while (at != std::string::npos) {
-            // The row that holds the match: the last one starting at or before it.
-            const auto next = std::upper_bound(m_searchStarts.begin(), m_searchStarts.end(), at);
-            const std::size_t rowEnd = *next;  // the last start is the end of the text, after any match
-            if (at + query.size() <= rowEnd) {
-                matches[std::size_t(next - m_searchStarts.begin()) - 1] = true;
-                at = m_searchText.find(query, rowEnd);  // one match is enough for a row
-            } else {
-                at = m_searchText.find(query, at + 1);  // it ran into the next row's text
+        matches.assign(m_size, false);
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            const Block& block = m_blocks[b];
+            std::size_t at = block.text.find(query);
+            while (at != std::string::npos) {
+                // The row that holds the match: the last one starting at or before it.
+                const auto next = std::upper_bound(block.starts.begin(), block.starts.end(), at);
+                const std::size_t rowEnd = *next;  // the last start is the end of the text, after any match
+                if (at + query.size() <= rowEnd) {
+                    matches[b * kBlockRows + std::size_t(next - block.starts.begin()) - 1] = true;
+                    at = block.text.find(query, rowEnd);  // one match is enough for a row
+                } else {
+                    at = block.text.find(query, at + 1);  // it ran into the next row's text
+                }
             }
         }
     }
@@ -202,14 +199,14 @@ std::vector<int> InventoryIndex::filtered(const std::vector<int>& order, const I
     std::vector<int> visible;
     visible.reserve(order.size());
     for (const int i : order) {
-        const Row& row = m_rows[i];
+        const Row& candidate = row(std::size_t(i));
         if (!query.empty() && !(scanAll ? matches[std::size_t(i)] : searchText(i).find(query) != std::string_view::npos))
             continue;
-        if (flag != 0 && !(row.flags & flag))
+        if (flag != 0 && !(candidate.flags & flag))
             continue;
-        if (!anyCategory && (row.category.empty() || row.category != category))
+        if (!anyCategory && (candidate.category.empty() || candidate.category != category))
             continue;
-        if (!anySupplier && (row.supplier.empty() || row.supplier != supplier))
+        if (!anySupplier && (candidate.supplier.empty() || candidate.supplier != supplier))
             continue;
         visible.push_back(i);
     }
@@ -218,8 +215,10 @@ std::vector<int> InventoryIndex::filtered(const std::vector<int>& order, const I
 
 std::string_view InventoryIndex::searchText(int row) const
 {
-    const std::size_t from = m_searchStarts.at(std::size_t(row));
-    return std::string_view(m_searchText).substr(from, m_searchStarts.at(std::size_t(row) + 1) - from);
+    const Block& block = m_blocks.at(std::size_t(row) / kBlockRows);
+    const std::size_t i = std::size_t(row) % kBlockRows;
+    const std::size_t from = block.starts.at(i);
+    return std::string_view(block.text).substr(from, block.starts.at(i + 1) - from);
 }
 
 std::vector<int> visibleRows(const InventoryIndex& index, const InventoryFilters& filters)

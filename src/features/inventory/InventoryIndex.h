@@ -52,9 +52,9 @@ public:
     static std::shared_ptr<const InventoryIndex> build(std::shared_ptr<const ProductList> products, QDate today);
 
     const ProductList& products() const { return *m_products; }
-    const std::vector<Row>& rows() const { return m_rows; }
+    const Row& row(std::size_t i) const { return m_blocks[i / kBlockRows].rows[i % kBlockRows]; }
     QDate today() const { return m_today; }
-    std::size_t size() const { return m_rows.size(); }
+    std::size_t size() const { return m_size; }
 
     int lowCount() const { return m_low; }
     int zeroCount() const { return m_zero; }
@@ -70,12 +70,18 @@ public:
 
 private:
     std::shared_ptr<const ProductList> m_products = std::make_shared<const ProductList>();
-    std::vector<Row> m_rows;
-    // The search text of every row, one after another, so a search scans one block of memory:
-    // row i's lower-case name, code, barcode, batch numbers and unit barcodes lie from
-    // m_searchStarts[i] up to m_searchStarts[i + 1].
-    std::string m_searchText;
-    std::vector<std::size_t> m_searchStarts;
+    // The rows in blocks, each made on its own worker with its rows' search texts one after
+    // another, so a search scans a few long stretches of memory. Row i of a block has its
+    // lower-case name, code, barcode, batch numbers and unit barcodes in the block's text from
+    // starts[i] up to starts[i + 1].
+    static constexpr std::size_t kBlockRows = 2048;
+    struct Block {
+        std::vector<Row> rows;
+        std::string text;
+        std::vector<std::size_t> starts;
+    };
+    std::vector<Block> m_blocks;
+    std::size_t m_size = 0;
     QDate m_today;
     int m_low = 0;
     int m_zero = 0;

@@ -113,6 +113,9 @@ RetailInventoryScreen::RetailInventoryScreen(RetailInventoryInputs inputs, const
 {
     setObjectName(QStringLiteral("inventoryScreen"));
     m_controller = new InventoryController(controllerInputs(m_inputs), nullptr, clock, this);
+    // The saved catalog is read on a worker while the widgets are made; what the load says
+    // before they exist is drawn by retranslate() below, and its end comes through the event loop.
+    m_controller->start();
     m_rowsModel = new InventoryRowsModel(this);
     m_rowsModel->setLanguage(m_inputs.language);
     build();
@@ -124,7 +127,6 @@ RetailInventoryScreen::RetailInventoryScreen(RetailInventoryInputs inputs, const
     connect(m_controller, &InventoryController::viewChanged, this, &RetailInventoryScreen::redrawRows);
     connect(m_controller, &InventoryController::activityChanged, this, &RetailInventoryScreen::redrawActivity);
     retranslate();
-    m_controller->start();
 }
 
 RetailInventoryScreen::~RetailInventoryScreen() = default;
