@@ -39,7 +39,8 @@ QPolygonF polygon(std::initializer_list<QPointF> points);
 // A plus sign centred on (cx, cy): arms `arm` long from the centre, `half` half as thick.
 QPolygonF plusSign(qreal cx, qreal cy, qreal arm, qreal half);
 
-// The glyph as an icon of `size` logical pixels (sharp on high-density screens).
+// The glyph as an icon whose natural size is `size` logical pixels. It is painted when shown, at
+// the size and pixel density it is shown at (sharp on high-density screens).
 QIcon icon(Painter paint, const QColor& colour, int size = 20);
 
 // A flat square button showing only the glyph, named for screen readers by its tooltip.
