@@ -7,6 +7,7 @@
 #include "core/widgets/CappedScrollArea.h"
 #include "core/widgets/ChipGroup.h"
 #include "core/widgets/CircularSpinner.h"
+#include "core/widgets/FirstFrame.h"
 #include "core/widgets/PaintedIcons.h"
 #include "core/widgets/PemuFilterPanel.h"
 #include "core/widgets/SnackBar.h"
@@ -620,7 +621,13 @@ void ProductCatalogScreen::showEvent(QShowEvent* event)
     watchWindow();
     if (!m_shownOnce) {
         m_shownOnce = true;
-        m_controller->show();
+        // The saved catalog is read once the first frame is painted: workers parsing tens of
+        // megabytes beside it slowed that frame (a new window's slowest) until the two together
+        // held the window. Without the right to view there is nothing to read.
+        if (m_controller->inputs().canView)
+            runAfterFirstFrame(this, [this] { m_controller->show(); });
+        else
+            m_controller->show();
     }
 }
 
