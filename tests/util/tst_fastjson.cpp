@@ -228,6 +228,8 @@ private Q_SLOTS:
         QTest::newRow("blanks between everything") << Json{{"data", Json(nested.begin(), nested.begin() + 2500)}}.dump(2);
         QTest::newRow("a large list before another") << Json{{"a", texts}, {"b", nested}, {"c", Json::array()}}.dump();
         QTest::newRow("a short list before a large one") << Json{{"a", Json::array({1, 2})}, {"b", numbers}}.dump();
+        QTest::newRow("a list of some hundred kilobytes before a large one")
+            << Json{{"a", Json(texts.begin(), texts.begin() + 4000)}, {"b", numbers}}.dump();
     }
 
     void largeListsThatMisleadTheThreadedReader()

@@ -60,6 +60,10 @@ using KeyIndex = std::unordered_set<std::size_t, KeyHash, KeyEqual>;
 // than an index, which costs an allocation per key.
 constexpr std::size_t kSearchedKeys = 64;
 
+// What a list that may be large is first read of on one thread: a short list ends within it and
+// is never cut. Small, since the threads wait for it.
+constexpr std::size_t kHeadBytes = std::size_t(128) << 10;
+
 class Parser {
 public:
     Parser(const char* begin, const char* end, const char* origin)
@@ -249,7 +253,7 @@ private:
         m_elements.resize(base);
     }
 
-    // A large list (m_p just past "[") read on several threads. Its first megabyte is read here;
+    // A large list (m_p just past "[") read on several threads. Its first kHeadBytes are read here;
     // the rest is cut into parts of about equal bytes, and each part guesses where an element
     // starts after its cut and reads on from there. A guess counts only once the elements read
     // from a known start end exactly on it, so a wrong guess (say, inside a nested list) costs
@@ -265,7 +269,7 @@ private:
             return false;
 
         std::vector<Json> values;
-        ElementRun head = runFrom(first, first + std::min<std::size_t>(kParallelBytes, std::size_t(m_end - first)), depth);
+        ElementRun head = runFrom(first, first + std::min<std::size_t>(kHeadBytes, std::size_t(m_end - first)), depth);
         if (head.error)
             std::rethrow_exception(head.error);
         values = std::move(head.values);
