@@ -7,6 +7,7 @@
 #include "core/util/NumberText.h"
 #include "core/widgets/ChipGroup.h"
 #include "core/widgets/CircularSpinner.h"
+#include "core/widgets/FirstFrame.h"
 #include "core/widgets/FilterChip.h"
 #include "core/widgets/FlowLayout.h"
 #include "core/widgets/IconGrid.h"
@@ -113,9 +114,6 @@ RetailInventoryScreen::RetailInventoryScreen(RetailInventoryInputs inputs, const
 {
     setObjectName(QStringLiteral("inventoryScreen"));
     m_controller = new InventoryController(controllerInputs(m_inputs), nullptr, clock, this);
-    // The saved catalog is read on a worker while the widgets are made; what the load says
-    // before they exist is drawn by retranslate() below, and its end comes through the event loop.
-    m_controller->start();
     m_rowsModel = new InventoryRowsModel(this);
     m_rowsModel->setLanguage(m_inputs.language);
     build();
@@ -127,6 +125,9 @@ RetailInventoryScreen::RetailInventoryScreen(RetailInventoryInputs inputs, const
     connect(m_controller, &InventoryController::viewChanged, this, &RetailInventoryScreen::redrawRows);
     connect(m_controller, &InventoryController::activityChanged, this, &RetailInventoryScreen::redrawActivity);
     retranslate();
+    // The saved catalog is read once the first frame is painted: parsed beside that frame, it
+    // slowed the frame and the read alike.
+    runAfterFirstFrame(this, [this] { m_controller->start(); });
 }
 
 RetailInventoryScreen::~RetailInventoryScreen() = default;
