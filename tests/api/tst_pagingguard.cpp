@@ -5,6 +5,8 @@
 
 #include <functional>
 
+Q_DECLARE_METATYPE(std::function<Json(std::size_t)>)
+
 using pemu::PagingGuard;
 using pemu::PagingRunaway;
 
@@ -76,8 +78,6 @@ private Q_SLOTS:
         QCOMPARE(int(stoppedAt(page, Json::parse(meta.constData()), std::size_t(pages), std::size_t(maxItems))), stopped);
     }
 };
-
-Q_DECLARE_METATYPE(std::function<Json(std::size_t)>)
 
 QTEST_MAIN(TestPagingGuard)
 #include "tst_pagingguard.moc"
