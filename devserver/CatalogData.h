@@ -2,7 +2,7 @@
 
 #include "devserver/CatalogSeed.h"
 
-#include <nlohmann/json.hpp>
+#include "core/util/Json.h"
 
 #include <map>
 #include <optional>
@@ -16,7 +16,7 @@ namespace pemu::devserver {
 // operation gets its first answer again). Not thread-safe: the server's lock guards it.
 class CatalogData {
 public:
-    using Json = nlohmann::ordered_json;
+    using Json = ::Json;
 
     struct Page {
         Json products = Json::array();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "core/util/Json.h"
 
 #include <map>
 #include <optional>
@@ -9,7 +9,7 @@
 
 namespace pemu::devserver {
 
-using Json = nlohmann::ordered_json;
+using Json = ::Json;
 
 struct DemoBranch {
     long long id = 0;

@@ -4,7 +4,7 @@
 
 namespace pemu::devserver {
 
-using Json = nlohmann::ordered_json;
+using Json = ::Json;
 
 Fault Fault::failure(int status, std::optional<std::string> retryAfter, std::optional<std::string> message)
 {

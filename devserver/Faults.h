@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "core/util/Json.h"
 
 #include <chrono>
 #include <map>
@@ -51,7 +51,7 @@ struct Fault {
     // From the admin route's JSON: {"status", "retry_after", "delay_ms", "drop": "before"|
     // "after", "body", "content_type", "commit_effect", "kind": "html"|"empty"|"json_list"|
     // "latin1", "location"}. Raises std::invalid_argument on a malformed description.
-    static Fault fromJson(const nlohmann::ordered_json& description);
+    static Fault fromJson(const ::Json& description);
 };
 
 // Faults scripted per route ("GET" + "/auth/me", the path under the API base) and per request

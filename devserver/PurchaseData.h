@@ -2,7 +2,7 @@
 
 #include "devserver/CatalogSeed.h"
 
-#include <nlohmann/json.hpp>
+#include "core/util/Json.h"
 
 #include <functional>
 #include <map>
@@ -18,7 +18,7 @@ namespace pemu::devserver {
 // Not thread-safe: the server's lock guards it.
 class PurchaseData {
 public:
-    using Json = nlohmann::ordered_json;
+    using Json = ::Json;
 
     // The list filters of GET /purchases, as read from the query.
     struct Filter {

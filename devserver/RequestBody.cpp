@@ -6,7 +6,7 @@ namespace pemu::devserver {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = ::Json;
 
 // Walks the bytes once, outside strings, and finds the first limit a document breaks: how deep
 // its containers nest and how many entries each holds. The parser itself stays linear only

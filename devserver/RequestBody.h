@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "core/util/Json.h"
 
 #include <cstddef>
 #include <optional>
@@ -23,7 +23,7 @@ struct BodyLimits {
 struct RequestBody {
     enum class Refusal { None, TooLarge, TooDeep, TooManyEntries, NumberOutOfRange };
 
-    std::optional<nlohmann::ordered_json> json;  // nothing when the body is empty or not one JSON document
+    std::optional<::Json> json;  // nothing when the body is empty or not one JSON document
     Refusal refusal = Refusal::None;
 
     // A multipart form is left to its route; other bodies are parsed within the limits above.

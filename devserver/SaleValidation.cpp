@@ -10,7 +10,7 @@ namespace pemu::devserver {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = ::Json;
 
 const Json* member(const Json& object, const char* key)
 {

@@ -2,7 +2,7 @@
 
 #include "devserver/CatalogData.h"
 
-#include <nlohmann/json.hpp>
+#include "core/util/Json.h"
 
 #include <optional>
 #include <string>
@@ -45,9 +45,9 @@ struct SaleRejection {
 // the product's own unit factors (never the client's), and the payment fits its
 // type (cash covers the total, partial pays part of it and names a customer, credit names a
 // customer, card pays the total) in a known currency.
-std::variant<CheckedSale, SaleRejection> checkSale(const nlohmann::ordered_json& body, long long branchId,
-                                                   const nlohmann::ordered_json* openRegister,
+std::variant<CheckedSale, SaleRejection> checkSale(const ::Json& body, long long branchId,
+                                                   const ::Json* openRegister,
                                                    const CatalogData& catalog,
-                                                   const nlohmann::ordered_json& currencies);
+                                                   const ::Json& currencies);
 
 }  // namespace pemu::devserver

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "core/util/Json.h"
 
 #include <map>
 #include <optional>
@@ -9,7 +9,7 @@
 
 namespace pemu::devserver {
 
-using Json = nlohmann::ordered_json;
+using Json = ::Json;
 
 // The point of sale's side of the stand-in server: one register per branch (closed at the
 // start) and each branch's recorded sales, newest first. Not thread-safe: the server's lock

@@ -333,6 +333,30 @@ private Q_SLOTS:
         QCOMPARE(ids(readJsonFile(file())["data"]), Json::array({1, 3, 2}));
     }
 
+    void aProductOfAReadFileOutlivesItsSnapshotAndTheFileMemoryGoesWithTheLast()
+    {
+        seed(Json{{"data", Json::array({product(1, "a"), product(2, "b")})}, {"categories", Json::array()}});
+        pemu::SharedProduct kept;
+        const void* node = nullptr;
+        {
+            const CatalogSnapshot read = snapshot();
+            kept = read.data().shared()[1];
+            node = kept->get_ptr<const Json::object_t*>();
+            QVERIFY(pemu::JsonArena::owns(node));  // read from the file into its own arena
+            awaitTask(m_store.enqueue(kUser, kCompany, kBranch, pendingOperation("u-1", 1, "a local")));
+        }
+        {
+            const CatalogSnapshot edited = snapshot();  // shares product 2 with the file's arena
+            QCOMPARE(edited.data().shared()[1], kept);
+            kept.reset();
+            QVERIFY(pemu::JsonArena::owns(node));
+            QCOMPARE(edited.data()[1]["name"], Json("b"));
+            QCOMPARE(edited.data()[0]["name"], Json("a local"));
+        }
+        pemu::CatalogFileCache::clear();
+        QVERIFY(!pemu::JsonArena::owns(node));  // the last holder gone, so is the arena
+    }
+
     void theFileIsCompactUtf8AtItsPlace()
     {
         awaitTask(m_store.saveSync(kUser, kCompany, kBranch, true,

@@ -11,7 +11,7 @@
 using pemu::devserver::Fault;
 using pemu::test::DevServerClient;
 using pemu::test::DevServerFixture;
-using Json = nlohmann::ordered_json;
+using Json = ::Json;
 
 namespace {
 

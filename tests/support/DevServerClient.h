@@ -5,7 +5,7 @@
 #include "support/DevServerFixture.h"
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
+#include "core/util/Json.h"
 
 #include <string>
 #include <utility>
@@ -14,7 +14,7 @@ namespace pemu::test {
 
 class DevServerClient {
 public:
-    using Json = nlohmann::ordered_json;
+    using Json = ::Json;
 
     DevServerClient(DevServerFixture& server, long long userId)
         : m_http("127.0.0.1", server.server().port()), m_token(server.tokenFor(userId).toStdString())

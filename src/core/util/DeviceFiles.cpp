@@ -1,7 +1,7 @@
 #include "core/util/DeviceFiles.h"
 
 #include "core/util/FastJson.h"
-#include "core/util/HugePages.h"
+#include "core/memory/HugePages.h"
 
 #include <QDir>
 #include <QFile>

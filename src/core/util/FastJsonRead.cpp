@@ -281,6 +281,8 @@ private:
         const unsigned char* const rest = head.end;
         const unsigned char lead = *first;  // elements of one list mostly begin alike
         std::vector<const unsigned char*> guesses(parts, nullptr);
+        // The values are made in this thread's arena, if any, whichever thread reads them.
+        JsonArena* const arena = JsonArena::current();
         runParts(parts, [&](unsigned part) {
             const std::size_t span = std::size_t(m_end - rest);
             guesses[part] = part == 0 ? rest : guessElementStart(rest + span * part / parts, rest + span * (part + 1) / parts, lead, depth);
@@ -289,6 +291,7 @@ private:
         runParts(parts, [&](unsigned part) {
             if (guesses[part] == nullptr)
                 return;
+            const JsonArenaScope scope(arena);
             const unsigned char* stop = nullptr;
             for (unsigned next = part + 1; next < parts && stop == nullptr; ++next)
                 stop = guesses[next];
@@ -393,7 +396,9 @@ private:
     void finishList(Json& out, std::vector<Json> values, const unsigned char* close)
     {
         out = Json::array();
-        out.get_ref<Json::array_t&>() = std::move(values);
+        auto& array = out.get_ref<Json::array_t&>();
+        array.reserve(values.size());
+        std::move(values.begin(), values.end(), std::back_inserter(array));
         m_p = close + 1;
     }
 

@@ -253,7 +253,7 @@ Json copyValue(const Json& value, int depth)
     }
     if (value.is_array() && depth <= 1 && value.size() >= kParallelElements && workerCount() > 1) {
         const auto& source = value.get_ref<const Json::array_t&>();
-        std::vector<Json> elements(source.size());
+        Json::array_t elements(source.size());
         const unsigned parts = workerCount();
         const std::size_t count = source.size();
         runParts(parts, [&](unsigned part) {

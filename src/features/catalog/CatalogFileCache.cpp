@@ -124,8 +124,11 @@ std::optional<QByteArray> readFile(const QString& path, bool& readable)
 
 std::optional<CatalogSnapshot> decode(const QByteArray& bytes)
 {
+    // The catalog is only read once parsed, so its values are cut from an arena of its own.
+    auto arena = std::make_shared<JsonArena>();
     Json document;
     try {
+        const JsonArenaScope scope(arena.get());
         document = parseJsonFast(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     } catch (const JsonSyntaxError&) {
         return std::nullopt;
@@ -135,11 +138,12 @@ std::optional<CatalogSnapshot> decode(const QByteArray& bytes)
     const auto data = document.find("data");
     if (data == document.end() || !data->is_array())
         return std::nullopt;
-    ProductList products = ProductList::fromJson(std::move(*data));
+    Json::array_t products = std::move(data->get_ref<Json::array_t&>());
     *data = nullptr;
     if (!document.contains("pending_operations"))
         document["pending_operations"] = Json::array();
-    return CatalogSnapshot::fromDocument(shareJson(std::move(document)), shareProducts(std::move(products)));
+    ParsedCatalog parsed = shareParsedCatalog(std::move(arena), std::move(document), std::move(products));
+    return CatalogSnapshot::fromDocument(std::move(parsed.document), shareProducts(std::move(parsed.products)));
 }
 
 CatalogSnapshot defaultContent()

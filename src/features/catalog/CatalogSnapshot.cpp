@@ -75,6 +75,27 @@ ProductList ProductList::fromJson(Json list)
     return ProductList(std::move(products));
 }
 
+ParsedCatalog shareParsedCatalog(std::shared_ptr<JsonArena> arena, Json document, Json::array_t products)
+{
+    // Members go in reverse order: the values before the arena their nodes are in.
+    struct Parsed {
+        std::shared_ptr<JsonArena> arena;
+        Json document;
+        std::vector<Json> products;
+    };
+    const bool large = products.size() >= kLargeValue;
+    auto* made = new Parsed{std::move(arena), std::move(document), {}};
+    made->products.reserve(products.size());
+    std::move(products.begin(), products.end(), std::back_inserter(made->products));
+    const std::shared_ptr<const Parsed> parsed(made, [large](const Parsed* value) { release(value, large); });
+
+    std::vector<SharedProduct> shared;
+    shared.reserve(parsed->products.size());
+    for (const Json& product : parsed->products)
+        shared.emplace_back(parsed, &product);
+    return {std::shared_ptr<const Json>(parsed, &parsed->document), ProductList(std::move(shared))};
+}
+
 bool ProductList::onlyObjects() const
 {
     return std::all_of(m_products.begin(), m_products.end(), [](const SharedProduct& p) { return p->is_object(); });

@@ -78,6 +78,14 @@ private:
 // A product list shared read-only; a large one is let go of on a worker (see shareJson).
 std::shared_ptr<const ProductList> shareProducts(ProductList products);
 
+// A catalog document parsed into `arena`, with its "data" list taken out of it. The document
+// and each product keep the arena; the last of them to go frees it all on a worker.
+struct ParsedCatalog {
+    std::shared_ptr<const Json> document;
+    ProductList products;
+};
+ParsedCatalog shareParsedCatalog(std::shared_ptr<JsonArena> arena, Json document, Json::array_t products);
+
 }  // namespace pemu
 
 // What RetailCatalogStore::readSnapshot gives: six values of the catalog file, read-only.

@@ -1,4 +1,4 @@
-#include "core/util/HugePages.h"
+#include "core/memory/HugePages.h"
 
 #include <cstdint>
 
