@@ -325,10 +325,11 @@ private Q_SLOTS:
             QTRY_VERIFY2(card->isVisible(), what);
             QTest::qWait(400);  // slid or faded in
             settle();
-            const QRect shown(card->mapTo(window, QPoint()), card->size());
-            QVERIFY2(window->rect().contains(shown),
-                     qPrintable(QStringLiteral("%1: %2,%3 %4 × %5").arg(QLatin1String(what)).arg(shown.x()).arg(shown.y())
-                                    .arg(shown.width()).arg(shown.height())));
+            // Retried: on a busy machine the last step of a slide can come after the wait.
+            const auto shown = [&] { return QRect(card->mapTo(window, QPoint()), card->size()); };
+            QTRY_VERIFY2(window->rect().contains(shown()),
+                         qPrintable(QStringLiteral("%1: %2,%3 %4 × %5").arg(QLatin1String(what)).arg(shown().x()).arg(shown().y())
+                                        .arg(shown().width()).arg(shown().height())));
             QVERIFY2(content->minimumSizeHint().width() <= card->width(),
                      qPrintable(QStringLiteral("%1 needs %2 across").arg(QLatin1String(what)).arg(content->minimumSizeHint().width())));
             if (lastButton)

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <mutex>
-#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace pemu {
