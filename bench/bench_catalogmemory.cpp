@@ -11,6 +11,12 @@
 //
 // The first run with an empty folder downloads; a second run with the same folder is a restart
 // of the whole program. Not a Google Benchmark: one process is one measurement.
+//
+// With --hostile-per-page N, after the first download the server turns hostile (through its
+// admin route): every page brings N fresh products and claims --hostile-total products in all.
+// A full download is then started; the driver prints how long it ran until it was stopped, how
+// many pages it asked for, the status text, and the peak resident memory of that download
+// alone (the peak is reset before it starts).
 #include "PageCache.h"
 #include "core/api/RetailApi.h"
 #include "core/platform/MemoryTuning.h"
@@ -27,6 +33,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+
+#include <httplib.h>
 
 #include <atomic>
 #include <cstdio>
@@ -110,6 +118,25 @@ void settle()
     waitFor([&] { return started.elapsed() >= 3000; });
 }
 
+// Resets VmHWM to the present resident size, so the next peak is one step's own.
+void resetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1)
+        std::printf("(the peak could not be reset)\n");
+}
+
+// Turns the server's hostile pager on (perPage > 0) or off; the page requests it has answered.
+long long setHostilePager(const QString& server, int perPage, long long total)
+{
+    httplib::Client client(server.toStdString());
+    const Json body = perPage > 0 ? Json{{"per_page", perPage}, {"total", total}} : Json::object();
+    const httplib::Result answer = client.Post("/__catalog_pager", body.dump(), "application/json");
+    if (!answer || answer->status != 200)
+        qFatal("the server's hostile pager could not be set");
+    return Json::parse(answer->body).value("page_requests", 0LL);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -121,6 +148,10 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("folder"), QStringLiteral("support folder"), QStringLiteral("path")});
     parser.addOption({QStringLiteral("syncs"), QStringLiteral("full downloads"), QStringLiteral("n"), QStringLiteral("10")});
     parser.addOption({QStringLiteral("edits"), QStringLiteral("product edits"), QStringLiteral("n"), QStringLiteral("10")});
+    parser.addOption({QStringLiteral("hostile-per-page"), QStringLiteral("products a hostile page brings (0: none)"),
+                      QStringLiteral("n"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("hostile-total"), QStringLiteral("products a hostile page claims"),
+                      QStringLiteral("n"), QStringLiteral("2000000")});
     parser.process(application);
 
     pemu::test::FakePlatform platform;
@@ -163,6 +194,26 @@ int main(int argc, char** argv)
                 controller->products().size(), elapsed.elapsed() / 1000.0, heartbeat.longest);
     settle();
     report("list on screen");
+
+    if (const int perPage = parser.value(QStringLiteral("hostile-per-page")).toInt(); perPage > 0) {
+        const QString server = parser.value(QStringLiteral("server"));
+        const std::size_t held = controller->products().size();
+        const long long pagesBefore = setHostilePager(server, perPage, parser.value(QStringLiteral("hostile-total")).toLongLong());
+        clock.advanceHours(25);  // a full download is due
+        resetPeak();
+        heartbeat.longest = 0;
+        elapsed.restart();
+        awaitTask(controller->synchronize());
+        const double seconds = elapsed.elapsed() / 1000.0;
+        const long long pages = setHostilePager(server, 0, 0) - pagesBefore;
+        std::printf("hostile pager (%d a page): stopped after %.2f s and %lld pages, longest UI stall %lld ms, "
+                    "products kept %zu of %zu, status \"%s\"\n",
+                    perPage, seconds, pages, heartbeat.longest, controller->products().size(), held,
+                    qPrintable(controller->message().value_or(QStringLiteral("none"))));
+        report("hostile download stopped", seconds);
+        settle();
+        report("after it, settled");
+    }
 
     const int syncs = parser.value(QStringLiteral("syncs")).toInt();
     for (int i = 1; i <= syncs; ++i) {

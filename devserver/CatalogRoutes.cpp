@@ -47,6 +47,54 @@ CatalogRoutes::CatalogRoutes(DevServer& server)
 {
     server.handle("GET", "/catalog", [this](RouteContext& context) { catalogPage(context); });
     server.handle("POST", "/catalog/products/sync", [this](RouteContext& context) { syncOperations(context); });
+    if (server.options().adminRoutes) {
+        // {"per_page": n, "total": n} makes every later page hostile, {} ends that; the answer
+        // counts the page requests so far.
+        server.handleOutsideApi("POST", "/__catalog_pager", [this](RouteContext& context) {
+            const Json body = context.jsonBody().value_or(Json::object());
+            std::optional<HostilePager> pager;
+            if (body.is_object() && body.contains("per_page")) {
+                const Json& perPage = body["per_page"];
+                const Json& total = body.contains("total") ? body["total"] : Json(2'000'000);
+                if (!perPage.is_number_integer() || perPage.get<long long>() < 1 || !total.is_number_integer()) {
+                    context.error(422, "per_page and total must be whole numbers");
+                    return;
+                }
+                pager = HostilePager{int(std::min<long long>(perPage.get<long long>(), kMaxPerPage)), total.get<long long>()};
+            }
+            setHostilePager(pager);
+            context.json(200, Json{{"page_requests", pageRequests()}});
+        });
+    }
+}
+
+void CatalogRoutes::setHostilePager(std::optional<HostilePager> pager)
+{
+    const std::lock_guard lock(m_faultMutex);
+    m_hostilePager = pager;
+}
+
+Json CatalogRoutes::hostilePage(long long branchId, long long afterId, const HostilePager& pager) const
+{
+    // Real products, so each weighs what a real one does, under ids never sent before.
+    const CatalogData::Page source = m_catalog.page(branchId, 0, pager.perPage, std::nullopt);
+    Json products = Json::array();
+    long long id = afterId;
+    while (products.size() < std::size_t(pager.perPage) && !source.products.empty()) {
+        Json product = source.products[products.size() % source.products.size()];
+        product["id"] = ++id;
+        products.push_back(std::move(product));
+    }
+    Json meta = Json::object();
+    meta["company_id"] = m_catalog.companyId();
+    meta["branch_id"] = branchId;
+    meta["per_page"] = pager.perPage;
+    meta["total"] = pager.claimedTotal;
+    meta["last_page"] = (pager.claimedTotal + pager.perPage - 1) / pager.perPage;
+    meta["has_more"] = true;
+    meta["next_after_id"] = id;
+    meta["server_time"] = m_server.serverTime();
+    return Json{{"data", std::move(products)}, {"meta", std::move(meta)}, {"lookups", m_catalog.lookups()}};
 }
 
 void CatalogRoutes::addPageFault(int requestNumber, PageFault fault)
@@ -124,14 +172,21 @@ void CatalogRoutes::catalogPage(RouteContext& context)
     std::optional<PageFault> fault;
     std::optional<long long> change;
     bool endless = false;
+    std::optional<HostilePager> hostile;
     {
         const std::lock_guard lock(m_faultMutex);
         endless = m_endlessPages;
+        hostile = m_hostilePager;
         const int number = ++m_pageRequests;
         if (const auto it = m_pageFaults.find(number); it != m_pageFaults.end())
             fault = it->second;
         if (const auto it = m_changes.find(number); it != m_changes.end())
             change = it->second;
+    }
+
+    if (hostile) {
+        sendJson(context, hostilePage(*branchId, afterId, *hostile));
+        return;
     }
 
     CatalogData::Page page = m_catalog.page(*branchId, afterId, static_cast<int>(perPage), updatedSince);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace pemu::devserver {
 
@@ -37,6 +38,14 @@ public:
     // Every page from now on says "more" with a cursor one past the one asked for: the same
     // products come back page after page, for ever.
     void setEndlessPages(bool endless);
+    // A pager that never ends and fills memory: every page brings `perPage` products never sent
+    // before (seeded products under fresh ids), says "more", and claims `claimedTotal` products
+    // in its meta ("per_page", "total", "last_page").
+    struct HostilePager {
+        int perPage = 200;
+        long long claimedTotal = 2'000'000;
+    };
+    void setHostilePager(std::optional<HostilePager> pager);
 
     // Runs `f` with the catalog under the server's lock (tests: look, touch, hide inactive).
     template <typename F>
@@ -51,6 +60,7 @@ public:
 private:
     void catalogPage(RouteContext& context);
     void syncOperations(RouteContext& context);
+    Json hostilePage(long long branchId, long long afterId, const HostilePager& pager) const;
     long long nowMicros() const;
 
     DevServer& m_server;
@@ -63,6 +73,7 @@ private:
     std::map<int, long long> m_changes;
     std::map<int, SyncFault> m_syncFaults;
     bool m_endlessPages = false;
+    std::optional<HostilePager> m_hostilePager;
 };
 
 }  // namespace pemu::devserver

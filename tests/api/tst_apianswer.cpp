@@ -124,6 +124,14 @@ private Q_SLOTS:
         QTest::newRow("latin-1 through its charset") << QByteArray("application/json; charset=iso-8859-1")
                                                      << QByteArray("{\"n\":\"\xE9\"}") << QStringLiteral(u"{\"n\":\"é\"}");
         QTest::newRow("a list is an empty map") << json << QByteArray("[1]") << "{}";
+        // One number beyond a double spoils its value only: it is kept as its text.
+        QTest::newRow("a number beyond a double") << json << QByteArray(R"({"a":[1e400,-1E+999,2.5],"b":1e-400})")
+                                                  << R"({"a":["1e400","-1E+999",2.5],"b":0.0})";
+        // A large list is read in stretches on several threads: the same there.
+        const QByteArray many = QByteArray(R"({"p":1},)").repeated(30'000);
+        QTest::newRow("a number beyond a double in a large list")
+            << json << QByteArray(R"({"a":[)" + many + R"({"p":1e400}]})")
+            << QString::fromLatin1(R"({"a":[)" + many + R"({"p":"1e400"}]})");
         QTest::newRow("malformed utf-8") << json << QByteArray("{\"n\":\"\xE9\"}") << "unreadable";
         QTest::newRow("empty") << json << QByteArray() << "unreadable";
         QTest::newRow("cut off") << json << QByteArray("{\"a\":[") << "unreadable";

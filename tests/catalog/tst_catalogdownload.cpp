@@ -65,6 +65,7 @@ bool hasUpdatedSince(const pemu::devserver::LoggedRequest& request)
 
 Q_DECLARE_METATYPE(CatalogRoutes::PageFault)
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(pemu::PagingLimits)
 
 class CatalogDownloadTest : public QObject {
     Q_OBJECT
@@ -387,6 +388,68 @@ private Q_SLOTS:
         QVERIFY2(pageRequests().size() <= 10, qPrintable(QString::number(pageRequests().size())));
         QCOMPARE(pemu::test::readFile(file()), before);
         QCOMPARE(pemu::test::ids(screen->products()), Json::array({999}));
+    }
+
+    // A pager that brings fresh products on every page and claims two million of them: the
+    // download is stopped at the first bound it reaches (smaller here than in the app, so the
+    // test is quick), with the sync-failed text, and the saved catalog stays as it was.
+    void aHostilePagerIsStoppedAndTheSavedCatalogKept_data()
+    {
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<pemu::PagingLimits>("limits");
+        QTest::addColumn<int>("lastPage");  // the last page asked for, at most
+        pemu::PagingLimits items;
+        items.items = 1000;
+        QTest::newRow("200 a page, more products than any catalog") << 200 << items << 6;
+        pemu::PagingLimits pages;
+        pages.pages = 30;
+        QTest::newRow("pages of one, more pages than any catalog") << 1 << pages << 31;
+        pemu::PagingLimits memory;
+        memory.heldBytes = std::size_t(4) << 20;
+        QTest::newRow("200 a page, more memory than any catalog") << 200 << memory << 40;
+    }
+
+    void aHostilePagerIsStoppedAndTheSavedCatalogKept()
+    {
+        QFETCH(int, perPage);
+        QFETCH(pemu::PagingLimits, limits);
+        QFETCH(int, lastPage);
+        seedCatalog(25 * 3600, 25 * 3600);
+        const QByteArray before = pemu::test::readFile(file());
+        routes().setHostilePager(CatalogRoutes::HostilePager{perPage, 2'000'000});
+
+        ProductCatalogController::Timings timings;
+        timings.downloadLimits = limits;
+        auto screen = controller(inputs(), timings);
+        screen->show();
+        waitIdle(*screen);
+        QCOMPARE(screen->message(), std::optional<QString>(QStringLiteral("Sync failed; the saved catalog was kept unchanged.")));
+        QVERIFY2(pageRequests().size() >= 2 && pageRequests().size() <= std::size_t(lastPage),
+                 qPrintable(QString::number(pageRequests().size())));
+        QCOMPARE(pemu::test::readFile(file()), before);
+        QCOMPARE(pemu::test::ids(screen->products()), Json::array({999}));
+    }
+
+    // A number beyond a double in the server's bytes spoils its own value only: the page is
+    // read, that price is kept as its text (which no price reader takes) and every product arrives.
+    void aNumberBeyondADoubleSpoilsOnlyItsProduct()
+    {
+        const std::string page = R"({"data": [{"id": 1, "name": "a", "sale_price": 250},
+            {"id": 2, "name": "b", "sale_price": 1e400, "units": [{"id": 5, "factor": 10, "sale_price": -1E+999}]},
+            {"id": 3, "name": "c", "sale_price": 750.5}], "lookups": {"categories": [], "suppliers": []},
+            "meta": {"company_id": 1, "branch_id": 1, "has_more": false, "server_time": "2026-03-01T12:00:00Z"}})";
+        m_server->faults().addNext("GET", "/catalog", {Fault::withBody(200, "application/json", page)});
+
+        auto screen = controller(inputs());
+        screen->show();
+        waitIdle(*screen);
+        QCOMPARE(screen->message(), std::optional<QString>());
+        const CatalogSnapshot stored = saved();
+        QCOMPARE(pemu::test::ids(stored.data()), Json::array({1, 2, 3}));
+        QCOMPARE(stored.data()[0]["sale_price"], Json(250));
+        QCOMPARE(stored.data()[1]["sale_price"], Json("1e400"));
+        QCOMPARE(stored.data()[1]["units"][0]["sale_price"], Json("-1E+999"));
+        QCOMPARE(stored.data()[2]["sale_price"], Json(750.5));
     }
 
     void aCursorThatIsNoNumberFailsTheDownload_data()

@@ -190,6 +190,39 @@ private Q_SLOTS:
         QVERIFY(panel->emptyLabel()->isVisible());
     }
 
+    // Prices no shop charges, as the server's bytes carry them: the card says "No price" and a
+    // tap adds nothing, while the other product of the same page arrives with its price.
+    void aPriceNoShopChargesShowsNoPrice_data()
+    {
+        QTest::addColumn<QByteArray>("price");  // the JSON value as sent
+        QTest::newRow("NaN") << QByteArray(R"("NaN")");
+        QTest::newRow("negative") << QByteArray("-1");
+        QTest::newRow("beyond a double") << QByteArray("1e400");
+    }
+
+    void aPriceNoShopChargesShowsNoPrice()
+    {
+        QFETCH(QByteArray, price);
+        const QByteArray page = R"({"data": [{"id": 101, "name": "Broken", "stock_quantity": 9, "sale_price": )" + price
+                                + R"(}, {"id": 102, "name": "Sound", "stock_quantity": 5, "sale_price": 750}],
+            "lookups": {"categories": [], "suppliers": []},
+            "meta": {"company_id": 1, "branch_id": 1, "has_more": false, "server_time": "2026-03-01T12:00:00Z"}})";
+        m_scene->server->faults().addEvery("GET", "/catalog",
+                                           pemu::devserver::Fault::withBody(200, "application/json", page.toStdString()));
+        open(1280, PemuLanguage::english, false, true);
+        const auto detail = [this](int row) {
+            return plain(grid()->model()->index(row, 0).data(pemu::SalesProductModel::DetailRole).toString());
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(grid()->model()->rowCount(), 2, 20000);
+        QCOMPARE(detail(0), QStringLiteral("No price • Available: 9"));
+        QCOMPARE(detail(1), QStringLiteral("750 IQD • Available: 5"));
+
+        clickCard(0);
+        clickCard(1);
+        QTRY_COMPARE(cart().size(), std::size_t(1));
+        QCOMPARE(cart()[0]["product_id"], Json(102));
+    }
+
     void searchFieldFiltersAndTakesTheScanner()
     {
         open(1280);

@@ -114,6 +114,12 @@ private Q_SLOTS:
         QTest::newRow("a unit's price") << R"({"sale_price":100,"units":[{"factor":10,"price":"NaN"}]})" << false;
         QTest::newRow("a batch's price") << R"({"sale_price":100,"batches":[{"id":1,"sale_price":"inf"}]})" << false;
         QTest::newRow("the discount") << R"({"sale_price":100,"discount_price":"-Infinity"})" << false;
+        // No shop charges a negative price.
+        QTest::newRow("a negative price") << R"({"sale_price":-1})" << false;
+        QTest::newRow("a negative price as text") << R"({"sale_price":" -0.5 "})" << false;
+        QTest::newRow("a negative unit price") << R"({"sale_price":100,"units":[{"factor":10,"sale_price":-1000}]})" << false;
+        QTest::newRow("a negative batch price") << R"({"sale_price":100,"batches":[{"id":1,"sale_price":-1.0}]})" << false;
+        QTest::newRow("minus zero") << R"({"sale_price":-0.0})" << true;
     }
     void aPriceThatIsNoFiniteAmountIsUnreadable()
     {

@@ -114,7 +114,9 @@ Json mapOf(std::string_view json)
 {
     Json value;
     try {
-        value = parseJsonFast(json);
+        // A number beyond a double spoils only its own record (a price no one can charge),
+        // not the whole answer: it is kept as its text, which no amount reader takes.
+        value = parseJsonFast(json, NumberOverflow::keepText);
     } catch (const JsonTooDeepError& error) {
         throw AnswerTooDeepError(error.what());
     } catch (const JsonSyntaxError& error) {

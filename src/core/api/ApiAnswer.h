@@ -50,6 +50,7 @@ QString decodeAnswerText(const QByteArray& body, const QByteArray& contentType);
 // UTF-8 ("application/json" without a charset, or charset UTF-8) is read as it is; any other
 // is first decoded as decodeAnswerText() does. A body that is not JSON (also the empty body)
 // raises AnswerFormatError; one nested deeper than the reader's limit AnswerTooDeepError.
+// A number beyond a double (1e400) reads as the text of its digits, so it spoils only its record.
 // Large answers take a while: callers on the UI thread run it on a worker.
 Json answerMap(const QByteArray& body, const QByteArray& contentType);
 

@@ -38,7 +38,11 @@ public:
 // keeping the first place and the last value. Raises JsonSyntaxError where Json::parse raises:
 // bad syntax, invalid UTF-8, control characters in texts, lone surrogates, numbers that
 // overflow a double, anything after the value. Nesting deeper than 512 levels is refused too.
-Json parseJsonFast(std::string_view text);
+// With NumberOverflow::keepText a number beyond a double (1e400) is read as the text of its
+// digits instead ("1e400"): one such value in a server's answer then spoils only the record that
+// holds it, whose readers refuse a text that is no finite number.
+enum class NumberOverflow { refuse, keepText };
+Json parseJsonFast(std::string_view text, NumberOverflow overflow = NumberOverflow::refuse);
 
 // Compact JSON as Json::dump() writes it (non-ASCII kept as UTF-8), but every real in the form
 // of writeRealText. Raises before writing anything that parseJsonFast would refuse:

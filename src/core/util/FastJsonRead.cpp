@@ -66,10 +66,11 @@ constexpr std::size_t kHeadBytes = std::size_t(128) << 10;
 
 class Parser {
 public:
-    Parser(const char* begin, const char* end, const char* origin)
+    Parser(const char* begin, const char* end, const char* origin, NumberOverflow overflow)
         : m_p(reinterpret_cast<const unsigned char*>(begin))
         , m_end(reinterpret_cast<const unsigned char*>(end))
         , m_origin(reinterpret_cast<const unsigned char*>(origin))
+        , m_overflow(overflow)
     {
     }
 
@@ -339,7 +340,7 @@ private:
     {
         ElementRun run;
         Parser reader(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(m_end),
-                      reinterpret_cast<const char*>(m_origin));
+                      reinterpret_cast<const char*>(m_origin), m_overflow);
         try {
             for (;;) {
                 run.values.emplace_back();
@@ -377,7 +378,7 @@ private:
             if (q >= m_end || *q != lead)
                 continue;
             Parser probe(reinterpret_cast<const char*>(q), reinterpret_cast<const char*>(m_end),
-                         reinterpret_cast<const char*>(m_origin));
+                         reinterpret_cast<const char*>(m_origin), m_overflow);
             try {
                 for (int i = 0; i < kProbed; ++i) {
                     Json value;
@@ -537,24 +538,30 @@ private:
                 }
             }
         }
-        const std::optional<double> value = readDecimal(std::string_view(first, std::size_t(last - first)));
-        if (!value)
+        const std::string_view digits(first, std::size_t(last - first));
+        const std::optional<double> value = readDecimal(digits);
+        if (value) {
+            out = *value;
+            return;
+        }
+        if (m_overflow == NumberOverflow::refuse)
             fail("number overflow");
-        out = *value;
+        out = std::string(digits);
     }
 
     const unsigned char* m_p;
     const unsigned char* m_end;
     const unsigned char* m_origin;
+    NumberOverflow m_overflow;
     Members m_members;
     std::vector<Json> m_elements;
 };
 
 }  // namespace
 
-Json parseJsonFast(std::string_view text)
+Json parseJsonFast(std::string_view text, NumberOverflow overflow)
 {
-    Parser parser(text.data(), text.data() + text.size(), text.data());
+    Parser parser(text.data(), text.data() + text.size(), text.data(), overflow);
     return parser.document();
 }
 

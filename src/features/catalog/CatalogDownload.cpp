@@ -1,7 +1,6 @@
 #include "features/catalog/CatalogDownload.h"
 
 #include "core/api/RetailApi.h"
-#include "core/api/PagingGuard.h"
 #include "core/api/RetailApiException.h"
 #include "core/util/NumberText.h"
 #include "features/catalog/CatalogValues.h"
@@ -149,7 +148,7 @@ QCoro::Task<CatalogSyncResult> performCatalogSync(CatalogDownloadRequest request
         std::optional<std::string> syncTime;
         bool firstPage = true;
         long long cursor = 0;
-        PagingGuard guard(RetailApi::kCatalogPageSize);
+        PagingGuard guard(RetailApi::kCatalogPageSize, request.limits);
         // Arguments of awaited calls are named first: GCC 12 mishandles some temporaries
         // (conditional results, lambdas) that live across a co_await.
         std::optional<QString> updatedSince;

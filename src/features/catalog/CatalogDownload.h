@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/PagingGuard.h"
 #include "core/localization/PemuStrings.h"
 #include "core/util/Json.h"
 #include "core/util/UtcTime.h"
@@ -49,11 +50,14 @@ struct CatalogDownloadRequest {
     bool full = true;
     std::optional<QString> updatedSince;  // incremental downloads only
     const Clock* clock = &Clock::system();
+    // What the download may take before it is stopped as a runaway; smaller in tests.
+    PagingLimits limits;
 };
 
 // Downloads the branch catalog page by page (after_id cursor, 200 a page) and stores it with
 // one saveSync. Each page must have a "data" list, "meta" and "lookups" objects and the
-// request's company and branch; a cursor announced with more pages must advance. The stored
+// request's company and branch; a cursor announced with more pages must advance; however many
+// pages the server announces, the download stops within the request's limits. The stored
 // sync time is the server time of the first page (a product changed while later pages were
 // being fetched is then fetched again by the next incremental download), else the device's
 // time when the download started. Never raises: failures become the result.

@@ -201,6 +201,7 @@ QCoro::Task<> ProductCatalogController::synchronize()
     if (!request.full && m_syncedAt.is_string())
         request.updatedSince = QString::fromStdString(m_syncedAt.get<std::string>());
     request.clock = m_clock;
+    request.limits = m_timings.downloadLimits;
     // Named, not a temporary of the awaited call: GCC 12 mishandles lambda temporaries there.
     std::function<QCoro::Task<pemu::CatalogSyncResult>()> start = [request] { return pemu::performCatalogSync(request); };
 

@@ -30,11 +30,13 @@ struct ProductCatalogInputs {
     bool canManage = false;
 };
 
-// Periods of the two timers and the delay of the first upload; tests shorten them.
+// Periods of the two timers, the delay of the first upload and the bounds of a download; tests
+// shorten them.
 struct ProductCatalogTimings {
     std::chrono::milliseconds download{900'000};
     std::chrono::milliseconds upload{45'000};
     std::chrono::milliseconds firstUpload{2'000};
+    pemu::PagingLimits downloadLimits;
 };
 
 // The data side of the products screen: the saved catalog it shows, when and how it is
