@@ -9,25 +9,41 @@
 
 namespace pemu {
 
-QWidget* makeAlreadyRunningNotice(QWidget* window)
+QWidget* makeStartNotice(QWidget* window, PemuLanguage language, const QString& text)
 {
     auto* notice = new QWidget(window);
-    notice->setObjectName(QStringLiteral("alreadyRunningNotice"));
+    notice->setObjectName(QStringLiteral("startNotice"));
+    notice->setLayoutDirection(textDirection(language));
     auto* layout = new QVBoxLayout(notice);
+    layout->setContentsMargins(32, 32, 32, 32);
     layout->addStretch();
-    for (const PemuLanguage language : menuLanguages) {
-        auto* line = new QLabel(PemuStrings(language).alreadyRunning(), notice);
-        line->setTextFormat(Qt::PlainText);
-        line->setWordWrap(true);
-        line->setAlignment(Qt::AlignCenter);
-        line->setLayoutDirection(textDirection(language));
-        layout->addWidget(line);
-    }
-    auto* close = new QPushButton(QStringLiteral("OK"), notice);
+    auto* line = new QLabel(text, notice);
+    line->setObjectName(QStringLiteral("noticeText"));
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->setAlignment(Qt::AlignCenter);
+    layout->addWidget(line);
+    auto* close = new QPushButton(PemuStrings(language).ok(), notice);
     close->setObjectName(QStringLiteral("closeNotice"));
+    close->setMinimumWidth(96);
     QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
+    layout->addSpacing(12);
     layout->addWidget(close, 0, Qt::AlignCenter);
     layout->addStretch();
+    return notice;
+}
+
+QWidget* makeAlreadyRunningNotice(QWidget* window, PemuLanguage language)
+{
+    QWidget* notice = makeStartNotice(window, language, PemuStrings(language).alreadyRunning());
+    notice->setObjectName(QStringLiteral("alreadyRunningNotice"));
+    return notice;
+}
+
+QWidget* makeDataFolderNotice(QWidget* window, PemuLanguage language)
+{
+    QWidget* notice = makeStartNotice(window, language, PemuStrings(language).dataFolderNotWritable());
+    notice->setObjectName(QStringLiteral("dataFolderNotice"));
     return notice;
 }
 

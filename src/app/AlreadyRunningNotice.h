@@ -1,12 +1,22 @@
 #pragma once
 
+#include "core/localization/PemuLanguage.h"
+
+#include <QString>
+
 class QWidget;
 
 namespace pemu {
 
-// What a second copy of the program shows instead of the application: the notice that the
-// program is already open for this user, in the three languages (the language is not chosen
-// yet), and a Close button that closes the window.
-QWidget* makeAlreadyRunningNotice(QWidget* window);
+// What the program shows instead of the application when it cannot run: one text in the
+// interface language and an OK button in the same language that closes `window`. The
+// language is the app root's (at start always Arabic, as the language is never stored).
+QWidget* makeStartNotice(QWidget* window, PemuLanguage language, const QString& text);
+
+// A second copy of the program: the first one is already open for this user.
+QWidget* makeAlreadyRunningNotice(QWidget* window, PemuLanguage language);
+
+// The application support folder cannot be written (read-only, refused): nothing could be saved.
+QWidget* makeDataFolderNotice(QWidget* window, PemuLanguage language);
 
 }  // namespace pemu

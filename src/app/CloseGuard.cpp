@@ -41,7 +41,10 @@ void CloseGuard::ask()
     dialog->setWindowTitle(PemuStrings(language).appName());
     dialog->setLayoutDirection(textDirection(language));
     auto* layout = new QVBoxLayout(dialog);
-    auto* text = new QLabel(strings.unsavedCloseQuestion(), dialog);
+    QString question = strings.unsavedCloseQuestion();
+    if (const UnsavedCount unsaved = UnsavedWork::count(); unsaved.sales > 0 || unsaved.drafts > 0)
+        question += QLatin1Char(' ') + strings.unsavedNotSavedYet(unsaved.sales, unsaved.drafts);
+    auto* text = new QLabel(question, dialog);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     layout->addWidget(text);

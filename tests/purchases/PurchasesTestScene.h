@@ -4,6 +4,7 @@
 // services, the server with a small catalog, API clients pointed at it, user 1 on branch 1.
 #include "core/api/RetailApi.h"
 #include "core/util/DeviceFiles.h"
+#include "core/util/UnsavedWork.h"
 #include "core/util/Uuid.h"
 #include "devserver/PurchaseRoutes.h"
 #include "features/purchases/RetailPurchasesController.h"
@@ -41,6 +42,7 @@ public:
     ~PurchasesScene()
     {
         DeviceFiles::setFaultForTesting({});
+        UnsavedWork::forgetHeldForTesting();
         RetailApi::setDefaultOptionsForTesting(std::nullopt);
     }
 
@@ -63,6 +65,8 @@ public:
     {
         auto made = std::make_unique<RetailPurchasesController>(std::move(in), timings);
         QObject::connect(made.get(), &RetailPurchasesController::toast, made.get(),
+                         [this](const QString& text) { toasts << text; });
+        QObject::connect(made.get(), &RetailPurchasesController::notice, made.get(),
                          [this](const QString& text) { toasts << text; });
         return made;
     }

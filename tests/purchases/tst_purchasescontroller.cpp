@@ -259,6 +259,46 @@ private Q_SLOTS:
         QCOMPARE(PurchasesScene::draftIds(m_scene->purchasesFileJson()["drafts"]), (std::vector<std::string>{"kept"}));
     }
 
+    // The section closed (another section, a sign-out, a branch switch) while a draft is not
+    // on the device: the draft stays bound to its own file, is counted until written, and is
+    // written there once the disk takes it; a new section of the same branch takes it over.
+    void aDraftNotSavedOutlivesItsSection_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("written after the section closed") << false;
+        QTest::newRow("taken over by the next section") << true;
+    }
+    void aDraftNotSavedOutlivesItsSection()
+    {
+        QFETCH(bool, reopen);
+        auto controller = shown(m_scene->inputs(1, true));
+        QVERIFY(controller);
+        pemu::DeviceFiles::setFaultForTesting([](pemu::ReplaceStep step, const QString& path) {
+            return step == pemu::ReplaceStep::WriteTemp && path.endsWith(QStringLiteral("purchases/u1_c1_b1.json"));
+        });
+        QVERIFY(!pemu::test::awaitTask(controller->addDraft(PurchasesScene::draft("kept"))));
+        QCOMPARE(pemu::UnsavedWork::count().drafts, 1);
+        controller.reset();
+        QCOMPARE(pemu::UnsavedWork::count().drafts, 1);
+
+        if (reopen) {
+            controller = shown(m_scene->inputs(1, true));
+            QVERIFY(controller);
+            QCOMPARE(PurchasesScene::draftIds(controller->state()._drafts), (std::vector<std::string>{"kept"}));
+            QVERIFY(controller->hasUnsavedChanges());
+            QCOMPARE(pemu::UnsavedWork::count().drafts, 1);
+        }
+        QVERIFY(!m_scene->purchasesFileJson().is_object() || m_scene->purchasesFileJson()["drafts"].empty());
+
+        pemu::DeviceFiles::setFaultForTesting({});
+        if (reopen)
+            controller->syncTick();
+        else
+            pemu::UnsavedWork::retryHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(!pemu::UnsavedWork::any(), 20000);
+        QCOMPARE(PurchasesScene::draftIds(m_scene->purchasesFileJson()["drafts"]), (std::vector<std::string>{"kept"}));
+    }
+
     // The file's failure in the interface language, without the file's path.
     void aFileFailureIsShownInTheInterfaceLanguage()
     {

@@ -4,6 +4,8 @@
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/PemuFilterPanel.h"
 #include "core/widgets/SnackBar.h"
+
+#include <QSignalSpy>
 #include "features/purchases/PurchaseListRules.h"
 #include "features/purchases/widgets/ComposerParts.h"
 #include "features/purchases/widgets/OcrReviewDialog.h"
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void init() { m_scene = std::make_unique<PurchasesScene>(); }
     void cleanup()
     {
+        pemu::SnackBar::setDisplayDuration(std::chrono::seconds(4));
         m_screen.reset();
         m_scene.reset();
     }
@@ -171,6 +174,35 @@ private Q_SLOTS:
         auto creating = pemu::test::whenDone(screen._newPurchase());
         QTRY_VERIFY(*creating);
         QCOMPARE(snackText(), QStringLiteral("Connect to sync suppliers and currencies before creating the first purchase."));
+    }
+
+    // The damaged-file notice stays until it is gone; the drafts' sync message follows it
+    // instead of replacing it, so both are seen.
+    void aDamagedFileNoticeIsFollowedByTheSyncMessage()
+    {
+        Json rows = Json::array();
+        for (int i = 1; i <= 4; ++i)
+            rows.push_back(Json{{"id", 900 + i}, {"invoice_no", "P-" + std::to_string(i)}});
+        m_scene->putPurchasesFile(Json::array({PurchasesScene::draft("a"), PurchasesScene::draft("b")}), Json::object(), rows);
+        QFile file(m_scene->purchasesFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole.left(whole.indexOf("\"P-3\"")));
+        file.close();
+
+        pemu::SnackBar::setDisplayDuration(std::chrono::minutes(2));
+        RetailPurchasesScreen& screen = open(m_scene->inputs());
+        QSignalSpy told(screen.controller(), &pemu::RetailPurchasesController::toast);
+        const QString damaged = QStringLiteral(
+            "The purchases data on this device was damaged. It was set aside, and the drafts that could still be read were kept.");
+        QTRY_COMPARE(snackText(), damaged);
+        QTRY_VERIFY_WITH_TIMEOUT(told.contains(QVariantList{QStringLiteral("2 saved purchase(s) synchronized.")}), 20000);
+        QCOMPARE(snackText(), damaged);
+
+        pemu::SnackBar::current()->dismiss();
+        QCOMPARE(snackText(), QStringLiteral("2 saved purchase(s) synchronized."));
     }
 
     void detailsLoadPrintAndFailure()

@@ -4,6 +4,7 @@
 // with a small catalog, API clients pointed at it and a signed-in user 1 on branch 1.
 #include "core/api/RetailApi.h"
 #include "core/util/DeviceFiles.h"
+#include "core/util/UnsavedWork.h"
 #include "devserver/SalesRoutes.h"
 #include "features/sales/RetailSalesController.h"
 #include "features/sales/SalesValues.h"
@@ -42,6 +43,7 @@ public:
     ~SalesScene()
     {
         DeviceFiles::setFaultForTesting({});
+        UnsavedWork::forgetHeldForTesting();
         RetailApi::setDefaultOptionsForTesting(std::nullopt);
     }
 

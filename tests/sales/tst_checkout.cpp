@@ -5,7 +5,10 @@
 
 #include "devserver/Faults.h"
 #include "features/sales/DetachedTask.h"
+#include "features/workspace/WorkspaceTopBar.h"
 
+#include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 
 using pemu::CheckoutSheetInputs;
@@ -304,6 +307,128 @@ private Q_SLOTS:
         QCOMPARE(saved["queue"][0]["uuid"], uuid);
         QCOMPARE(saved["queue"][0]["payload"]["client_sale_uuid"], uuid);
         QCOMPARE(saved["cart"], Json::array());
+    }
+
+    // A sale the full disk would not take, then the user signs out or switches branch: the top
+    // bar asks first and names it; going on, the sale stays bound to its own user and branch
+    // and lands in that file once the disk takes it, whatever is shown meanwhile.
+    void signingOutOrSwitchingBranchAsksAndKeepsTheUnsavedSale_data()
+    {
+        QTest::addColumn<bool>("switchBranch");
+        QTest::newRow("sign out") << false;
+        QTest::newRow("switch branch") << true;
+    }
+    void signingOutOrSwitchingBranchAsksAndKeepsTheUnsavedSale()
+    {
+        QFETCH(bool, switchBranch);
+        m_scene->putSalesFile(documentWith(kOpenRegister, kCart));
+        auto controller = loaded(offlineInputs());
+        QVERIFY(controller);
+        pemu::DeviceFiles::setFaultForTesting([](pemu::ReplaceStep step, const QString& path) {
+            return step == pemu::ReplaceStep::WriteTemp && path.endsWith(QStringLiteral("sales/u1_c1_b1.json"));
+        });
+        m_answer = cash(20000);
+        pemu::test::awaitTask(controller->checkout());
+        QVERIFY(controller->hasUnsavedChanges());
+        const Json uuid = controller->state().queue[0]["uuid"];
+
+        // The bar of a workspace whose sign-out and branch switch replace the sales screen, as
+        // the gate and the section host do.
+        std::unique_ptr<RetailSalesController> next;
+        int signOuts = 0;
+        pemu::workspace::TopBarInputs in;
+        in.language = PemuLanguage::english;
+        in.strings = PemuStrings(PemuLanguage::english);
+        in.branches = Json::parse(R"([{"id":1,"name":"Mansour"},{"id":2,"name":"Karrada"}])");
+        in.activeBranchId = 1;
+        in.onLogout = [&]() -> QCoro::Task<void> {
+            ++signOuts;
+            controller.reset();
+            co_return;
+        };
+        in.onSwitchBranch = [&](long long branchId) -> QCoro::Task<std::optional<QString>> {
+            controller.reset();
+            RetailSalesInputs inputs = offlineInputs();
+            inputs.branchId = branchId;
+            next = loaded(inputs);
+            co_return std::nullopt;
+        };
+        pemu::workspace::TopBar bar;
+        bar.setInputs(in);
+        bar.resize(1200, 68);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+
+        pemu::BottomSheet* question = nullptr;
+        QString name;
+        if (switchBranch) {
+            bar.branchMenu()->click();
+            bar.branchMenu()->menu()->actions().at(1)->trigger();
+            QTRY_VERIFY(bar.branchMenu()->switchQuestion());
+            question = bar.branchMenu()->switchQuestion();
+            name = QStringLiteral("branchSwitch");
+        } else {
+            bar.logoutButton()->click();
+            QTRY_VERIFY(bar.logoutDialog());
+            question = bar.logoutDialog();
+            name = QStringLiteral("logout");
+        }
+        const auto* unsaved = question->findChild<QLabel*>(name + QStringLiteral("Unsaved"));
+        QVERIFY(unsaved);
+        QVERIFY2(unsaved->text().startsWith(QStringLiteral("Not saved on this device yet: 1 sale(s) and 0 purchase draft(s).")),
+                 qPrintable(unsaved->text()));
+        QVERIFY(controller);  // nothing happens before the answer
+        question->findChild<QAbstractButton*>(name + QStringLiteral("Confirm"))->click();
+        QTRY_VERIFY(!controller);
+        if (switchBranch)
+            QTRY_VERIFY(next);
+        else
+            QCOMPARE(signOuts, 1);
+
+        // Kept, still counted, and not in any file yet.
+        QCOMPARE(pemu::UnsavedWork::count().sales, 1);
+        QCOMPARE(m_scene->salesFileJson()["queue"].size(), std::size_t(0));
+
+        pemu::DeviceFiles::setFaultForTesting({});
+        pemu::UnsavedWork::retryHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(!pemu::UnsavedWork::any(), 20000);
+        const Json saved = m_scene->salesFileJson();
+        QCOMPARE(saved["branch_id"], Json(1));
+        QCOMPARE(saved["queue"].size(), std::size_t(1));
+        QCOMPARE(saved["queue"][0]["uuid"], uuid);
+        QCOMPARE(saved["cart"], Json::array());
+        const Json other = m_scene->salesFileJson(2);
+        QVERIFY(!other.is_object() || other["queue"].empty());
+    }
+
+    // The next screen of the same branch takes a kept sale over instead of the older file: it
+    // shows it, counts it once, and writes it once the disk takes it.
+    void aNewScreenOfTheSameBranchTakesTheKeptSaleOver()
+    {
+        m_scene->putSalesFile(documentWith(kOpenRegister, kCart));
+        auto controller = loaded(offlineInputs());
+        QVERIFY(controller);
+        pemu::DeviceFiles::setFaultForTesting([](pemu::ReplaceStep step, const QString&) {
+            return step == pemu::ReplaceStep::WriteTemp;
+        });
+        m_answer = cash(20000);
+        pemu::test::awaitTask(controller->checkout());
+        const Json uuid = controller->state().queue[0]["uuid"];
+        controller.reset();
+        QCOMPARE(pemu::UnsavedWork::count().sales, 1);
+
+        auto again = loaded(offlineInputs());
+        QVERIFY(again);
+        QCOMPARE(again->state().queue.size(), std::size_t(1));
+        QCOMPARE(again->state().queue[0]["uuid"], uuid);
+        QVERIFY(again->state().cart.empty());
+        QVERIFY(again->hasUnsavedChanges());
+        QCOMPARE(pemu::UnsavedWork::count().sales, 1);
+
+        pemu::DeviceFiles::setFaultForTesting({});
+        again->tick();
+        QTRY_VERIFY_WITH_TIMEOUT(!pemu::UnsavedWork::any(), 20000);
+        QCOMPARE(m_scene->salesFileJson()["queue"][0]["uuid"], uuid);
     }
 };
 

@@ -2,16 +2,25 @@
 // of the program shows. Closes come from the window system (QWindow::close delivers them as the
 // platform does); buttons are clicked with the mouse.
 #include "app/AlreadyRunningNotice.h"
+#include "app/AppStart.h"
 #include "app/CloseGuard.h"
+#include "core/platform/PlatformServices.h"
 #include "core/localization/PemuStrings.h"
 #include "core/util/UnsavedWork.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include "support/FakePlatform.h"
 
 #include <memory>
 
@@ -80,21 +89,87 @@ private Q_SLOTS:
         QVERIFY(!m_window->isVisible());
     }
 
-    void aSecondCopySaysSoOnScreen()
+    // The question names how many sales and drafts the close would lose.
+    void theQuestionNamesWhatIsNotSaved()
+    {
+        auto counted = std::make_unique<QObject>();
+        pemu::UnsavedWork::watch(counted.get(), [] { return pemu::UnsavedCount{2, 1, 2}; });
+        closeFromTheWindowSystem();
+        auto* guard = m_window->findChild<pemu::CloseGuard*>();
+        QTRY_VERIFY(guard->question() && guard->question()->isVisible());
+        QVERIFY(guard->question()->findChild<QLabel*>()->text().endsWith(
+            QStringLiteral("Not saved on this device yet: 2 sale(s) and 1 purchase draft(s).")));
+        QTest::mouseClick(guard->question()->findChild<QPushButton*>(QStringLiteral("keepOpen")), Qt::LeftButton);
+        QTRY_VERIFY(!guard->question());
+    }
+
+    // What a start that cannot run shows: one text in the interface language (Arabic at every
+    // start), no path, and an OK in the same language that closes the window.
+    void aStartThatCannotRunSaysWhyInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("second copy") << "second copy";
+        QTest::newRow("a file where the data folder belongs") << "file";
+        QTest::newRow("read-only data folder") << "read-only";
+    }
+    void aStartThatCannotRunSaysWhyInTheInterfaceLanguage()
+    {
+        QFETCH(QString, cause);
+        pemu::test::FakePlatform platform;
+        QTemporaryDir place;
+        QString folder = place.filePath(QStringLiteral("PEMU Retail"));
+        pemu::StartPage expected = pemu::StartPage::dataFolderNotWritable;
+        QString text = PemuStrings(PemuLanguage::arabic).dataFolderNotWritable();
+        std::unique_ptr<QLockFile> otherCopy;
+        if (cause == QStringLiteral("second copy")) {
+            QVERIFY(QDir().mkpath(folder));
+            otherCopy = std::make_unique<QLockFile>(folder + QStringLiteral("/pemu_retail.lock"));
+            QVERIFY(otherCopy->tryLock(0));
+            expected = pemu::StartPage::alreadyRunning;
+            text = PemuStrings(PemuLanguage::arabic).alreadyRunning();
+        } else if (cause == QStringLiteral("file")) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            if (QFileInfo(folder).isWritable() || QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly))
+                QSKIP("this user writes into read-only folders (root); the blocked folder rows cover it");
+        }
+        pemu::PlatformServices::setApplicationSupportFolderForTesting(folder);
+
+        auto window = std::make_unique<QWidget>();
+        window->resize(800, 500);
+        QCOMPARE(pemu::buildStartPage(window.get(), QString()), expected);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const QList<QLabel*> labels = window->findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 1);
+        QVERIFY(labels.front()->isVisible());
+        QCOMPARE(labels.front()->text(), text);
+        QVERIFY(!labels.front()->text().contains(QLatin1Char('/')));
+        QCOMPARE(labels.front()->layoutDirection(), Qt::RightToLeft);
+        auto* ok = window->findChild<QPushButton*>(QStringLiteral("closeNotice"));
+        QCOMPARE(ok->text(), QStringLiteral("حسناً"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_VERIFY(!window->isVisible());
+    }
+
+    // A notice built for another interface language speaks only that one.
+    void aNoticeSpeaksOneLanguage()
     {
         auto window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
-        layout->addWidget(pemu::makeAlreadyRunningNotice(window.get()));
+        layout->addWidget(pemu::makeAlreadyRunningNotice(window.get(), PemuLanguage::kurdish));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QStringList texts;
         for (const QLabel* label : window->findChildren<QLabel*>())
             texts << label->text();
-        for (const PemuLanguage language : pemu::menuLanguages)
-            QVERIFY(texts.contains(PemuStrings(language).alreadyRunning()));
-        QVERIFY(texts.contains(QStringLiteral("PEMU Retail is already open for this user. Use the window that is already open.")));
-        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("closeNotice")), Qt::LeftButton);
-        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(texts, QStringList{PemuStrings(PemuLanguage::kurdish).alreadyRunning()});
+        QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("closeNotice"))->text(), QStringLiteral("باشە"));
     }
 };
 

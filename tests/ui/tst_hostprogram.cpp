@@ -91,6 +91,32 @@ private Q_SLOTS:
         process.waitForFinished();
         QVERIFY(!process.readAllStandardError().contains("PEMU Retail: "));
     }
+
+    // A data folder that cannot be written: the window opens with a notice (the app stays up
+    // until it is closed) instead of an exit with a line on standard error.
+    void aDataFolderThatCannotBeWrittenStillOpensTheWindow()
+    {
+        QTemporaryDir home;
+        {
+            // A file where the program's folders belong: not even root can make them.
+            QFile blocker(home.filePath(QStringLiteral("PEMU")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        QProcessEnvironment environment = childEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(QDir::tempPath());
+        process.start(builtHost(), {});
+        QVERIFY(process.waitForStarted());
+        QVERIFY2(!process.waitForFinished(5000), process.readAllStandardError().constData());
+        process.kill();
+        process.waitForFinished();
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(!errors.contains(QStringLiteral("PEMU Retail: ")), qPrintable(errors));
+        // The path goes to the log, not to the window.
+        QVERIFY2(errors.contains(QStringLiteral("The application support folder cannot be written")), qPrintable(errors));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHostProgram)

@@ -157,6 +157,38 @@ private Q_SLOTS:
         QTRY_COMPARE(scene.bars().size(), 1);
         QVERIFY(second->isVisible());
     }
+
+    // A notice that must be seen is not replaced: the message asked for meanwhile follows it
+    // once it has gone (by its time or by hand), so both are seen.
+    void aLastingNoticeIsFollowedNotReplaced_data()
+    {
+        QTest::addColumn<bool>("byTime");
+        QTest::newRow("its time ends") << true;
+        QTest::newRow("dismissed") << false;
+    }
+    void aLastingNoticeIsFollowedNotReplaced()
+    {
+        QFETCH(bool, byTime);
+        SnackBar::setDisplayDuration(1000ms);
+        Scene scene;
+        const QPointer<SnackBar> routine = SnackBar::show(scene.opener, QStringLiteral("Routine"));
+        const QPointer<SnackBar> notice = SnackBar::showLasting(scene.opener, QStringLiteral("Damaged data set aside"));
+        QVERIFY(notice);
+        QCOMPARE(SnackBar::current(), notice.data());
+        QTRY_VERIFY(!routine || !routine->isVisible());
+
+        QVERIFY(!SnackBar::show(scene.opener, QStringLiteral("1 saved purchase(s) synchronized.")));
+        QVERIFY(!SnackBar::show(scene.opener, QStringLiteral("2 saved purchase(s) synchronized.")));
+        QCOMPARE(SnackBar::current(), notice.data());
+        QVERIFY(notice->isVisible());
+
+        if (byTime)
+            QTRY_VERIFY_WITH_TIMEOUT(!notice || !notice->isVisible(), 20000);
+        else
+            notice->dismiss();
+        QTRY_VERIFY(SnackBar::current());
+        QCOMPARE(SnackBar::current()->text(), QStringLiteral("2 saved purchase(s) synchronized."));
+    }
 };
 
 QTEST_MAIN(SnackBarTest)

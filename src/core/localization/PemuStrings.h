@@ -146,7 +146,13 @@ public:
     QString unsavedCloseQuestion() const;
     QString unsavedCloseAnyway() const;
     QString unsavedKeepOpen() const;
+    // How many sales and purchase drafts are not saved on the device yet (a general sentence
+    // when neither is counted).
+    QString unsavedNotSavedYet(int sales, int drafts) const;
+    QString unsavedKeptForLater() const;
     QString alreadyRunning() const;
+    QString dataFolderNotWritable() const;
+    QString ok() const;
     QString saleOpeningCash() const;
     QString saleCountedCash() const;
     QString saleCannotClosePending() const;

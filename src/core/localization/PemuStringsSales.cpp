@@ -83,6 +83,42 @@ QString PemuStrings::unsavedKeepOpen() const
     return text("إبقاء البرنامج مفتوحاً", "Keep open", "کراوە بهێڵەوە");
 }
 
+QString PemuStrings::unsavedNotSavedYet(int sales, int drafts) const
+{
+    if (sales <= 0 && drafts <= 0)
+        return text("بعض التغييرات لم تُحفظ بعد على هذا الجهاز.", "Some changes are not saved on this device yet.",
+                    "هەندێک گۆڕانکاری هێشتا لەسەر ئەم ئامێرە پاشەکەوت نەکراون.");
+    return text("لم يُحفظ بعد على هذا الجهاز: %1 من المبيعات و%2 من مسودات المشتريات.",
+                "Not saved on this device yet: %1 sale(s) and %2 purchase draft(s).",
+                "هێشتا لەسەر ئەم ئامێرە پاشەکەوت نەکراون: %1 فرۆشتن و %2 ڕەشنووسی کڕین.")
+        .arg(sales)
+        .arg(drafts);
+}
+
+QString PemuStrings::unsavedKeptForLater() const
+{
+    return text("تبقى لمستخدمها وفرعها وتُحفظ على هذا الجهاز حالما تمكن الكتابة عليه. إغلاق البرنامج قبل ذلك يفقدها.",
+                "They stay with their own user and branch and are saved on this device as soon as it can be "
+                "written. Closing the program before then discards them.",
+                "بۆ بەکارهێنەر و لقی خۆیان دەمێننەوە و هەرکە بتوانرێت لەسەر ئەم ئامێرە پاشەکەوت دەکرێن. داخستنی "
+                "بەرنامەکە پێش ئەوە لەناویان دەبات.");
+}
+
+QString PemuStrings::dataFolderNotWritable() const
+{
+    return text("لا يستطيع PEMU Retail حفظ بياناته على هذا الجهاز، فمجلد بياناته لا يقبل الكتابة. اطلب من المسؤول عن "
+                "هذا الجهاز السماح بالكتابة فيه، ثم افتح البرنامج مجدداً.",
+                "PEMU Retail cannot save its data on this device: its data folder cannot be written. Ask whoever "
+                "looks after this device to allow it, then open the program again.",
+                "PEMU Retail ناتوانێت داتاکانی لەسەر ئەم ئامێرە پاشەکەوت بکات، چونکە ناتوانرێت لە بوخچەی "
+                "داتاکەیدا بنووسرێت. داوا لە بەرپرسی ئەم ئامێرە بکە ڕێگەی پێ بدات، پاشان بەرنامەکە دووبارە بکەرەوە.");
+}
+
+QString PemuStrings::ok() const
+{
+    return text("حسناً", "OK", "باشە");
+}
+
 QString PemuStrings::alreadyRunning() const
 {
     return text("برنامج PEMU Retail مفتوح بالفعل لهذا المستخدم. استخدم النافذة المفتوحة.",

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace pemu {
 namespace {
@@ -26,6 +28,18 @@ QPointer<SnackBar>& currentBar()
     return bar;
 }
 
+// The snack bar asked for while a lasting one is on screen.
+struct Waiting {
+    QPointer<QWidget> opener;
+    QString text;
+};
+
+std::optional<Waiting>& waiting()
+{
+    static std::optional<Waiting> next;
+    return next;
+}
+
 std::chrono::milliseconds& duration()
 {
     static std::chrono::milliseconds value{4000};
@@ -38,6 +52,10 @@ SnackBar* SnackBar::show(QWidget* opener, const QString& text)
 {
     if (!opener || !opener->isVisible())
         return nullptr;
+    if (SnackBar* old = current(); old && old->m_lasting) {
+        waiting() = Waiting{opener, text};
+        return nullptr;
+    }
     if (SnackBar* old = currentBar())
         old->dismiss();
     auto* bar = new SnackBar(opener, text);
@@ -46,6 +64,19 @@ SnackBar* SnackBar::show(QWidget* opener, const QString& text)
     bar->raise();
     bar->QWidget::show();
     bar->m_timer.start(duration());
+    return bar;
+}
+
+SnackBar* SnackBar::showLasting(QWidget* opener, const QString& text)
+{
+    if (!opener || !opener->isVisible())
+        return nullptr;
+    // A lasting notice goes before whatever routine message is on screen.
+    if (SnackBar* old = current(); old && !old->m_lasting)
+        old->dismiss();
+    SnackBar* bar = show(opener, text);
+    if (bar)
+        bar->m_lasting = true;
     return bar;
 }
 
@@ -122,6 +153,11 @@ void SnackBar::dismiss()
     deleteLater();
     m_hidden.settle(true);
     Q_EMIT dismissed();
+    if (m_lasting) {
+        std::optional<Waiting> next = std::exchange(waiting(), std::nullopt);
+        if (next && next->opener)
+            show(next->opener.data(), next->text);
+    }
 }
 
 QCoro::Task<> SnackBar::waitHidden()

@@ -24,6 +24,10 @@ public:
     // Returns nothing, and shows nothing, when the opener is null or not shown. Callers that
     // waited for something hand in a QPointer's data() so a deleted opener arrives as null.
     static SnackBar* show(QWidget* opener, const QString& text);
+    // The same for a notice that must be seen (damaged data set aside): it is not replaced; a
+    // snack bar asked for meanwhile waits, and is shown once this one has gone (the latest one
+    // only, and only while its opener is still shown).
+    static SnackBar* showLasting(QWidget* opener, const QString& text);
     // The snack bar on screen, if any.
     static SnackBar* current();
 
@@ -60,6 +64,7 @@ private:
     QLabel* m_label = nullptr;
     QTimer m_timer;
     PendingOutcome<bool> m_hidden;
+    bool m_lasting = false;
 };
 
 }  // namespace pemu

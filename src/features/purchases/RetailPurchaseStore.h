@@ -35,6 +35,9 @@ public:
     // {"options": {}, "drafts": [], "purchases": []}
     static Json emptyResult();
 
+    // The scope's file: <application support folder>/pemu_retail/purchases/u<user>_c<company>_b<branch>.json.
+    static QString filePath(qint64 userId, qint64 companyId, qint64 branchId) { return _file(userId, companyId, branchId).file; }
+
 private:
     struct Location {
         QString folder;

@@ -77,7 +77,7 @@ RetailPurchasesController::RetailPurchasesController(Inputs inputs, Timings timi
     m_catalogTimer.setInterval(m_timings.catalogTick);
     connect(&m_syncTimer, &QTimer::timeout, this, &RetailPurchasesController::syncTick);
     connect(&m_catalogTimer, &QTimer::timeout, this, &RetailPurchasesController::catalogTick);
-    UnsavedWork::watch(this, [this] { return m_unsaved; });
+    UnsavedWork::watch(this, [this] { return unsavedCount(); });
 }
 
 RetailPurchasesController::~RetailPurchasesController()
@@ -102,9 +102,59 @@ void RetailPurchasesController::show()
 
 void RetailPurchasesController::close()
 {
-    m_closed = true;
+    const bool wasClosed = std::exchange(m_closed, true);
     m_syncTimer.stop();
     m_catalogTimer.stop();
+    if (!wasClosed)
+        handOverUnsaved(currentScope());
+}
+
+UnsavedCount RetailPurchasesController::unsavedCount() const
+{
+    UnsavedCount count;
+    if (m_unsaved && !m_closed) {
+        count.drafts = entriesNotIn(m_state._drafts, "draft_id", m_savedDrafts);
+        count.files = 1;
+    }
+    return count;
+}
+
+namespace {
+
+// A plain function, not a capturing lambda: the keeper may drop its copy while this runs.
+QCoro::Task<> writeHeldPurchases(qint64 userId, qint64 companyId, qint64 branchId, Json contents)
+{
+    co_await RetailPurchaseStore().write(userId, companyId, branchId, std::move(contents["drafts"]),
+                                         std::move(contents["options"]), std::move(contents["purchases"]));
+}
+
+}  // namespace
+
+UnsavedWork::Held RetailPurchasesController::heldDocument(const Scope& scope, Json drafts, Json options, Json rows,
+                                                          const std::set<std::string>& savedDrafts, quint64 stamp)
+{
+    UnsavedWork::Held held;
+    held.count.drafts = entriesNotIn(drafts, "draft_id", savedDrafts);
+    held.count.files = 1;
+    held.contents = RetailPurchaseStore::emptyResult();
+    held.contents["options"] = std::move(options);
+    held.contents["drafts"] = std::move(drafts);
+    held.contents["purchases"] = std::move(rows);
+    held.write = [userId = scope.userId, companyId = scope.companyId, branchId = scope.branchId](Json contents) {
+        return writeHeldPurchases(userId, companyId, branchId, std::move(contents));
+    };
+    held.stamp = stamp;
+    return held;
+}
+
+void RetailPurchasesController::handOverUnsaved(const Scope& scope)
+{
+    if (!m_unsaved)
+        return;
+    m_unsaved = false;
+    UnsavedWork::hold(RetailPurchaseStore::filePath(scope.userId, scope.companyId, scope.branchId),
+                      heldDocument(scope, m_state._drafts, m_state._options, m_state._purchases, m_savedDrafts,
+                                   UnsavedWork::nextStamp()));
 }
 
 void RetailPurchasesController::setInputs(Inputs inputs)
@@ -113,11 +163,14 @@ void RetailPurchasesController::setInputs(Inputs inputs)
     const bool scopeChanged = before.userId != m_inputs.userId || before.companyId != m_inputs.companyId
                               || before.branchId != m_inputs.branchId;
     if (scopeChanged) {
+        // What the old scope's file still lacks stays bound to that file.
+        handOverUnsaved({before.userId, before.companyId, before.branchId, before.accessToken});
         // Work still waiting for the old scope drops its results and leaves the new state alone.
         ++m_generation;
         m_state = PurchasesScreenState{};
         m_state._online = !m_inputs.offline;
         m_unsaved = false;
+        m_savedDrafts.clear();
     }
     bool reload = scopeChanged;
     if (before.offline && !m_inputs.offline) {
@@ -180,6 +233,13 @@ QCoro::Task<> RetailPurchasesController::writeFile(Json drafts, Json options, Js
     QPointer<RetailPurchasesController> self(this);
     const Scope scope = currentScope();
     const quint64 generation = m_generation;
+    const quint64 stamp = UnsavedWork::nextStamp();
+    const std::set<std::string> savedBefore = m_savedDrafts;
+    const std::set<std::string> written = entryKeys(drafts, "draft_id");
+    // Kept for the keeper of unsaved work, in case nobody here serves the file when this fails.
+    const Json keptDrafts = drafts;
+    const Json keptOptions = options;
+    const Json keptRows = rows;
     std::exception_ptr failure;
     try {
         co_await m_store.write(scope.userId, scope.companyId, scope.branchId, std::move(drafts), std::move(options),
@@ -188,8 +248,15 @@ QCoro::Task<> RetailPurchasesController::writeFile(Json drafts, Json options, Js
         failure = std::current_exception();
     }
     const bool failed = bool(failure);
+    const bool owned = self && !self->m_closed && self->m_generation == generation;
+    if (failed && !owned) {
+        UnsavedWork::hold(RetailPurchaseStore::filePath(scope.userId, scope.companyId, scope.branchId),
+                          heldDocument(scope, keptDrafts, keptOptions, keptRows, savedBefore, stamp));
+    }
+    if (owned && !failed)
+        m_savedDrafts = written;
     // What is in memory and not in the file is unsaved until a later write succeeds.
-    if (self && self->m_generation == generation && m_unsaved != failed) {
+    if (owned && m_unsaved != failed) {
         m_unsaved = failed;
         Q_EMIT changed();
     }
@@ -247,14 +314,32 @@ QCoro::Task<> RetailPurchasesController::_load()
     m_state._error.reset();
     Q_EMIT changed();
 
+    // Drafts that could not be written yet (here or by an earlier screen) are newer than the
+    // file: they are this load's now. Taken before the read, so that nothing else writes them.
+    const QString file = RetailPurchaseStore::filePath(scope.userId, scope.companyId, scope.branchId);
+    handOverUnsaved(scope);
+    std::optional<UnsavedWork::Held> held = UnsavedWork::take(file);
+    const auto keepHeld = [&held, &file] {
+        if (held)
+            UnsavedWork::hold(file, std::move(*held));
+    };
     std::optional<QString> failure;
     try {
         // Behind every write of the file already started (one queue per file), so this never
         // shows a list older than one being saved.
         Json saved = co_await m_store.read(scope.userId, scope.companyId, scope.branchId);
         CatalogSnapshot catalog = co_await m_catalogStore.readSnapshot(scope.userId, scope.companyId, scope.branchId);
-        if (!self || !self->serves(generation))
+        if (!self || !self->serves(generation)) {
+            keepHeld();
             co_return;
+        }
+        m_savedDrafts = entryKeys(saved["drafts"], "draft_id");
+        if (held) {
+            for (const char* key : {"options", "drafts", "purchases"})
+                saved[key] = std::move(held->contents[key]);
+            held.reset();
+            m_unsaved = true;
+        }
         m_state._options = objectOrEmpty(saved["options"]);
         m_state._optionsLoaded = !m_state._options.empty();
         m_state._drafts = std::move(saved["drafts"]);
@@ -264,7 +349,14 @@ QCoro::Task<> RetailPurchasesController::_load()
         m_state._loading = false;
         Q_EMIT changed();
         if (saved.contains(RetailPurchaseStore::kDamagedKey))
-            Q_EMIT toast(strings().purchasesFileDamaged());
+            Q_EMIT notice(strings().purchasesFileDamaged());
+        if (m_unsaved) {
+            const bool saving = co_await persistChange();
+            if (!self || !self->serves(generation))
+                co_return;
+            if (!saving)
+                Q_EMIT toast(strings().purchasesFileFailed());
+        }
         if (mayTalkToServer())
             co_await _refresh(true);
     } catch (const std::exception& error) {
@@ -272,6 +364,7 @@ QCoro::Task<> RetailPurchasesController::_load()
                  scope.companyId, scope.branchId, error.what());
         // The file's own error names paths and is English: the user gets the language's text.
         failure = strings().purchasesFileFailed();
+        keepHeld();
     }
     if (failure && self && self->serves(generation)) {
         m_state._loading = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/localization/PemuStrings.h"
+#include "core/util/UnsavedWork.h"
 #include "core/util/UtcTime.h"
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/purchases/PurchasesScreenState.h"
@@ -14,6 +15,8 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
+#include <string>
 
 class RetailApi;
 
@@ -83,12 +86,16 @@ public:
     QCoro::Task<bool> deleteDraft(QString draftId);
     // The file's last write failed: drafts in memory are not on the device yet.
     bool hasUnsavedChanges() const { return m_unsaved; }
+    // The drafts in memory that are in no file yet (nothing while the file is up to date).
+    UnsavedCount unsavedCount() const;
 
 Q_SIGNALS:
     // A member the view shows has changed.
     void changed();
     // A floating message for the screen's snack bar.
     void toast(const QString& text);
+    // A message that must be seen: later snack bars wait until it has been shown.
+    void notice(const QString& text);
 
 private:
     struct Scope {
@@ -108,6 +115,11 @@ private:
     // and is raised; a success clears the mark.
     QCoro::Task<> writeFile(Json drafts, Json options, Json rows);
     QCoro::Task<> retrySave();
+    // What is unsaved of a scope's document, for the keeper of unsaved work.
+    static UnsavedWork::Held heldDocument(const Scope& scope, Json drafts, Json options, Json rows,
+                                          const std::set<std::string>& savedDrafts, quint64 stamp);
+    // The scope stops being served here: what its file still lacks is handed to the keeper.
+    void handOverUnsaved(const Scope& scope);
     // The file's own error names paths and is English: a device-file failure gets the
     // language's text; others keep their own.
     QString failureText(const std::exception& error) const;
@@ -126,6 +138,7 @@ private:
     bool m_shown = false;
     bool m_closed = false;
     bool m_unsaved = false;  // the last write of the file failed
+    std::set<std::string> m_savedDrafts;  // the drafts the file holds (last read or write)
 
     QTimer m_syncTimer;
     QTimer m_catalogTimer;

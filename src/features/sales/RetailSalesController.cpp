@@ -30,7 +30,7 @@ RetailSalesController::RetailSalesController(Inputs inputs, Timings timings, con
     m_queuePass = std::make_unique<SaleQueuePass>(this, m_state, m_api, m_catalogStore, queueHooks(), clock);
     m_timer.setInterval(m_timings.tick);
     connect(&m_timer, &QTimer::timeout, this, &RetailSalesController::tick);
-    UnsavedWork::watch(this, [this] { return m_unsaved; });
+    UnsavedWork::watch(this, [this] { return unsavedCount(); });
 }
 
 RetailSalesController::~RetailSalesController()
@@ -80,9 +80,65 @@ void RetailSalesController::show()
 
 void RetailSalesController::close()
 {
-    m_closed = true;
+    const bool wasClosed = std::exchange(m_closed, true);
     m_timer.stop();
     disconnect(m_foreground);
+    if (!wasClosed)
+        handOverUnsaved(currentScope());
+}
+
+UnsavedCount RetailSalesController::unsavedCount() const
+{
+    UnsavedCount count;
+    if (m_unsaved && !m_closed) {
+        count.sales = entriesNotIn(m_state.queue, "uuid", m_savedSales);
+        count.files = 1;
+    }
+    return count;
+}
+
+namespace {
+
+// A plain function, not a capturing lambda: the keeper may drop its copy while this runs.
+QCoro::Task<> writeHeldSales(qint64 userId, qint64 companyId, qint64 branchId, Json contents)
+{
+    SalesDocumentParts parts;
+    parts.options = RetailSalesStore::_map(contents["options"]);
+    parts.session = RetailSalesStore::_map(contents["session"]);
+    parts.cart = RetailSalesStore::_maps(contents["cart"]);
+    parts.queue = RetailSalesStore::_maps(contents["queue"]);
+    parts.sales = RetailSalesStore::_maps(contents["sales"]);
+    co_await RetailSalesStore().write(userId, companyId, branchId, std::move(parts));
+}
+
+}  // namespace
+
+UnsavedWork::Held RetailSalesController::heldDocument(const Scope& scope, SalesDocumentParts parts,
+                                                      const std::set<std::string>& savedSales, quint64 stamp)
+{
+    UnsavedWork::Held held;
+    held.count.sales = entriesNotIn(parts.queue, "uuid", savedSales);
+    held.count.files = 1;
+    held.contents = RetailSalesStore::defaultResult();
+    held.contents["options"] = std::move(parts.options);
+    held.contents["session"] = std::move(parts.session);
+    held.contents["cart"] = std::move(parts.cart);
+    held.contents["queue"] = std::move(parts.queue);
+    held.contents["sales"] = std::move(parts.sales);
+    held.write = [userId = scope.userId, companyId = scope.companyId, branchId = scope.branchId](Json contents) {
+        return writeHeldSales(userId, companyId, branchId, std::move(contents));
+    };
+    held.stamp = stamp;
+    return held;
+}
+
+void RetailSalesController::handOverUnsaved(const Scope& scope)
+{
+    if (!m_unsaved)
+        return;
+    m_unsaved = false;
+    UnsavedWork::hold(RetailSalesStore::_file(scope.userId, scope.companyId, scope.branchId),
+                      heldDocument(scope, savedParts(), m_savedSales, UnsavedWork::nextStamp()));
 }
 
 void RetailSalesController::setInputs(Inputs inputs)
@@ -91,12 +147,15 @@ void RetailSalesController::setInputs(Inputs inputs)
     const bool scopeChanged = before.userId != m_inputs.userId || before.companyId != m_inputs.companyId
                               || before.branchId != m_inputs.branchId;
     if (scopeChanged) {
+        // What the old scope's file still lacks stays bound to that file.
+        handOverUnsaved({before.userId, before.companyId, before.branchId, before.accessToken});
         // Work still waiting for the old scope drops its results and leaves the flags alone.
         ++m_generation;
         m_state.resetForNewScope();
         m_state.busy = false;
         m_state.historyLoading = false;
         m_unsaved = false;
+        m_savedSales.clear();
     }
     Q_EMIT changed();
     if (!isShown())
@@ -164,15 +223,26 @@ QCoro::Task<> RetailSalesController::persist()
     QPointer<RetailSalesController> self(this);
     const Scope scope = currentScope();
     const quint64 generation = m_generation;
+    const quint64 stamp = UnsavedWork::nextStamp();
+    const SalesDocumentParts parts = savedParts();
+    const std::set<std::string> savedBefore = m_savedSales;
     bool failed = false;
     try {
-        co_await m_salesStore.write(scope.userId, scope.companyId, scope.branchId, savedParts());
+        co_await m_salesStore.write(scope.userId, scope.companyId, scope.branchId, parts);
     } catch (const std::exception& error) {
         qWarning("point of sale: saving the sales file of u%lld c%lld b%lld failed: %s", scope.userId,
                  scope.companyId, scope.branchId, error.what());
         failed = true;
     }
-    if (self && self->m_generation == generation) {
+    const bool owned = self && !self->m_closed && self->m_generation == generation;
+    if (failed && !owned) {
+        // Nobody here serves that file any more: the keeper writes it once it can.
+        UnsavedWork::hold(RetailSalesStore::_file(scope.userId, scope.companyId, scope.branchId),
+                          heldDocument(scope, parts, savedBefore, stamp));
+    }
+    if (owned) {
+        if (!failed)
+            m_savedSales = entryKeys(parts.queue, "uuid");
         const bool wasUnsaved = std::exchange(m_unsaved, failed);
         if (failed && isShown())
             Q_EMIT toast(strings().saleSaveFailed());
@@ -204,6 +274,15 @@ QCoro::Task<> RetailSalesController::load()
     m_state.errorText.reset();
     Q_EMIT changed();
 
+    // Sales that could not be written yet (here or by an earlier screen) are newer than the
+    // file: they are this load's now. Taken before the read, so that nothing else writes them.
+    handOverUnsaved(scope);
+    std::optional<UnsavedWork::Held> held =
+        UnsavedWork::take(RetailSalesStore::_file(scope.userId, scope.companyId, scope.branchId));
+    const auto keepHeld = [&held, &scope] {
+        if (held)
+            UnsavedWork::hold(RetailSalesStore::_file(scope.userId, scope.companyId, scope.branchId), std::move(*held));
+    };
     bool failed = false;
     try {
         // Both files at once: each has its own queue. A read left behind when the other fails
@@ -213,8 +292,17 @@ QCoro::Task<> RetailSalesController::load()
         QCoro::Task<Json> readingSales = m_salesStore.read(scope.userId, scope.companyId, scope.branchId);
         CatalogSnapshot catalog = co_await std::move(readingCatalog);
         Json saved = co_await std::move(readingSales);
-        if (!self || !self->serves(generation))
+        if (!self || !self->serves(generation)) {
+            keepHeld();
             co_return;
+        }
+        m_savedSales = entryKeys(saved["queue"], "uuid");
+        if (held) {
+            for (const char* key : {"options", "session", "cart", "queue", "sales"})
+                saved[key] = std::move(held->contents[key]);
+            held.reset();
+            m_unsaved = true;
+        }
         m_state.catalog = std::move(catalog);
         m_state.options = std::move(saved["options"]);
         m_state.session = std::move(saved["session"]);
@@ -225,12 +313,18 @@ QCoro::Task<> RetailSalesController::load()
         Q_EMIT changed();
         if (saved.contains(RetailSalesStore::kDamagedKey))
             notify(strings().saleFileDamaged());
+        if (m_unsaved) {
+            co_await persistQuietly();
+            if (!self || !self->serves(generation))
+                co_return;
+        }
         if (!m_inputs.offline)
             co_await refreshRemote();
     } catch (const std::exception& error) {
         qWarning("point of sale: reading the device files of u%lld c%lld b%lld failed: %s", scope.userId,
                  scope.companyId, scope.branchId, error.what());
         failed = true;
+        keepHeld();
     }
     if (failed && self && self->serves(generation)) {
         m_state.loading = false;

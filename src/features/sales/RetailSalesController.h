@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/localization/PemuStrings.h"
+#include "core/util/UnsavedWork.h"
 #include "core/util/UtcTime.h"
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/sales/CheckoutSheetState.h"
@@ -21,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 class RetailApi;
 
@@ -79,6 +82,8 @@ public:
     PemuStrings strings() const { return PemuStrings(m_inputs.language); }
     // The sales file's last write failed and has not been repeated successfully since.
     bool hasUnsavedChanges() const { return m_unsaved; }
+    // The sales in memory that are in no file yet (nothing while the file is up to date).
+    UnsavedCount unsavedCount() const;
 
     // ---- Values every sales part reads ----
     static double _num(const Json& value);
@@ -181,6 +186,11 @@ private:
     // Still shown and still the scope (generation) the work started for.
     bool serves(quint64 generation) const { return isShown() && m_generation == generation; }
     SalesDocumentParts savedParts() const;
+    // What is unsaved of `parts` (the scope's document), for the keeper of unsaved work.
+    static UnsavedWork::Held heldDocument(const Scope& scope, SalesDocumentParts parts,
+                                          const std::set<std::string>& savedSales, quint64 stamp);
+    // The scope stops being served here: what its file still lacks is handed to the keeper.
+    void handOverUnsaved(const Scope& scope);
     QCoro::Task<> persistQuietly();
     void clearBusy(quint64 generation);
     // The server's copy of an accepted sale as its receipt; the local one when it cannot be had.
@@ -204,6 +214,7 @@ private:
     bool m_shown = false;
     bool m_closed = false;
     bool m_unsaved = false;
+    std::set<std::string> m_savedSales;  // the queued sales the file holds (last read or write)
     // ---- The sale queue ----
 public:
     SaleQueuePass& queuePass() { return *m_queuePass; }

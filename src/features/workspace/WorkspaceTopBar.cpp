@@ -1,5 +1,6 @@
 #include "features/workspace/WorkspaceTopBar.h"
 
+#include "core/util/UnsavedWork.h"
 #include "core/widgets/AccessibleControls.h"
 #include "core/widgets/LanguageMenu.h"
 #include "core/theme/PemuTheme.h"
@@ -74,12 +75,13 @@ protected:
     }
 };
 
-// The sign-out confirmation: title, question, "Cancel" and a tonal "Sign out", as a card in the
-// middle of the window. It reads in the interface's direction.
-BottomSheet* makeLogoutConfirmation(const PemuStrings& strings, QWidget* anchor)
+}  // namespace
+
+BottomSheet* makeConfirmation(QWidget* anchor, const ConfirmationTexts& texts)
 {
+    const QString prefix = texts.name;
     auto* sheet = new BottomSheet(anchor);
-    sheet->setObjectName(QStringLiteral("logoutDialog"));
+    sheet->setObjectName(prefix + QStringLiteral("Dialog"));
     sheet->setLayoutDirection(anchor->layoutDirection());
     sheet->setPlacement(BottomSheet::Placement::centre);
     sheet->setTransparentPanel(true);
@@ -87,37 +89,49 @@ BottomSheet* makeLogoutConfirmation(const PemuStrings& strings, QWidget* anchor)
     sheet->setMaximumPanelWidth(400);
 
     auto* card = new ConfirmationCard;
-    card->setAccessibleName(strings.logout());
+    card->setAccessibleName(texts.title);
     auto* layout = new QVBoxLayout(card);
     const int inset = ConfirmationCard::margin + 24;
     layout->setContentsMargins(inset, inset - 2, inset, inset - 6);
     layout->setSpacing(12);
     auto* title = new StartLabel(card);
-    title->setText(strings.logout());
-    title->setObjectName(QStringLiteral("logoutTitle"));
+    title->setText(texts.title);
+    title->setObjectName(prefix + QStringLiteral("Title"));
     PemuTheme::applyTextStyle(title, PemuTextRole::titleLarge);
-    auto* text = new StartLabel(card);
-    text->setText(strings.logoutConfirmation());
-    text->setObjectName(QStringLiteral("logoutText"));
-    text->setWordWrap(true);
-    PemuTheme::applyTextStyle(text, PemuTextRole::bodyMedium);
     layout->addWidget(title);
-    layout->addWidget(text);
+    if (!texts.question.isEmpty()) {
+        auto* text = new StartLabel(card);
+        text->setText(texts.question);
+        text->setObjectName(prefix + QStringLiteral("Text"));
+        text->setWordWrap(true);
+        PemuTheme::applyTextStyle(text, PemuTextRole::bodyMedium);
+        layout->addWidget(text);
+    }
+    if (!texts.unsaved.isEmpty()) {
+        // What is not saved on the device yet: said before the user goes on.
+        auto* unsaved = new StartLabel(card);
+        unsaved->setText(texts.unsaved);
+        unsaved->setObjectName(prefix + QStringLiteral("Unsaved"));
+        unsaved->setWordWrap(true);
+        PemuTheme::applyTextStyle(unsaved, PemuTextRole::bodyMedium);
+        unsaved->setStyleSheet(QStringLiteral("color: %1;").arg(palette::error().name()));
+        layout->addWidget(unsaved);
+    }
     layout->addSpacing(8);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
     auto* cancel = new PaintedButton(card);
-    cancel->setObjectName(QStringLiteral("logoutCancel"));
+    cancel->setObjectName(prefix + QStringLiteral("Cancel"));
     PaintedButton::Look textLook = tonalLook(false);
     textLook.fill = Qt::transparent;
     cancel->setLook(textLook);
-    cancel->setLabel(strings.cancel());
+    cancel->setLabel(texts.cancel);
     auto* confirm = new PaintedButton(card);
-    confirm->setObjectName(QStringLiteral("logoutConfirm"));
+    confirm->setObjectName(prefix + QStringLiteral("Confirm"));
     confirm->setLook(tonalLook(false));
-    confirm->setLabel(strings.logout());
+    confirm->setLabel(texts.confirm);
     actions->addWidget(cancel);
     actions->addWidget(confirm);
     layout->addLayout(actions);
@@ -125,6 +139,24 @@ BottomSheet* makeLogoutConfirmation(const PemuStrings& strings, QWidget* anchor)
     QObject::connect(confirm, &QAbstractButton::clicked, sheet, [sheet] { sheet->done(true); });
     sheet->setContent(card);
     return sheet;
+}
+
+QString unsavedWorkText(const PemuStrings& strings)
+{
+    const UnsavedCount unsaved = UnsavedWork::count();
+    if (!unsaved.any())
+        return {};
+    return strings.unsavedNotSavedYet(unsaved.sales, unsaved.drafts) + QLatin1Char(' ') + strings.unsavedKeptForLater();
+}
+
+namespace {
+
+// The sign-out confirmation: title, question, what is not saved yet, "Cancel" and a tonal
+// "Sign out", as a card in the middle of the window. It reads in the interface's direction.
+BottomSheet* makeLogoutConfirmation(const PemuStrings& strings, QWidget* anchor)
+{
+    return makeConfirmation(anchor, {QStringLiteral("logout"), strings.logout(), strings.logoutConfirmation(),
+                                     unsavedWorkText(strings), strings.cancel(), strings.logout()});
 }
 
 }  // namespace

@@ -30,6 +30,24 @@ using SwitchBranch = std::function<QCoro::Task<std::optional<QString>>(long long
 // direction.
 void popUnder(QMenu* menu, QWidget* anchor);
 
+// A question in a card in the middle of the window: title, question, what is not saved on the
+// device yet (when given), "Cancel" and a tonal confirm button. Its parts are named after
+// `name` ("<name>Dialog", "<name>Title", "<name>Text", "<name>Unsaved", "<name>Cancel",
+// "<name>Confirm"); it resolves with true when confirmed.
+struct ConfirmationTexts {
+    QString name;
+    QString title;
+    QString question;
+    QString unsaved;
+    QString cancel;
+    QString confirm;
+};
+BottomSheet* makeConfirmation(QWidget* anchor, const ConfirmationTexts& texts);
+
+// How many sales and drafts are not saved on the device yet and that they are kept; empty when
+// everything is saved.
+QString unsavedWorkText(const PemuStrings& strings);
+
 // The local-first status: a rounded pale teal pill with a dot and its text.
 class StatusPill : public QWidget {
     Q_OBJECT
@@ -72,12 +90,16 @@ public:
     // The menu while it is open.
     QMenu* menu() const { return m_menu; }
     void openMenu();
-    // Chooses the entry at `index` of the branches, as the menu does.
+    // Chooses the entry at `index` of the branches, as the menu does. While sales or drafts are
+    // not saved on the device it asks first.
     QCoro::Task<void> choose(int index);
+    // The question before a switch while it is open.
+    BottomSheet* switchQuestion() const { return m_question; }
 
 private:
     Inputs m_inputs;
     QPointer<QMenu> m_menu;
+    QPointer<BottomSheet> m_question;
 };
 
 // What the workspace hands the bar on each of its changes.

@@ -151,6 +151,20 @@ QCoro::Task<void> BranchMenu::choose(int index)
     if (!switchBranch)
         co_return;
     const QPointer<BranchMenu> self(this);
+    if (const QString unsaved = unsavedWorkText(m_inputs.strings); !unsaved.isEmpty()) {
+        // The unsaved sales and drafts stay with this branch; the user decides knowing it.
+        if (m_question)
+            co_return;
+        BottomSheet* question = makeConfirmation(
+            this, {QStringLiteral("branchSwitch"), m_inputs.strings.switchBranch(), QString(), unsaved,
+                       m_inputs.strings.cancel(), m_inputs.strings.switchBranch()});
+        m_question = question;
+        question->open();
+        QCoro::Task<std::optional<QVariant>> answer = question->result();
+        const std::optional<QVariant> confirmed = co_await answer;
+        if (!self || !confirmed)
+            co_return;
+    }
     std::optional<QString> message;
     try {
         QCoro::Task<std::optional<QString>> task = switchBranch(*id);

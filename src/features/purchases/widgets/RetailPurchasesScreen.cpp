@@ -142,6 +142,10 @@ RetailPurchasesScreen::RetailPurchasesScreen(RetailPurchasesInputs inputs, Retai
         if (isVisible())
             SnackBar::show(this, text);
     });
+    connect(m_controller, &RetailPurchasesController::notice, this, [this](const QString& text) {
+        if (isVisible())
+            SnackBar::showLasting(this, text);
+    });
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString& text) { editFilters([&](PurchaseListFilters& f) { f._search = text; }); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { detachPurchasesWork(m_controller->_refresh(), "search"); });
