@@ -45,7 +45,8 @@ const char* kProducts = R"([
 template <typename Dialog>
 Dialog* openDialog()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    // Dialogs are drawn inside their window: look among all widgets, not only windows.
+    for (QWidget* widget : QApplication::allWidgets()) {
         if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
             return dialog;
     }

@@ -1,6 +1,7 @@
 #include "core/theme/AppAssets.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/PemuTheme.h"
+#include "core/widgets/BidiText.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/PemuFilterPanel.h"
 #include "core/widgets/SnackBar.h"
@@ -25,6 +26,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using pemu::RetailPurchasesScreen;
 using namespace std::chrono_literals;
@@ -54,7 +56,38 @@ std::vector<std::string> listQueries(PurchasesScene& scene)
     return queries;
 }
 
+// The label among the widget's children that reads `plain` (marks and isolates aside).
+QLabel* labelReading(QWidget* root, const QString& plain)
+{
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (pemu::bidi::withoutMarks(label->text()) == plain)
+            return label;
+    }
+    return nullptr;
+}
+
+// The first and last columns of the label's rendering that hold ink (dark pixels).
+std::pair<int, int> inkColumns(QLabel* label)
+{
+    const QImage image = label->grab().toImage();
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128 && qAlpha(image.pixel(x, y)) > 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(PemuLanguage)
 
 class TestPurchasesScreen : public QObject {
     Q_OBJECT
@@ -205,6 +238,56 @@ private Q_SLOTS:
         QCOMPARE(snackText(), QStringLiteral("2 saved purchase(s) synchronized."));
     }
 
+    // A Latin supplier or product name in an Arabic card starts at the reading edge, like an
+    // Arabic one: the ink of its line begins at the right; in English at the left. The draft's
+    // amount is one isolated "total currency", the form of the rest of the section.
+    void latinNamesStartAtTheReadingEdge_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("arabic") << PemuLanguage::arabic;
+        QTest::newRow("kurdish") << PemuLanguage::kurdish;
+        QTest::newRow("english") << PemuLanguage::english;
+    }
+
+    void latinNamesStartAtTheReadingEdge()
+    {
+        QFETCH(PemuLanguage, language);
+        const bool rightToLeft = pemu::textDirection(language) == Qt::RightToLeft;
+        QWidget window;
+        window.setLayoutDirection(pemu::textDirection(language));
+        window.resize(900, 700);
+        auto* layout = new QVBoxLayout(&window);
+        Json draft = PurchasesScene::draft("d-1");
+        draft["supplier_name"] = "Baghdad Medical Supplies";
+        draft["total"] = 62000;
+        draft["sync_error"] = "The given data was invalid.";
+        auto* tile = new pemu::PurchaseDraftTile(draft, language, &window);
+        layout->addWidget(tile);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(tile->textLabel()->text().contains(pemu::bidi::isolated(QStringLiteral("62000 IQD"))));
+
+        auto* review = new pemu::OcrReviewDialog(&window, language, Json::array({Json{{"product_name", "Amoxil 500 mg"}, {"quantity", 2}, {"cost", 1500}}}),
+                                                 Json::array({Json{{"name", "Panadol Extra"}, {"quantity", 3}, {"cost", 900}}}));
+        review->open();
+        QTRY_VERIFY(review->isVisible());
+        QCoreApplication::processEvents();
+
+        QList<QLabel*> lines{tile->textLabel(), labelReading(review, QStringLiteral("Amoxil 500 mg")),
+                             labelReading(review, QStringLiteral("Panadol Extra"))};
+        for (QLabel* line : lines) {
+            QVERIFY(line);
+            const auto [first, last] = inkColumns(line);
+            const QString where = QStringLiteral("%1: ink from %2 to %3 of %4").arg(line->text()).arg(first).arg(last).arg(line->width());
+            QVERIFY2(first >= 0, qPrintable(where));
+            if (rightToLeft)
+                QVERIFY2(last >= line->width() - 12 && first > line->width() / 4, qPrintable(where));
+            else
+                QVERIFY2(first <= 12 && last < line->width() * 3 / 4, qPrintable(where));
+        }
+        review->reject();
+    }
+
     void detailsLoadPrintAndFailure()
     {
         RetailPurchasesScreen& screen = open(m_scene->inputs());
@@ -323,7 +406,7 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         pemu::AppFonts::registerFrom(qEnvironmentVariable("PEMU_TEST_DATA"));
         m_scene->putPurchasesFile(Json::array({PurchasesScene::draft("d-1")}));
-        for (PemuLanguage language : {PemuLanguage::english, PemuLanguage::arabic}) {
+        for (PemuLanguage language : {PemuLanguage::english, PemuLanguage::arabic, PemuLanguage::kurdish}) {
             (language == PemuLanguage::english ? PemuTheme::build() : PemuTheme::light()).applyToApplication();
             const QString code = pemu::localeCode(language);
             const auto save = [&](QWidget* widget, const QString& name) {

@@ -143,7 +143,7 @@ private Q_SLOTS:
         QWidget parent;
         auto* dialog = new pemu::SaleQueueDialog(&parent, PemuLanguage::english, queue);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Sales waiting to sync"));
-        QCOMPARE(dialog->width(), 480);
+        QCOMPARE(dialog->cardGeometry().width(), 480);
         QCOMPARE(dialog->rowTitles(), (QStringList{"Invoice • 2 Products", "Invoice • 1 Products", "Invoice • 0 Products",
                                                    "Invoice • 3 Products"}));
         QCOMPARE(dialog->rowSubtitles(),

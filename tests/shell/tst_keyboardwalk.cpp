@@ -542,7 +542,7 @@ private Q_SLOTS:
     // The month arrows of the date picker say what they do.
     void theDatePickerNamesItsArrows()
     {
-        auto* dialog = new pemu::DatePickerDialog(nullptr, QDate(2026, 12, 17), QDate(2020, 1, 1), QDate(2030, 1, 1));
+        auto* dialog = new pemu::DatePickerDialog(nullptr, PemuLanguage::english, QDate(2026, 12, 17), QDate(2020, 1, 1), QDate(2030, 1, 1));
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QStringList names;

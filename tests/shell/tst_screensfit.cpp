@@ -50,9 +50,12 @@
 #include "support/DevServerFixture.h"
 #include "support/WorkspaceServer.h"
 #include "support/FakePlatform.h"
+#include "support/WindowSystemInput.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -303,6 +306,7 @@ private Q_SLOTS:
         QTest::addColumn<PemuLanguage>("language");
         QTest::newRow("english") << PemuLanguage::english;
         QTest::newRow("arabic") << PemuLanguage::arabic;
+        QTest::newRow("kurdish") << PemuLanguage::kurdish;
     }
 
     void sheetsAndDialogsStayWithinTheWindow()
@@ -336,15 +340,15 @@ private Q_SLOTS:
                 QVERIFY2(reachable(lastButton), what);
             keepScreenshot(QString::fromLatin1(what).replace(QLatin1Char(' '), QLatin1Char('-')));
         };
-        const auto ownWindow = [&](const char* what, QDialog* dialog) {
-            dialog->show();
-            QTRY_VERIFY2(dialog->isVisible(), what);
-            settle();
-            const QSize size = dialog->frameGeometry().size().expandedTo(dialog->minimumSizeHint());
-            QVERIFY2(size.width() <= kSmallest.width() && size.height() <= kSmallest.height(),
-                     qPrintable(QStringLiteral("%1: %2 × %3").arg(QLatin1String(what)).arg(size.width()).arg(size.height())));
+        const auto dialogInWindow = [&](const char* what, pemu::DialogFrame* dialog, QWidget* lastButton) {
+            dialog->open();
+            inWindow(what, dialog->card(), dialog->body(), lastButton);
             dialog->reject();
             settle();
+        };
+        const auto confirmOf = [](QWidget* dialog) {
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            return buttons->buttons().isEmpty() ? nullptr : static_cast<QWidget*>(buttons->buttons().last());
         };
 
         // The point of sale's dialogs.
@@ -433,7 +437,7 @@ private Q_SLOTS:
             return Json{{"uuid", "u-" + std::to_string(i)}, {"state", i % 3 == 0 ? "needs_review" : "queued"},
                         {"payload", Json{{"items", Json::array({Json{{"quantity", 1}}})}}}};
         }));
-        ownWindow("sales waiting to sync", queue);
+        dialogInWindow("sales waiting to sync", queue, queue->closeButton());
 
         // The catalog's product sheet and editor, and the inventory's product sheet.
         Json product{{"id", 31}, {"name", "Cetirizine 20 mg Syrup (SDI)"}, {"code", "PH-000031"}, {"barcode", "6260000002174"},
@@ -470,18 +474,108 @@ private Q_SLOTS:
         QTRY_VERIFY(stockSheet.isReady());
 
         // The purchases' line dialogs and the review of a read invoice, and the date pickers.
-        ownWindow("manual item", new pemu::ManualItemDialog(window, language));
-        ownWindow("purchase line", new pemu::PurchaseLineDialog(window, language,
-                                                                Json{{"type", "product"}, {"name", "Cetirizine 20 mg Syrup"},
-                                                                     {"quantity", 5}, {"cost", 1200}}));
-        ownWindow("invoice review",
-                  new pemu::OcrReviewDialog(window, language, Json::array(), many(12, [](int i) {
-                      return Json{{"name", "Line read from the photo " + std::to_string(i)}, {"quantity", i}, {"cost", 1000}};
-                  })));
-        ownWindow("date", new pemu::DatePickerDialog(window, QDate::currentDate(), QDate(2000, 1, 1), QDate(2030, 12, 31),
-                                                     strings.saleDateRange()));
-        ownWindow("date range", new pemu::DateRangeDialog(window, std::nullopt, QDate(2000, 1, 1), QDate(2030, 12, 31),
-                                                          strings.saleDateRange()));
+        auto* manual = new pemu::ManualItemDialog(window, language);
+        dialogInWindow("manual item", manual, manual->addButton());
+        auto* line = new pemu::PurchaseLineDialog(window, language,
+                                                  Json{{"type", "product"}, {"name", "Cetirizine 20 mg Syrup"}, {"quantity", 5},
+                                                       {"cost", 1200}, {"track_batches", true}, {"track_expiry", true}});
+        dialogInWindow("purchase line", line, line->saveButton());
+        auto* review = new pemu::OcrReviewDialog(window, language, Json::array(), many(12, [](int i) {
+            return Json{{"name", "Line read from the photo " + std::to_string(i)}, {"quantity", i}, {"cost", 1000}};
+        }));
+        dialogInWindow("invoice review", review, review->confirmButton());
+        auto* date = new pemu::DatePickerDialog(window, language, QDate::currentDate(), QDate(2000, 1, 1), QDate(2030, 12, 31),
+                                                strings.saleDateRange());
+        dialogInWindow("date", date, confirmOf(date));
+        auto* range = new pemu::DateRangeDialog(window, language, std::nullopt, QDate(2000, 1, 1), QDate(2030, 12, 31),
+                                                strings.saleDateRange());
+        dialogInWindow("date range", range, confirmOf(range));
+    }
+
+    // Every dialog of the app is a card in the window it belongs to: no window of its own while
+    // it is open, the focus on the card; Escape closes it and a click beside the card too (not
+    // the invoice review, whose choices would be lost), and the focus goes back where it was.
+    void everyDialogIsACardInTheWindow_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* kind : {"sales waiting", "manual item", "purchase line", "invoice review", "date", "date range"}) {
+            QTest::addRow("%s arabic 800x600", kind) << QString::fromLatin1(kind) << PemuLanguage::arabic << kSmallest;
+            QTest::addRow("%s kurdish 800x600", kind) << QString::fromLatin1(kind) << PemuLanguage::kurdish << kSmallest;
+            QTest::addRow("%s english 1440x900", kind) << QString::fromLatin1(kind) << PemuLanguage::english << QSize(1440, 900);
+        }
+    }
+
+    void everyDialogIsACardInTheWindow()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(PemuLanguage, language);
+        QFETCH(QSize, size);
+        m_size = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(int(language));
+        pemu::AppFonts::registerFrom(qEnvironmentVariable("PEMU_TEST_DATA"));
+        (language == PemuLanguage::english ? PemuTheme::build() : PemuTheme::light()).applyToApplication();
+        m_window = std::make_unique<QWidget>();
+        m_window->setLayoutDirection(pemu::textDirection(language));
+        auto* layout = new QVBoxLayout(m_window.get());
+        auto* opener = new QLineEdit(m_window.get());
+        layout->addWidget(opener);
+        layout->addStretch(1);
+        m_window->resize(size);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QWidget* window = m_window.get();
+        opener->setFocus();
+        QTRY_VERIFY(opener->hasFocus());
+
+        const auto make = [&]() -> pemu::DialogFrame* {
+            const Json line{{"type", "product"}, {"name", "Cetirizine 20 mg Syrup"}, {"quantity", 5}, {"cost", 1200}};
+            if (dialog == QLatin1String("sales waiting"))
+                return new pemu::SaleQueueDialog(window, language, Json::array({Json{{"uuid", "u-1"}, {"state", "queued"}}}));
+            if (dialog == QLatin1String("manual item"))
+                return new pemu::ManualItemDialog(window, language);
+            if (dialog == QLatin1String("purchase line"))
+                return new pemu::PurchaseLineDialog(window, language, line);
+            if (dialog == QLatin1String("invoice review"))
+                return new pemu::OcrReviewDialog(window, language, Json::array({Json{{"product_name", "Amoxil"}}}), Json::array());
+            if (dialog == QLatin1String("date"))
+                return new pemu::DatePickerDialog(window, language, QDate(2026, 12, 1), QDate(2000, 1, 1), QDate(2030, 12, 31));
+            return new pemu::DateRangeDialog(window, language, std::nullopt, QDate(2000, 1, 1), QDate(2030, 12, 31));
+        };
+        const auto visibleWindows = [] {
+            QList<QWidget*> shown;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible())
+                    shown << widget;
+            }
+            return shown;
+        };
+
+        // Escape.
+        QPointer<pemu::DialogFrame> open = make();
+        open->open();
+        QTRY_VERIFY(open->isVisible());
+        QCOMPARE(visibleWindows(), QList<QWidget*>{window});
+        QVERIFY(!open->isWindow());
+        QVERIFY(window->rect().contains(QRect(open->card()->mapTo(window, QPoint()), open->card()->size())));
+        QTRY_VERIFY(QApplication::focusWidget() && open->isAncestorOf(QApplication::focusWidget()));
+        keepScreenshot(QStringLiteral("card-") + QString(dialog).replace(QLatin1Char(' '), QLatin1Char('-')));
+        pemu::testinput::key(window->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!open);
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
+
+        // A click beside the card.
+        open = make();
+        open->open();
+        QTRY_VERIFY(open->isVisible());
+        QTRY_VERIFY(QApplication::focusWidget() && open->isAncestorOf(QApplication::focusWidget()));
+        pemu::testinput::click(window, QPointF(4, 4));
+        if (dialog == QLatin1String("invoice review")) {
+            QVERIFY(open && open->isVisible());
+            open->reject();
+        }
+        QTRY_VERIFY(!open);
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
     }
 
     void everyScreenFitsTheWindow_data()

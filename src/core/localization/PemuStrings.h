@@ -58,6 +58,16 @@ public:
     QString healthyStock() const;
     QString zeroStockCount() const;
 
+    // ---- Date and date-range pickers (PemuStringsDates.cpp) ----
+    QString dateSelect() const;
+    QString dateRangeSelect() const;
+    QString dateStart() const;
+    QString dateEnd() const;
+    QString dateOk() const;
+    QString dateSave() const;
+    QString datePreviousMonth() const;
+    QString dateNextMonth() const;
+
     // ---- Quick unlock: the password check on Linux (PemuStringsSignIn.cpp) ----
     QString passwordPromptTitle() const;
     // "%1" stands for the system user's name.

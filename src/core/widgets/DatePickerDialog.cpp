@@ -1,5 +1,7 @@
 #include "core/widgets/DatePickerDialog.h"
 
+#include "core/localization/CalendarTexts.h"
+#include "core/localization/PemuStrings.h"
 #include "core/widgets/DateDialogParts.h"
 
 #include <QCalendarWidget>
@@ -9,27 +11,29 @@
 
 namespace pemu {
 
-DatePickerDialog::DatePickerDialog(QWidget* parent, const QDate& initial, const QDate& first, const QDate& last,
-                                   const QString& helpText)
-    : QDialog(parent)
+DatePickerDialog::DatePickerDialog(QWidget* parent, PemuLanguage language, const QDate& initial, const QDate& first,
+                                   const QDate& last, const QString& helpText)
+    : DialogFrame(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setLayoutDirection(Qt::LeftToRight);
-    setWindowTitle(helpText);
+    setModal(true);
+    setLayoutDirection(textDirection(language));
+    setCardWidth(380);
+    const QString help = helpText.isEmpty() ? PemuStrings(language).dateSelect() : helpText;
+    setWindowTitle(help);
 
-    auto* layout = new QVBoxLayout(this);
+    QWidget* content = body();
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 18, 20, 12);
-    layout->addWidget(datedialog::makeHelpLabel(this, helpText));
-    m_headline = datedialog::makeHeadline(this);
+    layout->addWidget(datedialog::makeHelpLabel(content, help));
+    m_headline = datedialog::makeHeadline(content);
     layout->addWidget(m_headline);
-    m_calendar = datedialog::makeCalendar(this, first, last);
+    m_calendar = datedialog::makeCalendar(content, language, first, last);
     layout->addWidget(m_calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, this);
+    QDialogButtonBox* buttons = datedialog::makeButtons(content, language, false);
     layout->addWidget(buttons);
 
-    const auto showDate = [this](const QDate& date) {
-        m_headline->setText(datedialog::englishLocale().toString(date, QStringLiteral("ddd, MMM d")));
-    };
+    const auto showDate = [this, language](const QDate& date) { m_headline->setText(calendar::headline(language, date)); };
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this, showDate] { showDate(m_calendar->selectedDate()); });
     m_calendar->setSelectedDate(datedialog::clampDate(initial.isValid() ? initial : QDate::currentDate(), first, last));
     showDate(m_calendar->selectedDate());
@@ -40,6 +44,7 @@ DatePickerDialog::DatePickerDialog(QWidget* parent, const QDate& initial, const 
     connect(this, &QDialog::finished, this, [this](int code) {
         settle(code == QDialog::Accepted ? std::optional<QDate>(m_calendar->selectedDate()) : std::nullopt);
     });
+    setInitialFocus(m_calendar);
 }
 
 DatePickerDialog::~DatePickerDialog()

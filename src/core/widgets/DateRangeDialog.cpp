@@ -1,5 +1,7 @@
 #include "core/widgets/DateRangeDialog.h"
 
+#include "core/localization/CalendarTexts.h"
+#include "core/localization/PemuStrings.h"
 #include "core/widgets/DateDialogParts.h"
 #include "core/widgets/WidgetPalette.h"
 
@@ -40,13 +42,16 @@ std::optional<DateRange> DateRangeSelection::range() const
     return DateRange{m_start, m_end.isValid() ? m_end : m_start};
 }
 
-DateRangeDialog::DateRangeDialog(QWidget* parent, const std::optional<DateRange>& initial, const QDate& first,
-                                 const QDate& last, const QString& helpText)
-    : QDialog(parent)
+DateRangeDialog::DateRangeDialog(QWidget* parent, PemuLanguage language, const std::optional<DateRange>& initial,
+                                 const QDate& first, const QDate& last, const QString& helpText)
+    : DialogFrame(parent), m_language(language)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setLayoutDirection(Qt::LeftToRight);
-    setWindowTitle(helpText);
+    setModal(true);
+    setLayoutDirection(textDirection(language));
+    setCardWidth(380);
+    const QString help = helpText.isEmpty() ? PemuStrings(language).dateRangeSelect() : helpText;
+    setWindowTitle(help);
 
     std::optional<DateRange> start = initial;
     if (start) {
@@ -55,14 +60,15 @@ DateRangeDialog::DateRangeDialog(QWidget* parent, const std::optional<DateRange>
     }
     m_selection = DateRangeSelection(start);
 
-    auto* layout = new QVBoxLayout(this);
+    QWidget* content = body();
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 18, 20, 12);
-    layout->addWidget(datedialog::makeHelpLabel(this, helpText));
-    m_headline = datedialog::makeHeadline(this);
+    layout->addWidget(datedialog::makeHelpLabel(content, help));
+    m_headline = datedialog::makeHeadline(content);
     layout->addWidget(m_headline);
-    m_calendar = datedialog::makeCalendar(this, first, last);
+    m_calendar = datedialog::makeCalendar(content, language, first, last);
     layout->addWidget(m_calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Save, this);
+    QDialogButtonBox* buttons = datedialog::makeButtons(content, language, true);
     m_save = buttons->button(QDialogButtonBox::Save);
     layout->addWidget(buttons);
 
@@ -75,6 +81,7 @@ DateRangeDialog::DateRangeDialog(QWidget* parent, const std::optional<DateRange>
         settle(code == QDialog::Accepted ? m_selection.range() : std::nullopt);
     });
     showSelection();
+    setInitialFocus(m_calendar);
 }
 
 DateRangeDialog::~DateRangeDialog()
@@ -92,9 +99,10 @@ void DateRangeDialog::showSelection()
 {
     const QDate start = m_selection.start();
     const QDate end = m_selection.end();
-    m_headline->setText((start.isValid() ? datedialog::mediumDate(start) : QStringLiteral("Start Date"))
+    const PemuStrings strings(m_language);
+    m_headline->setText((start.isValid() ? calendar::mediumDate(m_language, start) : strings.dateStart())
                         + QStringLiteral(" – ")
-                        + (end.isValid() ? datedialog::mediumDate(end) : QStringLiteral("End Date")));
+                        + (end.isValid() ? calendar::mediumDate(m_language, end) : strings.dateEnd()));
     m_save->setEnabled(start.isValid());
 
     // Mark the range on the calendar: the ends in full colour, the days between tinted.

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/localization/PemuLanguage.h"
+#include "core/widgets/DialogFrame.h"
 #include "core/widgets/PendingOutcome.h"
 
 #include <QDate>
-#include <QDialog>
 
 class QCalendarWidget;
 class QLabel;
@@ -35,18 +36,21 @@ private:
     QDate m_end;
 };
 
-// Picks a range of days between first and last. Open it with open() and await result(): the
-// chosen range, or nothing when cancelled or closed. It deletes itself when closed.
-class DateRangeDialog : public QDialog {
+// Picks a range of days between first and last, in the interface language and its direction,
+// on the app's in-window dialog card. Open it with open() and await result(): the chosen range,
+// or nothing when cancelled or closed. It deletes itself when closed. An empty help text is the
+// language's "Select range".
+class DateRangeDialog : public DialogFrame {
     Q_OBJECT
 public:
-    DateRangeDialog(QWidget* parent, const std::optional<DateRange>& initial, const QDate& first, const QDate& last,
-                    const QString& helpText = QStringLiteral("Select range"));
+    DateRangeDialog(QWidget* parent, PemuLanguage language, const std::optional<DateRange>& initial, const QDate& first,
+                    const QDate& last, const QString& helpText = QString());
     ~DateRangeDialog() override;
 
     QCoro::Task<std::optional<DateRange>> result() const { return m_outcome.wait(); }
     QCalendarWidget* calendar() const { return m_calendar; }
     std::optional<DateRange> selection() const { return m_selection.range(); }
+    QLabel* headline() const { return m_headline; }
 
 Q_SIGNALS:
     void picked(const std::optional<DateRange>& range);
@@ -56,6 +60,7 @@ private:
     void showSelection();
     void settle(std::optional<DateRange> range);
 
+    PemuLanguage m_language;
     DateRangeSelection m_selection;
     QCalendarWidget* m_calendar = nullptr;
     QLabel* m_headline = nullptr;

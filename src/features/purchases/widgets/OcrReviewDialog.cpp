@@ -2,6 +2,7 @@
 
 #include "core/localization/PemuStrings.h"
 #include "core/util/NumberText.h"
+#include "core/widgets/BidiText.h"
 #include "core/widgets/IconGrid.h"
 #include "core/widgets/PaintedIcons.h"
 #include "core/widgets/SnackBar.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -37,10 +39,27 @@ QLabel* ocrReviewLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// A line that starts at the reading edge of the card whatever the script of its name: a Latin
+// product name in an Arabic card stands at the right like an Arabic one.
+QLabel* ocrReviewStartLabel(const QString& text, QWidget* parent, Qt::LayoutDirection direction)
+{
+    QLabel* label = ocrReviewLabel(bidi::inDirection(text, direction), parent);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    return label;
+}
+
+// "quantity × cost", each figure isolated so the line keeps that order in either direction.
+QString ocrReviewFigures(const Json& line)
+{
+    return bidi::joinIsolated({ocrReviewText(line, "quantity", QStringLiteral("1")), QStringLiteral("×"),
+                               ocrReviewText(line, "cost", QStringLiteral("0"))},
+                              QStringLiteral(" "));
+}
+
 }  // namespace
 
 OcrReviewDialog::OcrReviewDialog(QWidget* parent, PemuLanguage language, Json matchedLines, Json reviewLines)
-    : QDialog(parent), m_language(language), m_state(std::move(matchedLines), std::move(reviewLines))
+    : DialogFrame(parent), m_language(language), m_state(std::move(matchedLines), std::move(reviewLines))
 {
     const PemuStrings strings(language);
     setModal(true);
@@ -49,17 +68,25 @@ OcrReviewDialog::OcrReviewDialog(QWidget* parent, PemuLanguage language, Json ma
     setWindowTitle(strings.purchaseImportReviewTitle());
     setLayoutDirection(textDirection(language));
 
-    auto* layout = new QVBoxLayout(this);
-    auto* title = ocrReviewLabel(strings.purchaseImportReviewTitle(), this);
+    constexpr int kListWidth = 650;
+    constexpr int kMargin = 20;
+    setCardWidth(kListWidth + 2 * kMargin);
+    QWidget* page = body();
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(kMargin, 18, kMargin, 14);
+    auto* title = ocrReviewLabel(strings.purchaseImportReviewTitle(), page);
     title->setFont(palette::sized(18, QFont::Bold));
     layout->addWidget(title);
 
-    auto* scroll = new QScrollArea(this);
+    // The list is 650 wide (narrower when the window is) and 60% of the window's height.
+    auto* scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QWidget* window = parent ? parent->window() : nullptr;
     const int windowHeight = window ? window->height() : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableSize().height() : 800);
-    scroll->setFixedSize(650, std::max(240, windowHeight * 6 / 10));
+    scroll->setMaximumWidth(kListWidth);
+    scroll->setFixedHeight(std::max(240, windowHeight * 6 / 10));
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setSpacing(8);
@@ -78,10 +105,10 @@ OcrReviewDialog::OcrReviewDialog(QWidget* parent, PemuLanguage language, Json ma
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    m_cancel = new QPushButton(strings.purchaseImportCancel(), this);
+    m_cancel = new QPushButton(strings.purchaseImportCancel(), page);
     m_cancel->setAccessibleName(strings.purchaseImportCancel());
     m_cancel->setAutoDefault(false);
-    m_confirm = new QPushButton(strings.purchaseImportAddConfirmed(), this);
+    m_confirm = new QPushButton(strings.purchaseImportAddConfirmed(), page);
     m_confirm->setAccessibleName(strings.purchaseImportAddConfirmed());
     m_confirm->setAutoDefault(false);
     actions->addWidget(m_cancel);
@@ -100,12 +127,13 @@ QWidget* OcrReviewDialog::matchedRow(const Json& line, QWidget* parent) const
     mark->setPixmap(icons::icon(icons::paintCheck, QColor(0x2E, 0x7D, 0x32), 20).pixmap(20, 20));
     layout->addWidget(mark, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    auto* name = ocrReviewLabel(ocrReviewText(line, "product_name", ocrReviewText(line, "variant_product_name", QStringLiteral("—"))), row);
+    const Qt::LayoutDirection direction = textDirection(m_language);
+    auto* name = ocrReviewStartLabel(
+        bidi::isolated(ocrReviewText(line, "product_name", ocrReviewText(line, "variant_product_name", QStringLiteral("—")))),
+        row, direction);
     name->setFont(palette::sized(14, QFont::DemiBold));
     texts->addWidget(name);
-    texts->addWidget(ocrReviewLabel(ocrReviewText(line, "quantity", QStringLiteral("1")) + QStringLiteral(" × ")
-                               + ocrReviewText(line, "cost", QStringLiteral("0")),
-                           row));
+    texts->addWidget(ocrReviewStartLabel(ocrReviewFigures(line), row, direction));
     layout->addLayout(texts, 1);
     return row;
 }
@@ -118,12 +146,11 @@ QWidget* OcrReviewDialog::reviewCard(int index, const Json& line, QWidget* paren
     card->setStyleSheet(QStringLiteral("#reviewCard { background: #FFF8E1; border: 1px solid #FFE082; border-radius: 10px; }"));
     auto* layout = new QVBoxLayout(card);
     const QString name = ocrReviewText(line, "name", ocrReviewText(line, "raw_text"));
-    auto* title = ocrReviewLabel(name, card);
+    const Qt::LayoutDirection direction = textDirection(m_language);
+    auto* title = ocrReviewStartLabel(bidi::isolated(name), card, direction);
     title->setFont(palette::sized(14, QFont::Bold));
     layout->addWidget(title);
-    layout->addWidget(ocrReviewLabel(ocrReviewText(line, "quantity", QStringLiteral("1")) + QStringLiteral(" × ")
-                                + ocrReviewText(line, "cost", QStringLiteral("0")),
-                            card));
+    layout->addWidget(ocrReviewStartLabel(ocrReviewFigures(line), card, direction));
 
     auto* choice = new QComboBox(card);
     choice->setPlaceholderText(strings.purchaseImportMatchHint());
@@ -133,8 +160,12 @@ QWidget* OcrReviewDialog::reviewCard(int index, const Json& line, QWidget* paren
         for (const Json& suggestion : *found) {
             if (!suggestion.is_object())
                 continue;
-            choice->addItem(ocrReviewText(suggestion, "product_name") + QStringLiteral(" • ")
-                                + ocrReviewText(suggestion, "product_unit_name"),
+            // Name and unit each isolated: their order holds in either script, and a cut name
+            // gets its ellipsis where the name itself ends.
+            choice->addItem(bidi::inDirection(bidi::joinIsolated({ocrReviewText(suggestion, "product_name"),
+                                                                  ocrReviewText(suggestion, "product_unit_name")},
+                                                                 QStringLiteral(" • ")),
+                                              direction),
                             offered++);
         }
     }
@@ -163,6 +194,15 @@ void OcrReviewDialog::confirm()
     }
     m_outcome.settle(std::move(*accepted));
     QDialog::done(QDialog::Accepted);
+}
+
+void OcrReviewDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (!isWindow() && !card()->geometry().contains(event->position().toPoint())) {
+        event->accept();  // a click beside the card keeps the review open
+        return;
+    }
+    DialogFrame::mousePressEvent(event);
 }
 
 void OcrReviewDialog::done(int code)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/localization/PemuLanguage.h"
+#include "core/widgets/DialogFrame.h"
 #include "core/widgets/PendingOutcome.h"
 #include "features/purchases/PurchaseImport.h"
 
-#include <QDialog>
 #include <QList>
 
 class QCheckBox;
@@ -15,15 +15,16 @@ class QPushButton;
 namespace pemu {
 
 // The review of an invoice reading: the matched lines, and a card per uncertain line that must
-// be matched to a suggestion, made a manual item or explicitly skipped. Modal; a click outside
-// does not close it. Awaited, it gives the accepted lines after "Add confirmed items" and
+// be matched to a suggestion, made a manual item or explicitly skipped. Drawn on the app's
+// in-window dialog card; modal, and a click on the dimmed window does not close it (the choices
+// made would be lost). Awaited, it gives the accepted lines after "Add confirmed items" and
 // nothing after Cancel (or Escape).
 //
 //     auto* review = new OcrReviewDialog(parent, language, matched, reviewLines);
 //     review->open();
 //     auto waiting = review->result();
 //     const std::optional<Json> accepted = co_await waiting;
-class OcrReviewDialog : public QDialog {
+class OcrReviewDialog : public DialogFrame {
     Q_OBJECT
 public:
     OcrReviewDialog(QWidget* parent, PemuLanguage language, Json matchedLines, Json reviewLines);
@@ -42,6 +43,7 @@ public:
 
 protected:
     void done(int code) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QWidget* matchedRow(const Json& line, QWidget* parent) const;

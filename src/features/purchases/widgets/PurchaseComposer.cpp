@@ -556,9 +556,8 @@ QCoro::Task<> PurchaseComposer::runSave(bool asDraft)
 QCoro::Task<> PurchaseComposer::pickDate()
 {
     const QDate today = QDate::currentDate();
-    auto* dialog = new DatePickerDialog(this, m_state.invoiceDate.date(), QDate(2000, 1, 1), today.addDays(366),
-                                        PemuStrings(m_state.inputs.language).purchaseInvoiceDate());
-    dialog->setLayoutDirection(layoutDirection());
+    auto* dialog = new DatePickerDialog(this, m_state.inputs.language, m_state.invoiceDate.date(), QDate(2000, 1, 1),
+                                        today.addDays(366), PemuStrings(m_state.inputs.language).purchaseInvoiceDate());
     dialog->open();
     QPointer<PurchaseComposer> self(this);
     auto waiting = dialog->result();

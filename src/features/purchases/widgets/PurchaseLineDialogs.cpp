@@ -1,6 +1,7 @@
 #include "features/purchases/widgets/PurchaseLineDialogs.h"
 
 #include "core/localization/PemuStrings.h"
+#include "core/widgets/BidiText.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/CatalogValues.h"
 #include "features/purchases/PurchaseLine.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace pemu {
@@ -25,25 +25,26 @@ QLabel* heading(const QString& text, QWidget* parent)
     auto* label = composer::plainLabel(text, parent);
     label->setFont(palette::sized(18, QFont::Bold));
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     return label;
 }
 
 // Cancel and the filled confirm button, at the end of the dialog.
-QHBoxLayout* buttonRow(QDialog* dialog, const QString& confirmText, QPushButton** confirm)
+QHBoxLayout* buttonRow(QWidget* content, const QString& confirmText, QPushButton** confirm)
 {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    *confirm = new QPushButton(confirmText, dialog);
+    *confirm = new QPushButton(confirmText, content);
     (*confirm)->setProperty("buttonStyle", QStringLiteral("filled"));
     (*confirm)->setAccessibleName(confirmText);
     (*confirm)->setDefault(true);
     return row;
 }
 
-void addCancel(QDialog* dialog, QHBoxLayout* row, PemuLanguage language, QPushButton* confirm)
+void addCancel(DialogFrame* dialog, QHBoxLayout* row, PemuLanguage language, QPushButton* confirm)
 {
     const PemuStrings strings(language);
-    auto* cancel = new QPushButton(strings.cancel(), dialog);
+    auto* cancel = new QPushButton(strings.cancel(), dialog->body());
     cancel->setAccessibleName(strings.cancel());
     cancel->setAutoDefault(false);
     row->addWidget(cancel);
@@ -70,26 +71,27 @@ bool finiteFields(const QList<ComposerField*>& fields, const PemuStrings& string
 
 }  // namespace
 
-ManualItemDialog::ManualItemDialog(QWidget* parent, PemuLanguage language) : QDialog(parent)
+ManualItemDialog::ManualItemDialog(QWidget* parent, PemuLanguage language) : DialogFrame(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     const PemuStrings strings(language);
     setWindowTitle(strings.purchaseAddManualItem());
     setLayoutDirection(textDirection(language));
-    setMinimumWidth(380);
+    setCardWidth(400);
 
-    auto* layout = new QVBoxLayout(this);
+    QWidget* content = body();
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 22, 24, 18);
     layout->setSpacing(12);
-    layout->addWidget(heading(strings.purchaseAddManualItem(), this));
-    m_name = new ComposerField(strings.purchaseItemName(), QString(), false, this);
-    m_quantity = new ComposerField(strings.purchaseQuantity(), QStringLiteral("1"), true, this);
-    m_cost = new ComposerField(strings.purchaseCost(), QStringLiteral("0"), true, this);
+    layout->addWidget(heading(strings.purchaseAddManualItem(), content));
+    m_name = new ComposerField(strings.purchaseItemName(), QString(), false, content);
+    m_quantity = new ComposerField(strings.purchaseQuantity(), QStringLiteral("1"), true, content);
+    m_cost = new ComposerField(strings.purchaseCost(), QStringLiteral("0"), true, content);
     layout->addWidget(m_name);
     layout->addWidget(m_quantity);
     layout->addWidget(m_cost);
-    QHBoxLayout* buttons = buttonRow(this, strings.purchaseAdd(), &m_add);
+    QHBoxLayout* buttons = buttonRow(content, strings.purchaseAdd(), &m_add);
     addCancel(this, buttons, language, m_add);
     layout->addLayout(buttons);
 
@@ -98,7 +100,7 @@ ManualItemDialog::ManualItemDialog(QWidget* parent, PemuLanguage language) : QDi
             add();
     });
     connect(this, &QDialog::rejected, this, [this] { m_outcome.settle(std::nullopt); });
-    m_name->edit()->setFocus();
+    setInitialFocus(m_name->edit());
 }
 
 ManualItemDialog::~ManualItemDialog()
@@ -113,7 +115,7 @@ void ManualItemDialog::add()
 }
 
 PurchaseLineDialog::PurchaseLineDialog(QWidget* parent, PemuLanguage language, Json line)
-    : QDialog(parent), m_line(std::move(line))
+    : DialogFrame(parent), m_line(std::move(line))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
@@ -121,20 +123,19 @@ PurchaseLineDialog::PurchaseLineDialog(QWidget* parent, PemuLanguage language, J
     const QString title = purchases::textOf(memberOf(m_line, "name"));
     setWindowTitle(title);
     setLayoutDirection(textDirection(language));
-    setFixedWidth(480);
+    setCardWidth(480);
 
-    auto* outer = new QVBoxLayout(this);
+    // The card scrolls as a whole when the form is taller than the window.
+    QWidget* content = body();
+    auto* outer = new QVBoxLayout(content);
     outer->setContentsMargins(24, 22, 24, 18);
     outer->setSpacing(12);
-    outer->addWidget(heading(title, this));
+    // A Latin product name starts at the reading edge of an Arabic card.
+    outer->addWidget(heading(bidi::inDirection(bidi::isolated(title), layoutDirection()), content));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* form = new QWidget(scroll);
+    auto* form = new QWidget(content);
     auto* layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 6, 0);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
     const purchases::LineEditTexts texts = purchases::lineEditTexts(m_line);
@@ -167,9 +168,7 @@ PurchaseLineDialog::PurchaseLineDialog(QWidget* parent, PemuLanguage language, J
     layout->addWidget(m_discountType);
     m_discountValue = new ComposerField(strings.purchaseLineDiscountValue(), texts.discountValue, true, form);
     layout->addWidget(m_discountValue);
-    layout->addStretch(1);
-    scroll->setWidget(form);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(form);
 
     // The copy follows the discount kind at once; Cancel drops the copy.
     connect(m_discountType, &QComboBox::currentIndexChanged, this, [this] {
@@ -177,7 +176,7 @@ PurchaseLineDialog::PurchaseLineDialog(QWidget* parent, PemuLanguage language, J
         m_line["line_discount_type"] = (kind.isEmpty() ? QStringLiteral("none") : kind).toStdString();
     });
 
-    QHBoxLayout* buttons = buttonRow(this, strings.purchaseSave(), &m_save);
+    QHBoxLayout* buttons = buttonRow(content, strings.purchaseSave(), &m_save);
     addCancel(this, buttons, language, m_save);
     outer->addLayout(buttons);
     connect(m_save, &QPushButton::clicked, this, [this, language] {
@@ -186,12 +185,8 @@ PurchaseLineDialog::PurchaseLineDialog(QWidget* parent, PemuLanguage language, J
     });
     connect(this, &QDialog::rejected, this, [this] { m_outcome.settle(std::nullopt); });
 
-    // As tall as the form wants, within the window.
-    const int wanted = form->sizeHint().height() + 160;
-    const int room = parent != nullptr && parent->window() != nullptr ? parent->window()->height() - 40 : 720;
-    resize(480, std::max(260, std::min(wanted, room)));
-    m_quantity->edit()->setFocus();
     m_quantity->edit()->selectAll();
+    setInitialFocus(m_quantity->edit());
 }
 
 PurchaseLineDialog::~PurchaseLineDialog()

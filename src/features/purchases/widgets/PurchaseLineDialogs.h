@@ -2,9 +2,8 @@
 
 #include "core/localization/PemuLanguage.h"
 #include "core/util/Json.h"
+#include "core/widgets/DialogFrame.h"
 #include "core/widgets/PendingOutcome.h"
-
-#include <QDialog>
 
 class QComboBox;
 class QPushButton;
@@ -18,8 +17,9 @@ class ComposerField;
 // The manual item dialog: item name, quantity ("1") and cost ("0"). Add closes it with the
 // manual line when the name is not blank and the quantity reads above 0, else with nothing; a
 // quantity or cost that reads as a number which is not finite is refused under its field and the
-// dialog stays. Open it with open() and await result(); it deletes itself once closed.
-class ManualItemDialog : public QDialog {
+// dialog stays. Drawn on the app's in-window dialog card. Open it with open() and await
+// result(); it deletes itself once closed.
+class ManualItemDialog : public DialogFrame {
     Q_OBJECT
 public:
     ManualItemDialog(QWidget* parent, PemuLanguage language);
@@ -44,8 +44,9 @@ private:
 
 // The line dialog: works on a copy of one line and closes with the edited line on Save, or with
 // nothing on Cancel or when Save finds a quantity not above 0 or a cost below 0. 480 wide,
-// scrolling when high. Open it with open() and await result(); it deletes itself once closed.
-class PurchaseLineDialog : public QDialog {
+// scrolling when high: drawn on the app's in-window dialog card, within the window. Open it with
+// open() and await result(); it deletes itself once closed.
+class PurchaseLineDialog : public DialogFrame {
     Q_OBJECT
 public:
     PurchaseLineDialog(QWidget* parent, PemuLanguage language, Json line);

@@ -170,6 +170,7 @@ PurchaseDraftTile::PurchaseDraftTile(const Json& draft, PemuLanguage language, Q
     m_text = new QLabel(draftText(draft, language), this);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     layout->addWidget(m_text, 1);
     m_sync = new QPushButton(strings.purchasesSync(), this);
     m_sync->setAccessibleName(strings.purchasesSync() + QStringLiteral(": ") + m_text->text());
@@ -184,13 +185,18 @@ PurchaseDraftTile::PurchaseDraftTile(const Json& draft, PemuLanguage language, Q
 
 QString PurchaseDraftTile::draftText(const Json& draft, PemuLanguage language)
 {
+    // Every line starts at the reading edge whatever the script of the supplier or the error,
+    // and the amount reads "total currency" as in the rest of the section.
+    const Qt::LayoutDirection direction = textDirection(language);
     const bool named = draft.is_object() && draft.contains("supplier_name") && !draft["supplier_name"].is_null();
-    QString text = named ? purchaseListText(draft, "supplier_name") + QStringLiteral(" • ") + purchaseListText(draft, "total")
-                               + QLatin1Char(' ') + purchaseListText(draft, "currency")
+    QString text = named ? bidi::isolated(purchaseListText(draft, "supplier_name")) + QStringLiteral(" • ")
+                               + bidi::isolated(purchaseListText(draft, "total") + QLatin1Char(' ')
+                                                + purchaseListText(draft, "currency"))
                          : t(language, "مسودة شراء", "Purchase draft", "مسودة شراء");
+    text = bidi::inDirection(text, direction);
     if (const QString error = purchaseListText(draft, "sync_error"); draft.is_object() && draft.contains("sync_error")
                                                              && !draft["sync_error"].is_null())
-        text += QLatin1Char('\n') + error;
+        text += QLatin1Char('\n') + bidi::inDirection(error, direction);
     return text;
 }
 

@@ -624,8 +624,8 @@ QCoro::Task<> RetailPurchasesScreen::_choosePurchaseDates()
     if (const auto& range = m_controller->filters()._dateRange)
         initial = DateRange{range->first, range->second};
     QPointer<RetailPurchasesScreen> self(this);
-    auto* dialog = new DateRangeDialog(this, initial, QDate(year - 10, 1, 1), QDate(year + 2, 1, 1));
-    dialog->setLayoutDirection(layoutDirection());
+    auto* dialog = new DateRangeDialog(this, m_controller->inputs().language, initial, QDate(year - 10, 1, 1),
+                                       QDate(year + 2, 1, 1));
     dialog->open();
     auto waiting = dialog->result();
     const std::optional<DateRange> chosen = co_await waiting;

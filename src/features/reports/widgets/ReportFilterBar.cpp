@@ -183,7 +183,7 @@ void ReportFilterBar::pickDate(bool isFrom)
 {
     const PemuLanguage l = m_controller->inputs().language;
     const ReportQuery& query = m_controller->query();
-    auto* dialog = new DatePickerDialog(window(), isFrom ? query.from : query.to, QDate(2015, 1, 1),
+    auto* dialog = new DatePickerDialog(window(), l, isFrom ? query.from : query.to, QDate(2015, 1, 1),
                                         QDate::currentDate().addDays(365),
                                         isFrom ? t(l, "من تاريخ", "From date", "لە بەرواری")
                                                : t(l, "إلى تاريخ", "To date", "تا بەرواری"));

@@ -2,6 +2,7 @@
 
 #include "core/auth/AuthIcons.h"
 #include "core/util/NumberText.h"
+#include "core/widgets/BidiText.h"
 #include "core/widgets/IconGrid.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/sales/SalesValues.h"
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace pemu {
@@ -58,28 +58,26 @@ QString saleQueueNoticeText(const PemuStrings& strings, const Json& queue)
 }
 
 SaleQueueDialog::SaleQueueDialog(QWidget* parent, PemuLanguage language, const Json& queue)
-    : QDialog(parent)
+    : DialogFrame(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     const PemuStrings strings(language);
     setWindowTitle(strings.salePending());
     setLayoutDirection(textDirection(language));
-    setFixedWidth(480);
+    setCardWidth(480);
 
-    auto* layout = new QVBoxLayout(this);
+    // The card scrolls as a whole when the queue is longer than the window.
+    QWidget* content = body();
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 22, 24, 18);
     layout->setSpacing(14);
-    auto* heading = queueLabel(strings.salePending(), this);
+    auto* heading = queueLabel(strings.salePending(), content);
     heading->setFont(palette::sized(18, QFont::Bold));
     heading->setWordWrap(true);
     layout->addWidget(heading);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(420);
-    auto* list = new QWidget(scroll);
+    auto* list = new QWidget(content);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(10);
@@ -87,13 +85,11 @@ SaleQueueDialog::SaleQueueDialog(QWidget* parent, PemuLanguage language, const J
         for (const Json& entry : queue)
             addRow(list, entry, strings);
     }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(list);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_close = new QPushButton(strings.cancel(), this);
+    m_close = new QPushButton(strings.cancel(), content);
     m_close->setAccessibleName(strings.cancel());
     m_close->setDefault(true);
     buttons->addWidget(m_close);
@@ -143,7 +139,8 @@ void SaleQueueDialog::addRow(QWidget* list, const Json& entry, const PemuStrings
     ink.setColor(QPalette::WindowText, QColor::fromRgba(kQueueDarkText));
     titleLabel->setPalette(ink);
     texts->addWidget(titleLabel);
-    auto* subtitleLabel = queueLabel(subtitle, row);
+    // A server message in Latin letters still starts at the reading edge of an Arabic card.
+    auto* subtitleLabel = queueLabel(bidi::inDirection(subtitle, textDirection(strings.language())), row);
     subtitleLabel->setWordWrap(true);
     subtitleLabel->setFont(palette::sized(12, QFont::Normal));
     texts->addWidget(subtitleLabel);

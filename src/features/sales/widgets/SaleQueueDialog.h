@@ -2,9 +2,8 @@
 
 #include "core/localization/PemuStrings.h"
 #include "core/util/Json.h"
+#include "core/widgets/DialogFrame.h"
 #include "core/widgets/PendingOutcome.h"
-
-#include <QDialog>
 
 class QLabel;
 class QListWidget;
@@ -19,8 +18,8 @@ QString saleQueueNoticeText(const PemuStrings& strings, const Json& queue);
 // button. Each row: a blue sync icon for a sale waiting to be sent, an orange error icon for one
 // the server refused; the title says how many products the sale holds; the subtitle is the
 // waiting text, or the server's message (the review text when it gave none). The rows have no
-// actions. Await closed(); it deletes itself once closed.
-class SaleQueueDialog : public QDialog {
+// actions. Drawn on the app's in-window dialog card. Await closed(); it deletes itself once closed.
+class SaleQueueDialog : public DialogFrame {
     Q_OBJECT
 public:
     SaleQueueDialog(QWidget* parent, PemuLanguage language, const Json& queue);

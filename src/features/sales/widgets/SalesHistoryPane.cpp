@@ -350,8 +350,8 @@ QCoro::Task<> SalesHistoryPane::_chooseHistoryRange()
     const sales::HistoryRangeProposal proposal =
         sales::historyRangeProposal(state.historyFrom, state.historyTo, QDate::currentDate());
     QPointer<SalesHistoryPane> self(this);
-    auto* dialog = new DateRangeDialog(this, DateRange{proposal.start, proposal.end}, proposal.first, proposal.last,
-                                       m_controller.strings().saleDateRange());
+    auto* dialog = new DateRangeDialog(this, m_controller.strings().language(), DateRange{proposal.start, proposal.end},
+                                       proposal.first, proposal.last, m_controller.strings().saleDateRange());
     dialog->open();
     const std::optional<DateRange> range = co_await dialog->result();
     if (!range || !self)
