@@ -3,9 +3,10 @@
 // scanned code, and adding a product with its stock check
 // on a cart of 100 lines with 200 sales waiting to be sent (cart save started, screen redrawn).
 // The scans a cashier makes go through the window as a scanner types them (13 digits 2 ms
-// apart and Enter): right after a tap on a card, and right after a sale made with the mouse
-// whose dialog was closed; they time the Enter to the line in the cart, and report the whole
-// burst of keys as "burst_ms".
+// apart and Enter): right after a tap on a card, right after a sale made with the mouse whose
+// dialog was closed, after text typed into the search field, after a code that named nothing
+// and after Clear cart; they time the Enter to the line in the cart, and report the whole burst
+// of keys as "burst_ms".
 #include "devserver/CatalogData.h"
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/sales/RetailSalesCart.h"
@@ -287,6 +288,50 @@ void scanAfterMouseSale(benchmark::State& state)
     s.settle();
 }
 
+// A scan after the search field was brought to `before` (untimed), the Enter timed.
+void scanAfter(benchmark::State& state, const std::function<void(Scene&)>& before)
+{
+    Scene& s = scene();
+    double burstMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.screen->controller()->setCart(Json::array());
+        s.screen->productsView()->searchField()->setFocus();
+        s.settle();
+        before(s);
+        s.settle();
+        timedScan(state, burstMs);
+        state.ResumeTiming();
+    }
+    state.counters["burst_ms"] = benchmark::Counter(burstMs / double(state.iterations()));
+    s.screen->controller()->setCart(Json::array());
+    s.screen->productsView()->searchField()->clear();
+    s.screen->cart()->setSearchText(QString());
+    s.settle();
+}
+
+// A name typed as a person types it (a search of the whole catalog per key): the scan joins it.
+void scanAfterTypedText(benchmark::State& state)
+{
+    scanAfter(state, [](Scene& s) { pemu::testinput::type(s.screen->windowHandle(), QStringLiteral("para")); });
+}
+
+// A code that named nothing: it stays in the field, selected, and a snack bar says so.
+void scanAfterUnknownCode(benchmark::State& state)
+{
+    scanAfter(state, [](Scene& s) { pemu::testinput::scan(s.screen->windowHandle(), QStringLiteral("9990000000017")); });
+}
+
+// Clear cart pressed with the mouse on a cart of 100 lines.
+void scanAfterClearCart(benchmark::State& state)
+{
+    scanAfter(state, [](Scene& s) {
+        s.screen->controller()->setCart(Scene::cartOf100());
+        s.settle();
+        pemu::testinput::clickCentre(s.screen->cartView()->clearButton());
+    });
+}
+
 void addOnBusyCart(benchmark::State& state)
 {
     Scene& s = scene();
@@ -310,6 +355,9 @@ BENCHMARK(addOnBusyCart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 BENCHMARK(scanIntoTheSearchField)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(scanAfterCardTap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(scanAfterMouseSale)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+BENCHMARK(scanAfterTypedText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(scanAfterUnknownCode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(scanAfterClearCart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 }  // namespace
 

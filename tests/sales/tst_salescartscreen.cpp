@@ -7,6 +7,7 @@
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/ElidedTextLabel.h"
 #include "core/widgets/SnackBar.h"
+#include "devserver/Faults.h"
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/sales/RetailSalesCart.h"
 #include "features/sales/widgets/CheckoutSheet.h"
@@ -33,6 +34,7 @@ using pemu::BottomSheet;
 using pemu::RetailSalesScreen;
 using pemu::SalesCartView;
 using pemu::SalesProductGrid;
+using pemu::devserver::Fault;
 using pemu::test::awaitTask;
 using pemu::test::SalesScene;
 namespace testinput = pemu::testinput;
@@ -124,13 +126,59 @@ private:
         return m_screen->windowHandle();
     }
     QLineEdit* searchField() const { return m_screen->productsView()->searchField(); }
-    double quantityOf(int productId) const
+    double quantityOf(const Json& productId) const
     {
         for (const Json& line : cart()) {
-            if (line["product_id"] == Json(productId))
+            if (line["product_id"] == productId)
                 return line["quantity"].get<double>();
         }
         return 0;
+    }
+    double quantityOf(int productId) const { return quantityOf(Json(productId)); }
+    // A card of the grid that a tap or a scan adds at once, several times: in stock, no batches
+    // to choose, a barcode to scan.
+    bool sellable(int row) const
+    {
+        const pemu::ProductCard& card = grid()->cards()->cardAt(row);
+        const Json& product = *card.product;
+        const bool batches = product.contains("track_batches") && product["track_batches"] == Json(true);
+        const bool barcode = product.contains("barcode") && product["barcode"].is_string()
+                             && !product["barcode"].get<std::string>().empty();
+        return card.enabled && !batches && barcode && pemu::sales::num(product.value("stock_quantity", Json())) >= 3;
+    }
+    // The first sellable row from `row` on in the direction of `step`, -1 when none.
+    int sellableRow(int row, int step) const
+    {
+        while (row >= 0 && row < grid()->model()->rowCount() && !sellable(row))
+            row += step;
+        return row >= 0 && row < grid()->model()->rowCount() ? row : -1;
+    }
+    // Online against the stand-in server, its register 41 open.
+    QWindow* openOnlineWithARegister()
+    {
+        m_scene->salesRoutes().withSales([](auto& sales) { sales.setOpenRegister(1, kOpenRegister); });
+        open(1280, PemuLanguage::english, false, true);
+        if (!QTest::qWaitFor([this] { return m_screen->controller()->_sessionId() == 41
+                                             && pemu::test::settled(*m_screen->controller()); }, 20000))
+            return nullptr;
+        return activeWindow();
+    }
+    // Checkout with the mouse and "Complete sale" for the amount the sheet offers.
+    bool completeASaleWithTheMouse()
+    {
+        if (!QTest::qWaitFor([this] { return pemu::test::settled(*m_screen->controller())
+                                             && m_screen->cartView()->checkoutButton()->isEnabled(); }, 20000))
+            return false;
+        testinput::clickCentre(m_screen->cartView()->checkoutButton());
+        BottomSheet* sheet = nullptr;
+        pemu::CheckoutSheet* checkout = nullptr;
+        if (!QTest::qWaitFor([&] { return (sheet = openSheet(m_screen.get())) != nullptr
+                                          && (checkout = qobject_cast<pemu::CheckoutSheet*>(sheet->content())) != nullptr
+                                          && checkout->completeButton()->isEnabled(); }, 20000))
+            return false;
+        QTest::qWait(600);  // the sheet has slid into place
+        testinput::clickCentre(checkout->completeButton());
+        return true;
     }
 private Q_SLOTS:
     // The theme is what keeps the wheel off unfocused drop-downs, as in the app.
@@ -379,18 +427,8 @@ private Q_SLOTS:
         QWindow* window = activeWindow();
         QVERIFY(window);
 
-        const auto sellable = [this](int row) {
-            const pemu::ProductCard& card = grid()->cards()->cardAt(row);
-            const Json& product = *card.product;
-            const bool batches = product.contains("track_batches") && product["track_batches"] == Json(true);
-            const bool barcode = product.contains("barcode") && product["barcode"].is_string()
-                                 && !product["barcode"].get<std::string>().empty();
-            return card.enabled && !batches && barcode && pemu::sales::num(product.value("stock_quantity", Json())) >= 2;
-        };
-        int tapped = 0;
-        while (tapped < grid()->model()->rowCount() && !sellable(tapped))
-            ++tapped;
-        QVERIFY(tapped < grid()->model()->rowCount());
+        const int tapped = sellableRow(0, 1);
+        QVERIFY(tapped >= 0);
         testinput::click(grid()->viewport(), cardPoint(tapped, false));
         QTRY_COMPARE(cart().size(), std::size_t(1));
 
@@ -438,9 +476,7 @@ private Q_SLOTS:
 
         // The next customer's product, from the catalog as the sale left it.
         QTRY_VERIFY_WITH_TIMEOUT(pemu::test::settled(*m_screen->controller()), 20000);
-        int next = grid()->model()->rowCount() - 1;
-        while (next >= 0 && !sellable(next))
-            --next;
+        const int next = sellableRow(grid()->model()->rowCount() - 1, -1);
         QVERIFY(next >= 0);
         const Json scanned = *grid()->cards()->cardAt(next).product;
         testinput::scan(window, QString::fromStdString(scanned["barcode"].get<std::string>()));
@@ -450,6 +486,104 @@ private Q_SLOTS:
         QCOMPARE(searchField()->text(), QString());
         if (closing.startsWith(QLatin1String("print")))
             QTRY_COMPARE(m_scene->platform.printing->jobs().size(), 1);
+    }
+
+    // Whatever the search field held and wherever the focus went, a scan adds its own product
+    // once and leaves the field empty: the keys come through the window as a scanner types them
+    // (13 digits and Enter, 2 ms apart), the typed ones as a person does (180 ms apart).
+    void aScanNeverJoinsWhatTheFieldHeld_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("typed text") << QStringLiteral("typed");
+        QTest::newRow("typed text, then a card tap") << QStringLiteral("typed and tapped");
+        QTest::newRow("an unknown barcode") << QStringLiteral("unknown");
+        QTest::newRow("Clear cart") << QStringLiteral("cleared");
+        QTest::newRow("typed text, a card tap, then a slow sale") << QStringLiteral("slow sale");
+    }
+
+    void aScanNeverJoinsWhatTheFieldHeld()
+    {
+        QFETCH(QString, before);
+        QWindow* window = openOnlineWithARegister();
+        QVERIFY(window);
+        const int tappedRow = sellableRow(0, 1);
+        const int scannedRow = sellableRow(grid()->model()->rowCount() - 1, -1);
+        QVERIFY(tappedRow >= 0 && scannedRow > tappedRow);
+        const Json tapped = *grid()->cards()->cardAt(tappedRow).product;
+        const Json scanned = *grid()->cards()->cardAt(scannedRow).product;
+        const QString tappedCode = QString::fromStdString(tapped["barcode"].get<std::string>());
+        const QString code = QString::fromStdString(scanned["barcode"].get<std::string>());
+        const QString typed = tappedCode.left(tappedCode.size() - 1);
+        searchField()->setFocus();
+        QTRY_VERIFY(searchField()->hasFocus());
+
+        if (before.startsWith(QLatin1String("typed")) || before == QLatin1String("slow sale")) {
+            testinput::type(window, typed);
+            QCOMPARE(searchField()->text(), typed);
+        }
+        if (before == QLatin1String("unknown")) {
+            testinput::scan(window, QStringLiteral("9990000000017"));
+            QTRY_COMPARE(searchField()->text(), QStringLiteral("9990000000017"));
+            QVERIFY(pemu::SnackBar::current());
+            QCOMPARE(plain(pemu::SnackBar::current()->text()), QStringLiteral("No product has this barcode: 9990000000017"));
+            QVERIFY(searchField()->hasFocus());
+            QCOMPARE(searchField()->selectedText(), QStringLiteral("9990000000017"));
+            QVERIFY(cart().empty());
+        }
+        if (before != QLatin1String("typed") && before != QLatin1String("unknown")) {
+            int row = 0;
+            while (*grid()->cards()->cardAt(row).product != tapped)
+                ++row;
+            testinput::click(grid()->viewport(), cardPoint(row, false));
+            QTRY_COMPARE(quantityOf(tapped["id"]), 1.0);
+            QTRY_VERIFY(searchField()->hasFocus());
+            QCOMPARE(searchField()->selectedText(), searchField()->text());
+        }
+        if (before == QLatin1String("cleared")) {
+            testinput::clickCentre(m_screen->cartView()->clearButton());
+            QVERIFY(cart().empty());
+            QTRY_VERIFY(searchField()->hasFocus());
+        }
+        if (before == QLatin1String("slow sale")) {
+            m_scene->server->faults().addNext("POST", "/sales", {Fault::delayed(std::chrono::milliseconds(2000))});
+            QVERIFY(completeASaleWithTheMouse());
+            // While the sale waits on the server the focus is back at the search field, and a scan
+            // made then is kept, not added to the sale being sent.
+            QTRY_VERIFY(openSheet(m_screen.get()) == nullptr);
+            QVERIFY(searchField()->hasFocus());
+            QVERIFY(saleCompleteDialog() == nullptr);
+            testinput::scan(window, code);
+            QCOMPARE(searchField()->text(), QString());
+            QVERIFY(cart().empty());
+            pemu::SaleCompleteDialog* dialog = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = saleCompleteDialog()) != nullptr, 20000);
+            // A scan while the sale's dialog is shown is kept too; its Enter presses no button.
+            testinput::scan(window, code);
+            QVERIFY(saleCompleteDialog() == dialog);
+            QVERIFY(cart().empty());
+            QCOMPARE(m_scene->count("POST", "/sales"), std::size_t(1));
+            const Json sent = Json::parse(m_scene->server->requests("POST", "/sales")[0].body);
+            QCOMPARE(sent["items"].size(), std::size_t(1));
+            QCOMPARE(sent["items"][0]["product_id"], tapped["id"]);
+            testinput::clickCentre(dialog->cancelButton());
+            QTRY_VERIFY(saleCompleteDialog() == nullptr);
+            QTRY_COMPARE(quantityOf(scanned["id"]), 2.0);
+            QCOMPARE(cart().size(), std::size_t(1));
+            QTRY_VERIFY(searchField()->hasFocus());
+            QCOMPARE(searchField()->text(), QString());
+            return;
+        }
+
+        const std::size_t lines = cart().size();
+        testinput::scan(window, code);
+        QTRY_COMPARE(quantityOf(scanned["id"]), 1.0);
+        QCOMPARE(cart().size(), lines + 1);
+        QCOMPARE(searchField()->text(), QString());
+        QVERIFY(searchField()->hasFocus());
+        // And the next one, straight after.
+        testinput::scan(window, code);
+        QTRY_COMPARE(quantityOf(scanned["id"]), 2.0);
+        QCOMPARE(searchField()->text(), QString());
     }
 
     // A double click on Checkout opens the sheet, and the second press does not close it.

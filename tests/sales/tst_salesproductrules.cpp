@@ -1,5 +1,6 @@
 #include "features/sales/SalesProductRules.h"
 #include "features/sales/SalesProductSearch.h"
+#include "features/sales/ScannerInput.h"
 #include "features/sales/widgets/SalesCartSheets.h"
 
 #include "core/util/UtcTime.h"
@@ -217,6 +218,85 @@ private Q_SLOTS:
         QCOMPARE(match->unit.has_value(), unitId != 0);
         if (match->unit)
             QCOMPARE((*match->unit)["id"], Json(unitId));
+    }
+
+    // What is a scan, read from the keys' own stamps: each row gives the text, the gap before
+    // each key (ms) and the gap before Enter; the code Enter looks up as a scan, or none.
+    void keysAreAScanOnlyAtScannerSpeed_data()
+    {
+        using Gaps = QList<int>;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Gaps>("gaps");
+        QTest::addColumn<int>("enterGap");
+        QTest::addColumn<QString>("scanned");
+        const Gaps scanner = Gaps(13, 2);
+        QTest::newRow("a scanner's 13 digits") << "6260000001337" << scanner << 2 << "6260000001337";
+        Gaps afterTyping{180, 180, 180, 900};
+        afterTyping.append(Gaps(12, 2));
+        QTest::newRow("typed text, then a scan: the scan alone")
+            << "dom6260000001337" << afterTyping << 2 << "6260000001337";
+        QTest::newRow("typed") << "pana" << Gaps{0, 180, 150, 210} << 190 << QString();
+        QTest::newRow("a typist's quick last key and Enter") << "domp" << Gaps{0, 180, 180, 20} << 15 << QString();
+        QTest::newRow("keys 29 ms apart") << "12345" << Gaps(5, 29) << 29 << "12345";
+        QTest::newRow("keys 30 ms apart") << "12345" << Gaps(5, 30) << 29 << QString();
+        QTest::newRow("Enter 30 ms after the last key") << "12345" << Gaps(5, 2) << 30 << QString();
+        QTest::newRow("three characters") << "123" << Gaps(3, 2) << 2 << QString();
+        QTest::newRow("four characters") << "1234" << Gaps(4, 2) << 2 << "1234";
+    }
+
+    void keysAreAScanOnlyAtScannerSpeed()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, gaps);
+        QFETCH(int, enterGap);
+        QFETCH(QString, scanned);
+        sales::ScannerInput input;
+        quint64 at = 5'000'000;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            at += quint64(gaps[i]);
+            input.typed(text.mid(i, 1), at);
+        }
+        at += quint64(enterGap);
+        QCOMPARE(input.endsScan(at), !scanned.isEmpty());
+        QCOMPARE(input.enter(at).value_or(QString()), scanned);
+        // Enter starts afresh: a key straight after it begins a new burst.
+        input.typed(QStringLiteral("1"), at + 2);
+        QVERIFY(!input.inBurst());
+    }
+
+    // Keys the program made (no stamp) and a key that types nothing are no scanner's.
+    void unstampedOrInterruptedKeysAreNoScan()
+    {
+        sales::ScannerInput unstamped;
+        for (const QChar digit : QStringLiteral("6260000001337"))
+            unstamped.typed(QString(digit), 0);
+        QVERIFY(!unstamped.enter(0));
+
+        sales::ScannerInput interrupted;
+        quint64 at = 1000;
+        for (const QChar digit : QStringLiteral("62600"))
+            interrupted.typed(QString(digit), at += 2);
+        interrupted.interrupted();  // an arrow key
+        for (const QChar digit : QStringLiteral("001"))
+            interrupted.typed(QString(digit), at += 2);
+        QVERIFY(!interrupted.enter(at + 2));
+    }
+
+    void whatTheSearchFieldHoldsAfterALookUp()
+    {
+        const sales::SearchLookup scan{QStringLiteral("6260000001337"), true};
+        const sales::SearchLookup typed{QStringLiteral("panadol"), false};
+        for (const sales::SearchLookup& lookup : {scan, typed}) {
+            const sales::SearchFieldAfterLookup found = sales::searchFieldAfterLookup(lookup, true);
+            QCOMPARE(found.text, QString());
+            QVERIFY(!found.saysNotFound);
+        }
+        const sales::SearchFieldAfterLookup unknownScan = sales::searchFieldAfterLookup(scan, false);
+        QCOMPARE(unknownScan.text, scan.code);
+        QVERIFY(unknownScan.selected && unknownScan.saysNotFound);
+        const sales::SearchFieldAfterLookup unknownTyped = sales::searchFieldAfterLookup(typed, false);
+        QCOMPARE(unknownTyped.text, typed.code);
+        QVERIFY(!unknownTyped.selected && !unknownTyped.saysNotFound);
     }
 
     void sellableBatches()

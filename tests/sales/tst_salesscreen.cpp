@@ -7,7 +7,10 @@
 #include "devserver/Faults.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/sales/widgets/SalesDialogs.h"
+#include "features/sales/widgets/SaleQueueDialog.h"
 #include "features/sales/widgets/SalesNotice.h"
+#include "features/sales/widgets/SalesProductsPane.h"
+#include "support/WindowSystemInput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +26,7 @@ using pemu::SessionSummaryDialog;
 using pemu::devserver::Fault;
 using pemu::test::SalesScene;
 using pemu::test::settled;
+namespace testinput = pemu::testinput;
 
 namespace {
 
@@ -206,6 +210,72 @@ private Q_SLOTS:
         summary->backButton()->click();
         QTRY_VERIFY(screen.sessionButton()->isEnabled());
         QCOMPARE(screen.sessionButton()->text(), QStringLiteral("Open register"));
+    }
+
+    // Every dialog of the register, however it is closed, gives the keyboard back to the search
+    // field with its text selected, so that the next scan replaces it: presses and keys through
+    // the window system.
+    void theRegisterDialogsGiveTheFocusBackToTheSearch_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("opening, confirmed with Enter") << QStringLiteral("open");
+        QTest::newRow("opening, cancelled with Escape") << QStringLiteral("open cancelled");
+        QTest::newRow("closing, then its summary") << QStringLiteral("close");
+        QTest::newRow("the queue of sales waiting") << QStringLiteral("queue");
+    }
+
+    void theRegisterDialogsGiveTheFocusBackToTheSearch()
+    {
+        QFETCH(QString, dialog);
+        if (dialog == QLatin1String("close"))
+            m_scene->salesRoutes().withSales([](auto& sales) { sales.setOpenRegister(1, kOpenRegister); });
+        RetailSalesInputs inputs = m_scene->inputs();
+        if (dialog == QLatin1String("queue")) {
+            inputs.offline = true;
+            m_scene->putSalesFile(SalesScene::document(kOpenRegister, Json::array({Json{{"uuid", "x"}, {"state", "needs_review"}}})));
+        }
+        RetailSalesScreen& screen = open(inputs);
+        screen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        QWindow* window = screen.windowHandle();
+        QLineEdit* search = screen.productsView()->searchField();
+        if (dialog == QLatin1String("queue"))
+            QTRY_VERIFY_WITH_TIMEOUT(screen.queueNotice()->isVisible() && settled(*screen.controller()), 20000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(screen.sessionButton()->isVisible() && settled(*screen.controller()), 20000);
+        search->setFocus();
+        testinput::type(window, QStringLiteral("pan"));
+        QCOMPARE(search->text(), QStringLiteral("pan"));
+
+        if (dialog == QLatin1String("queue")) {
+            testinput::clickCentre(screen.queueNotice());
+            QTRY_VERIFY(visibleDialog<pemu::SaleQueueDialog>());
+            pemu::SaleQueueDialog* queue = visibleDialog<pemu::SaleQueueDialog>();
+            const bool ownWindow = queue->isWindow();
+            testinput::clickCentre(queue->closeButton());
+            QTRY_VERIFY(!visibleDialog<pemu::SaleQueueDialog>());
+            if (ownWindow) {
+                screen.activateWindow();  // as the window manager gives the activation back
+                QVERIFY(QTest::qWaitForWindowActive(&screen));
+            }
+        } else {
+            testinput::clickCentre(screen.sessionButton());
+            QTRY_VERIFY(openAmountDialog());
+            QTRY_COMPARE(QApplication::focusWidget(), openAmountDialog()->field());
+            testinput::key(window, dialog == QLatin1String("open cancelled") ? Qt::Key_Escape : Qt::Key_Return,
+                           dialog == QLatin1String("open cancelled") ? QString() : QStringLiteral("\r"));
+            QTRY_VERIFY(!openAmountDialog());
+        }
+        if (dialog == QLatin1String("close")) {
+            QTRY_VERIFY_WITH_TIMEOUT(visibleDialog<SessionSummaryDialog>(), 20000);
+            testinput::key(window, Qt::Key_Escape);
+            QTRY_VERIFY(!visibleDialog<SessionSummaryDialog>());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*screen.controller()), 20000);
+        if (dialog == QLatin1String("open"))
+            QVERIFY(screen.controller()->_sessionId() > 0);
+        QTRY_VERIFY(search->hasFocus());
+        QCOMPARE(search->selectedText(), QStringLiteral("pan"));
     }
 
     void theSummaryWritesEveryAmountInTheBaseCurrency()

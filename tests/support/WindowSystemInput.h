@@ -105,12 +105,16 @@ inline void key(QWindow* window, int key, const QString& text = QString(), ulong
     QCoreApplication::processEvents();
 }
 
-// A barcode scanner: the digits of a code and Enter, 2 ms apart, as one burst.
+// A barcode scanner: the digits of a code and Enter, 2 ms apart, as one burst. Its first key
+// comes a moment after the last input (the cashier picks the scanner up).
 inline void scan(QWindow* window, const QString& code, bool enter = true)
 {
-    for (const QChar digit : code)
+    ulong gap = 500;
+    for (const QChar digit : code) {
         key(window, digit.isDigit() ? Qt::Key_0 + digit.digitValue() : Qt::Key_A + (digit.toUpper().unicode() - 'A'),
-            QString(digit), 2);
+            QString(digit), gap);
+        gap = 2;
+    }
     if (enter)
         key(window, Qt::Key_Return, QStringLiteral("\r"), 2);
 }

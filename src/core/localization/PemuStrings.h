@@ -277,6 +277,8 @@ public:
     // ---- Point of sale: products pane and cart (PemuStringsSalesCart.cpp) ----
     QString searchProducts() const;
     QString noProductsFound() const;
+    // A scanned code that names no product; the code is put in as it was scanned.
+    QString saleCodeNotFound(const QString& code) const;
     QString saleInStock() const;
     QString saleChooseUnit() const;
     QString saleUnitFactor() const;

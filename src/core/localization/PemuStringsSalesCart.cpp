@@ -12,6 +12,11 @@ QString PemuStrings::noProductsFound() const
     return text("ما لقينا منتجات تطابق البحث", "No products match your search", "هیچ بەرهەمێک لەگەڵ گەڕانەکەت ناگونجێت");
 }
 
+QString PemuStrings::saleCodeNotFound(const QString& code) const
+{
+    return text("ما لقينا منتجاً بهذا الباركود: %1", "No product has this barcode: %1", "هیچ بەرهەمێک ئەم بارکۆدەی نییە: %1").arg(code);
+}
+
 QString PemuStrings::saleInStock() const { return text("المتوفر", "Available", "بەردەست"); }
 
 QString PemuStrings::saleChooseUnit() const { return text("اختيار وحدة البيع", "Choose selling unit", "یەکەی فرۆشتن هەڵبژێرە"); }

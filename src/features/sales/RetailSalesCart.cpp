@@ -166,7 +166,7 @@ QCoro::Task<> RetailSalesCart::_add(Json product, bool chooseUnit, std::optional
     m_controller.setCart(std::move(*changed));
 }
 
-QCoro::Task<> RetailSalesCart::_scanBarcode(QString text)
+QCoro::Task<bool> RetailSalesCart::_scanBarcode(QString text)
 {
     const ProductList& products = m_controller.state().products();
     // The index narrows a scan to the few products whose codes may equal it.
@@ -176,12 +176,13 @@ QCoro::Task<> RetailSalesCart::_scanBarcode(QString text)
     const std::optional<sales::ScanMatch> match =
         sales::findScannedProduct(products, text, candidates ? &*candidates : nullptr);
     if (!match)
-        co_return;
+        co_return false;
     Json product = products[match->index];
     setSearchText(QString());
     Q_EMIT searchTextChanged(QString());
     QCoro::Task<> adding = _add(std::move(product), false, match->unit);
     co_await adding;
+    co_return true;
 }
 
 double RetailSalesCart::_total() const

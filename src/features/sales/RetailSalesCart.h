@@ -62,8 +62,8 @@ public:
     // up (out of stock, a sheet closed without a choice, the screen closed).
     QCoro::Task<> _add(Json product, bool chooseUnit = false, std::optional<Json> preselectedUnit = std::nullopt);
     // A scanned code (the search field's text on Enter): the first product it names is added
-    // and the field cleared; a code that names nothing changes nothing.
-    QCoro::Task<> _scanBarcode(QString text);
+    // and the field cleared; a code that names nothing changes nothing. True when it named one.
+    QCoro::Task<bool> _scanBarcode(QString text);
 
     // ---- Cart ----
     double _total() const;

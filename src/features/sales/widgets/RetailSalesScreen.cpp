@@ -19,6 +19,7 @@
 #include "features/sales/widgets/SalesProductsPane.h"
 #include "features/workspace/WorkspaceIcons.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -110,6 +112,8 @@ RetailSalesScreen::RetailSalesScreen(RetailSalesInputs inputs, RetailSalesTiming
 
 RetailSalesScreen::~RetailSalesScreen()
 {
+    // The window closing as the screen goes changes the focus: that is no focus lost.
+    disconnect(m_focusWatch);
     m_controller->close();
 }
 
@@ -294,6 +298,22 @@ void RetailSalesScreen::buildProductsAndCart()
     m_cartBar->layout()->addWidget(m_cartBarButton);
     connect(m_cartBarButton, &QPushButton::clicked, this,
             [this] { startReturningFocus(_openMobileCart(), "opening the cart"); });
+    // Clear cart hides itself: the next scan goes to the search field.
+    if (QPushButton* clear = m_cartView->clearButton())
+        connect(clear, &QPushButton::clicked, m_productsView, &SalesProductsPane::returnFocus);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &RetailSalesScreen::keepFocus);
+}
+
+void RetailSalesScreen::keepFocus(QWidget* old, QWidget* now)
+{
+    if (now != nullptr || old == nullptr || !isAncestorOf(old))
+        return;
+    // Once the control has gone; nothing else may have taken the focus meanwhile, and a window
+    // that was left keeps nothing.
+    QTimer::singleShot(0, this, [this] {
+        if (QApplication::focusWidget() == nullptr && isActiveWindow())
+            m_productsView->returnFocus();
+    });
 }
 
 QCoro::Task<> RetailSalesScreen::_openMobileCart()

@@ -111,6 +111,10 @@ private:
     void applyLayout();
     void runSessionButton();
     void installCheckout();
+    // Checkout, then the look-ups held while the sale was being completed.
+    QCoro::Task<> checkoutAndLookUp();
+    // The focus, lost by the screen (a control it held went away), goes back to the search field.
+    void keepFocus(QWidget* old, QWidget* now);
     void buildProductsAndCart();
     void installHistory();
     // Runs a task of a sheet or dialog; when it ends the search field takes the focus back.
@@ -145,6 +149,7 @@ private:
     SalesCartView* m_cartView = nullptr;
     SalesCartBar* m_cartBarButton = nullptr;
     SalesHistoryPane* m_historyView = nullptr;
+    QMetaObject::Connection m_focusWatch;
 };
 
 }  // namespace pemu

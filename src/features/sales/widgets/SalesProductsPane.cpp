@@ -3,6 +3,7 @@
 #include "core/widgets/AccessibleNames.h"
 #include "core/widgets/BidiText.h"
 #include "core/widgets/BottomSheet.h"
+#include "core/widgets/DialogFrame.h"
 #include "core/widgets/IconGrid.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/widgets/CatalogIcons.h"
@@ -23,7 +24,35 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace pemu {
+
+namespace {
+
+bool isEnter(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+// The application's key filter while the look-ups are held: every key press goes to the pane
+// first, whichever widget it was meant for.
+class HeldKeyFilter : public QObject {
+public:
+    explicit HeldKeyFilter(std::function<bool(QObject*, QKeyEvent*)> divert) : m_divert(std::move(divert)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::KeyPress && m_divert(watched, static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    std::function<bool(QObject*, QKeyEvent*)> m_divert;
+};
+
+}  // namespace
 
 SalesProductsPane::SalesProductsPane(RetailSalesController& controller, RetailSalesCart& cart, QWidget* parent)
     : QWidget(parent), m_controller(controller), m_cart(cart)
@@ -56,12 +85,8 @@ SalesProductsPane::SalesProductsPane(RetailSalesController& controller, RetailSa
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &SalesProductsPane::refresh);
+    // Enter (a scanner ends its code with one) is taken in eventFilter, where its time is known.
     connect(m_search, &QLineEdit::textEdited, this, &SalesProductsPane::searchEdited);
-    // A scanner types its code and ends it with Enter.
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        m_settle.stop();
-        sales::startDetached(m_cart._scanBarcode(m_search->text()), "scanning a code");
-    });
     connect(&m_cart, &RetailSalesCart::searchTextChanged, this, [this](const QString& text) {
         if (m_search->text() != text)
             m_search->setText(text);
@@ -124,8 +149,9 @@ void SalesProductsPane::choose(int row, bool chooseUnit)
     if (!card.enabled)
         return;
     // The tap adds the card; the scanner's next code goes to the search field, not to the grid
-    // (whose Enter would add the tapped card again).
+    // (whose Enter would add the tapped card again), and replaces the text that found the card.
     returnFocus();
+    selectSearchText();
     sales::startDetached(addAndReturn(*card.product, chooseUnit), "adding a product");
 }
 
@@ -134,13 +160,15 @@ QCoro::Task<> SalesProductsPane::addAndReturn(Json product, bool chooseUnit)
     QPointer<SalesProductsPane> self(this);
     QCoro::Task<> adding = m_cart._add(std::move(product), chooseUnit);
     co_await adding;
-    if (self)
-        self->returnFocus();
+    if (!self)
+        co_return;
+    self->returnFocus();
+    self->selectSearchText();
 }
 
 void SalesProductsPane::searchEdited(const QString& text)
 {
-    if (m_inBurst) {
+    if (m_scanner.inBurst()) {
         m_cart.setSearchText(text, false);
         m_settle.start();
         return;
@@ -163,6 +191,85 @@ void SalesProductsPane::takeTypedKey(QKeyEvent* event)
     QCoreApplication::sendEvent(m_search, event);
 }
 
+void SalesProductsPane::enterPressed(quint64 at)
+{
+    m_settle.stop();
+    const std::optional<QString> scanned = m_scanner.enter(at);
+    sales::SearchLookup lookup{scanned.value_or(m_search->text()), scanned.has_value()};
+    if (m_holding) {
+        // Looked up once the sale has ended; the field is free for what comes next.
+        if (!lookup.code.trimmed().isEmpty())
+            m_held.push_back(std::move(lookup));
+        m_search->clear();
+        m_cart.setSearchText(QString());
+        return;
+    }
+    sales::startDetached(lookUp(std::move(lookup)), "looking up a code");
+}
+
+QCoro::Task<> SalesProductsPane::lookUp(sales::SearchLookup lookup)
+{
+    QPointer<SalesProductsPane> self(this);
+    QCoro::Task<bool> scanning = m_cart._scanBarcode(lookup.code);
+    const bool found = co_await scanning;
+    if (!self)
+        co_return;
+    const sales::SearchFieldAfterLookup after = sales::searchFieldAfterLookup(lookup, found);
+    if (m_search->text() != after.text) {
+        m_search->setText(after.text);
+        m_cart.setSearchText(after.text);
+    }
+    if (after.saysNotFound)
+        m_controller.notify(m_controller.strings().saleCodeNotFound(bidi::isolated(lookup.code)));
+    returnFocus();
+    if (after.selected)
+        selectSearchText();
+}
+
+void SalesProductsPane::selectSearchText()
+{
+    if (m_search->hasFocus())
+        m_search->selectAll();
+}
+
+void SalesProductsPane::holdLookups()
+{
+    if (m_holding)
+        return;
+    m_holding = true;
+    m_heldKeys = std::make_unique<HeldKeyFilter>(
+        [this](QObject* receiver, QKeyEvent* key) { return divertHeldKey(receiver, key); });
+    QCoreApplication::instance()->installEventFilter(m_heldKeys.get());
+}
+
+QCoro::Task<> SalesProductsPane::releaseLookups()
+{
+    if (!m_holding)
+        co_return;
+    m_holding = false;
+    m_heldKeys.reset();
+    std::vector<sales::SearchLookup> held = std::exchange(m_held, {});
+    QPointer<SalesProductsPane> self(this);
+    for (sales::SearchLookup& lookup : held) {
+        QCoro::Task<> looking = lookUp(std::move(lookup));
+        co_await looking;
+        if (!self)
+            co_return;
+    }
+}
+
+bool SalesProductsPane::divertHeldKey(QObject* receiver, QKeyEvent* key)
+{
+    if (receiver == m_search || !receiver->isWidgetType() || static_cast<QWidget*>(receiver)->window() != window())
+        return false;
+    // Text goes to the search field; so does a scan's Enter. A person's Enter, Space or Escape
+    // still answers the sale's dialog.
+    if (!typesText(*key) && !(isEnter(*key) && m_scanner.endsScan(key->timestamp())))
+        return false;
+    QCoreApplication::sendEvent(m_search, key);
+    return true;
+}
+
 void SalesProductsPane::returnFocus()
 {
     if (!isVisible() || m_search->hasFocus())
@@ -178,7 +285,12 @@ void SalesProductsPane::returnFocus()
     const BottomSheet* sheet = BottomSheet::of(QApplication::focusWidget());
     if (sheet != nullptr && !sheet->isClosing())
         return;
+    for (const DialogFrame* dialog : window()->findChildren<DialogFrame*>(Qt::FindDirectChildrenOnly)) {
+        if (dialog->isVisible())
+            return;  // it gives the focus back as it closes
+    }
     m_search->setFocus(Qt::OtherFocusReason);
+    m_search->selectAll();
 }
 
 bool SalesProductsPane::eventFilter(QObject* watched, QEvent* event)
@@ -191,14 +303,14 @@ bool SalesProductsPane::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_search && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (typesText(*key)) {
-            const quint64 at = key->timestamp();
-            // A key without a time (made by the program) never counts as a burst.
-            m_inBurst = m_lastKeyAt != 0 && at >= m_lastKeyAt && at - m_lastKeyAt < quint64(kBurstGapMs);
-            m_lastKeyAt = at;
-        } else {
-            m_inBurst = false;
+        if (isEnter(*key)) {
+            enterPressed(key->timestamp());
+            return true;
         }
+        if (typesText(*key))
+            m_scanner.typed(key->text(), key->timestamp());
+        else
+            m_scanner.interrupted();
     }
     return QWidget::eventFilter(watched, event);
 }

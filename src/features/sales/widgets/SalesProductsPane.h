@@ -1,11 +1,15 @@
 #pragma once
 
 #include "core/util/Json.h"
+#include "features/sales/ScannerInput.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
+#include <vector>
 
 class QKeyEvent;
 class QLabel;
@@ -22,14 +26,14 @@ class SalesProductGrid;
 // scanner's input (a whole line ended by Enter), and the grid of the products that match, or
 // the empty text. The grid follows the search text and the catalog on its own.
 //
-// A scanner types a code within a few milliseconds: keys that follow one another closer than a
-// person types hold the search back until the burst has passed, so a scan does not search the
-// catalog once for every digit before its Enter arrives.
+// A scanner types a code within a few milliseconds (sales::ScannerInput tells it from typing):
+// keys of such a burst hold the search back until the burst has passed, so a scan does not
+// search the catalog once for every digit before its Enter arrives; and the scan replaces
+// whatever the field held instead of joining it. After a card tap, a scan or a sale the field's
+// text is selected, so the next key starts afresh.
 class SalesProductsPane : public QWidget {
     Q_OBJECT
 public:
-    // Keys closer than this (by their event times) belong to one burst.
-    static constexpr int kBurstGapMs = 30;
     // A held-back search runs once the keys have paused this long.
     static constexpr int kSettleMs = 60;
 
@@ -50,10 +54,18 @@ public:
     // Typed text that reached another control of the screen goes on to the search field, which
     // keeps the focus for what follows (the rest of a scan, its Enter).
     void takeTypedKey(QKeyEvent* event);
-    // The search field takes the focus back (after a card tap, a sheet, a dialog, a sale), unless
-    // a sheet or dialog is open over the window; a dialog window of its own (the system's print
-    // dialog) gives it back when it closes.
+    // The search field takes the focus back, its text selected (after a card tap, a sheet, a
+    // dialog, a sale, Clear cart), unless a sheet or dialog is open over the window; a dialog
+    // window of its own (the system's print dialog) gives it back when it closes.
     void returnFocus();
+
+    // While a sale is being completed (its sheet confirmed, its dialog not yet closed) the look-ups
+    // wait: keys typed meanwhile go to the search field whatever holds the focus, Enter's look-up
+    // is kept, and the sale's dialog gets no key of a scan. releaseLookups() runs the kept
+    // look-ups in order. Holding again while held changes nothing.
+    void holdLookups();
+    QCoro::Task<> releaseLookups();
+    bool holdsLookups() const { return m_holding; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +74,11 @@ private:
     void choose(int row, bool chooseUnit);
     QCoro::Task<> addAndReturn(Json product, bool chooseUnit);
     void searchEdited(const QString& text);
+    void enterPressed(quint64 at);
+    QCoro::Task<> lookUp(sales::SearchLookup lookup);
+    void selectSearchText();
+    // Keys of the window that are not the search field's, while the look-ups are held.
+    bool divertHeldKey(QObject* receiver, QKeyEvent* key);
 
     RetailSalesController& m_controller;
     RetailSalesCart& m_cart;
@@ -71,9 +88,11 @@ private:
     SalesProductGrid* m_grid = nullptr;
     bool m_compact = false;
     QTimer m_settle;
-    quint64 m_lastKeyAt = 0;
-    bool m_inBurst = false;
+    sales::ScannerInput m_scanner;
     QPointer<QWidget> m_focusAfter;  // the dialog window that the focus returns after
+    bool m_holding = false;
+    std::vector<sales::SearchLookup> m_held;
+    std::unique_ptr<QObject> m_heldKeys;  // the application's filter while the look-ups are held
 };
 
 }  // namespace pemu
