@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace pemu::devserver {
 
@@ -154,8 +155,12 @@ std::variant<CheckedSale, SaleRejection> checkSale(const Json& body, long long b
     const double foreign = finiteNumber(member(body, "paid_amount_foreign")).value_or(0);
     const double card = finiteNumber(member(body, "paid_card_amount")).value_or(0);
     const auto plausible = [](double amount) { return amount >= 0 && amount <= AmountLimits::kLargestAmount; };
-    if (!plausible(paid) || !plausible(foreign) || !plausible(card))
-        return SaleRejection{"paid_amount", "المبلغ المدفوع غير صالح."};
+    // The field at fault is named: a negative card amount is no fault of the cash paid.
+    for (const auto& [field, amount] : {std::pair{"paid_amount", paid}, std::pair{"paid_amount_foreign", foreign},
+                                        std::pair{"paid_card_amount", card}}) {
+        if (!plausible(amount))
+            return SaleRejection{field, "المبلغ المدفوع غير صالح."};
+    }
     sale.paidBase = paid + card + (sale.paidCurrency == sale.baseCurrency ? 0 : foreign * rate);
     sale.paymentType = textOf(member(body, "payment_type"));
     constexpr double tolerance = 0.0001;

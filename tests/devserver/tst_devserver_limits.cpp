@@ -97,6 +97,33 @@ private Q_SLOTS:
         serverStillAnswers();
     }
 
+    void anObjectOfTooManyMembersIsRefused_data()
+    {
+        QTest::addColumn<int>("members");
+        QTest::addColumn<int>("status");
+        QTest::newRow("300 members") << 300 << 413;
+        QTest::newRow("200 members") << 200 << 201;
+    }
+
+    // An object of more members than any request of the client holds is refused whole, with
+    // the message of every refusal, before its route runs.
+    void anObjectOfTooManyMembersIsRefused()
+    {
+        QFETCH(int, members);
+        QFETCH(int, status);
+        std::string body = R"({"branch_id":1,"opening_cash":0)";
+        for (int i = 2; i < members; ++i)
+            body += ",\"note" + std::to_string(i) + "\":" + std::to_string(i);
+        body += "}";
+        QCOMPARE(Json::parse(body).size(), std::size_t(members));
+        const auto result = send("POST", "/sales/session/open", body);
+        QVERIFY(result);
+        QCOMPARE(result->status, status);
+        if (status == 413)
+            QVERIFY(bodyOf(result)["message"].is_string());
+        serverStillAnswers();
+    }
+
     void bytesAfterTheDocumentMakeItNoDocument_data()
     {
         QTest::addColumn<QByteArray>("body");

@@ -223,6 +223,8 @@ private Q_SLOTS:
         QTest::newRow("partial without customer") << "partial" << "customer_name";
         QTest::newRow("credit without customer") << "credit" << "customer_name";
         QTest::newRow("card of another amount") << "card" << "paid_card_amount";
+        QTest::newRow("negative card amount") << "negative card" << "paid_card_amount";
+        QTest::newRow("line price beyond any amount") << "huge price" << "items";
         QTest::newRow("unknown currency") << "currency" << "paid_currency";
         QTest::newRow("unknown payment type") << "type" << "payment_type";
         QTest::newRow("no uuid") << "uuid" << "client_sale_uuid";
@@ -255,6 +257,10 @@ private Q_SLOTS:
             body["payment_type"] = "credit", body["paid_amount"] = 0;
         else if (change == "card")
             body["payment_type"] = "card", body["paid_amount"] = 0, body["paid_card_amount"] = 1500.0;
+        else if (change == "negative card")
+            body["payment_type"] = "card", body["paid_amount"] = 0, body["paid_card_amount"] = -2000.0;
+        else if (change == "huge price")
+            body["items"][0]["price"] = 1e13, body["paid_amount"] = 1e12;
         else if (change == "currency")
             body["paid_currency"] = "EUR";
         else if (change == "type")
