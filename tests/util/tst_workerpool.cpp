@@ -1,8 +1,11 @@
 // The shared worker pool, started in a process where no worker thread can be started at first:
-// every user of the pool still gets its work done, on the calling thread.
+// every user of the pool still gets its work done, on the calling thread. Its size and its splits
+// follow the CPUs the process may use (its affinity), not the machine's count.
+#include "core/platform/cpus/UsableCpus.h"
 #include "core/util/DeviceFiles.h"
 #include "core/util/FastJson.h"
 #include "core/util/ParallelSort.h"
+#include "core/util/WorkerThreads.h"
 #include "core/util/WorkerPool.h"
 #include "support/AwaitTask.h"
 
@@ -14,6 +17,10 @@
 #include <atomic>
 #include <random>
 #include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 using pemu::WorkerPool;
 using pemu::test::awaitTask;
@@ -179,6 +186,58 @@ private Q_SLOTS:
         };
         QVERIFY(awaitTask(WorkerPool::run<bool>(onWorker)));
         QVERIFY(order == expected);
+    }
+
+    // An affinity set in the system's layout: bit n % 8 of byte n / 8 is CPU n.
+    void theCpusOfTheAffinityCount_data()
+    {
+        QTest::addColumn<QByteArray>("affinity");
+        QTest::addColumn<unsigned>("machine");
+        QTest::addColumn<unsigned>("usable");
+        QTest::addColumn<unsigned>("poolThreads");
+        QTest::newRow("taskset 0-3 on 8 cores") << QByteArray("\x0f\x00", 2) << 8u << 4u << 4u;
+        QTest::newRow("CPUs 0, 5 and 9") << QByteArray("\x21\x02", 2) << 8u << 3u << 4u;
+        QTest::newRow("all 8 of 8") << QByteArray("\xff", 1) << 8u << 8u << 8u;
+        QTest::newRow("16 of a 64-core machine") << QByteArray(6, '\0') + QByteArray(2, '\xff') << 64u << 16u << 16u;
+        QTest::newRow("one CPU") << QByteArray("\x00\x00\x80", 3) << 8u << 1u << 4u;
+        QTest::newRow("unreadable set: the machine's count") << QByteArray() << 6u << 6u << 6u;
+        QTest::newRow("nothing known: one") << QByteArray() << 0u << 1u << 4u;
+    }
+
+    void theCpusOfTheAffinityCount()
+    {
+        QFETCH(QByteArray, affinity);
+        QFETCH(unsigned, machine);
+        QFETCH(unsigned, usable);
+        QFETCH(unsigned, poolThreads);
+        const std::span<const std::uint8_t> set(reinterpret_cast<const std::uint8_t*>(affinity.constData()),
+                                                std::size_t(affinity.size()));
+        QCOMPARE(pemu::usableCpuCount(set, machine), usable);
+        QCOMPARE(pemu::workerThreadsFor(usable), poolThreads);
+    }
+
+    // The process's own affinity sizes the pool and its splits, and a narrower one is seen.
+    void thePoolFollowsThisProcesssAffinity()
+    {
+        const unsigned usable = pemu::usableCpuCount();
+        qInfo("CPUs this process may use: %u; pool threads at most: %u", usable, WorkerPool::shared().maxThreadCount());
+        QVERIFY(usable >= 1 && usable <= std::max(1u, std::thread::hardware_concurrency()));
+        QCOMPARE(WorkerPool::shared().maxThreadCount(), pemu::workerThreadsFor(usable));
+#if defined(__linux__)
+        cpu_set_t before;
+        QCOMPARE(sched_getaffinity(0, sizeof before, &before), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &before))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        QCOMPARE(sched_setaffinity(0, sizeof one, &one), 0);
+        const unsigned narrowed = pemu::queryUsableCpuCount();
+        QCOMPARE(sched_setaffinity(0, sizeof before, &before), 0);
+        QCOMPARE(narrowed, 1u);
+        QCOMPARE(pemu::queryUsableCpuCount(), unsigned(CPU_COUNT(&before)));
+#endif
     }
 };
 

@@ -2,6 +2,7 @@
 
 // What the fast JSON reader and writer share: when a list is worth several threads, how
 // the threads run, and what valid UTF-8 is.
+#include "core/platform/cpus/UsableCpus.h"
 #include "core/util/WorkerPool.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace pemu::fastjson {
@@ -23,9 +23,8 @@ constexpr std::size_t kParallelElements = 2048;
 
 inline unsigned workerCount()
 {
-    // Asked once: the system call costs microseconds, and the reader weighs every list it meets.
-    static const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    return count;
+    // The CPUs the process may use (asked of the system once), at most 8.
+    return std::min(usableCpuCount(), 8u);
 }
 
 // Runs work(part) for part 0..parts-1 on the shared worker pool and this thread, and rethrows

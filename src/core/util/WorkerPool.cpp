@@ -1,5 +1,8 @@
 #include "core/util/WorkerPool.h"
 
+#include "core/platform/cpus/UsableCpus.h"
+#include "core/util/WorkerThreads.h"
+
 #include <QtDebug>
 
 #include <algorithm>
@@ -45,8 +48,16 @@ WorkerPool& WorkerPool::shared()
 {
     // Never destroyed: a static destructor would have to stop threads that may still be busy
     // at exit. DeviceFiles waits for its writes itself.
-    static WorkerPool* const pool = new WorkerPool(std::max(4u, std::thread::hardware_concurrency()));
+    static WorkerPool* const pool = new WorkerPool(workerThreadsFor(usableCpuCount()));
     return *pool;
+}
+
+unsigned workerThreadsFor(unsigned usableCpus)
+{
+    // Jobs that wait (a file queue's next step, a part taken over by its caller) hold a thread
+    // without using a CPU: on a small machine a few threads more than CPUs keeps such waits from
+    // idling the pool.
+    return std::max(4u, usableCpus);
 }
 
 WorkerPool::WorkerPool(unsigned maxThreads) : m_maxThreads(std::max(1u, maxThreads)) {}
@@ -120,7 +131,8 @@ void WorkerPool::forEachIndex(std::size_t count, const std::function<void(std::s
     auto run = std::make_shared<IndexRun>();
     run->body = body;
     run->count = count;
-    const std::size_t helpers = std::min<std::size_t>(count, shared().maxThreadCount()) - 1;
+    // One part per CPU the process may use: more would only take turns with the UI thread.
+    const std::size_t helpers = std::min<std::size_t>({count, shared().maxThreadCount(), usableCpuCount()}) - 1;
     for (std::size_t i = 0; i < helpers; ++i) {
         if (!shared().tryStart([run] { run->work(); }))
             break;

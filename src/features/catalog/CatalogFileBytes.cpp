@@ -3,9 +3,9 @@
 #include "core/util/FastJson.h"
 
 #include "core/util/FastJsonWork.h"
+#include "core/platform/cpus/UsableCpus.h"
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 namespace pemu {
@@ -21,7 +21,7 @@ std::vector<QByteArray> productPieces(const ProductList& products)
 {
     const std::size_t count = products.size();
     const std::size_t pieces = std::max<std::size_t>(1, std::min<std::size_t>(count / kPieceProducts,
-                                                                              std::max(1u, std::thread::hardware_concurrency())));
+                                                                              usableCpuCount()));
     std::vector<QByteArray> written(pieces);
     fastjson::runParts(unsigned(pieces), [&](unsigned n) {
         QByteArray& out = written[n];
