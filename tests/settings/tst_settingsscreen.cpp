@@ -7,8 +7,8 @@
 #include "core/localization/LanguageAware.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/PemuTheme.h"
-#include "core/widgets/SnackBar.h"
 #include "core/widgets/ToggleSwitch.h"
+#include "devserver/Faults.h"
 #include "features/settings/widgets/RetailSettingsScreen.h"
 #include "features/settings/widgets/SettingsPanels.h"
 #include "features/workspace/SectionHost.h"
@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <QToolButton>
 
@@ -38,10 +39,10 @@ private:
     std::unique_ptr<SettingsScene> m_scene;
     std::unique_ptr<RetailSettingsScreen> m_screen;
 
-    RetailSettingsScreen* open(RetailSettingsInputs inputs, int width = 1100)
+    RetailSettingsScreen* open(RetailSettingsInputs inputs, int width = 1100, int height = 820)
     {
         m_screen = std::make_unique<RetailSettingsScreen>(std::move(inputs));
-        m_screen->resize(width, 820);
+        m_screen->resize(width, height);
         m_screen->show();
         if (!QTest::qWaitForWindowExposed(m_screen.get()))
             return nullptr;
@@ -115,10 +116,10 @@ private Q_SLOTS:
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral("1,480"));
         m_screen->saveButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_screen->errorNotice()->isVisible(), 20000);
-        // The notice stands at the top of the list; the failure is also said over what is in view.
-        QVERIFY(pemu::SnackBar::current() != nullptr);
-        QCOMPARE(pemu::SnackBar::current()->text(), m_screen->errorNotice()->text());
+        // The failure of a save is said beside Save, not at the top of the list.
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->saveErrorNotice()->isVisible(), 20000);
+        QVERIFY(!m_screen->errorNotice()->isVisible());
+        QCOMPARE(m_screen->saveErrorNotice()->text(), m_screen->controller()->shownError()->text(m_screen->controller()->strings()));
         QVERIFY(m_scene->lastBody("PUT", "/settings/currencies")
                     .contains(R"("USD":{"is_enabled":true,"customer_rate":"1,480","store_rate":1490})"));
         QCOMPARE(field->text(), QStringLiteral("1,480"));  // the edit stays
@@ -127,11 +128,71 @@ private Q_SLOTS:
         QTest::keyClicks(field, QStringLiteral("1480"));
         m_screen->saveButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->successNotice()->isVisible() && !m_screen->showsProgressOnly(), 20000);
-        QVERIFY(!m_screen->errorNotice()->isVisible());
+        QVERIFY(!m_screen->errorNotice()->isVisible() && !m_screen->saveErrorNotice()->isVisible());
         QCOMPARE(m_screen->successNotice()->text(), QStringLiteral("Settings saved successfully."));
         QCOMPARE(m_screen->currencyPanel()->rows()[1]->field("customer_rate")->text(), QStringLiteral("1480"));
         m_screen->groupChip(SettingsGroup::currency)->click();
         QVERIFY(!m_screen->successNotice()->isVisible());
+    }
+
+    // A save that fails (every PUT answered 500) on a page scrolled down to Save: the failure is
+    // said where the user is, beside Save and within the view, and Save stays whole in the view;
+    // nothing about it stands out of sight above the view.
+    void aFailedSaveIsSaidWhereTheUserIs()
+    {
+        m_scene->server->faults().addEvery("PUT", "/settings/currencies", pemu::devserver::Fault::failure(500));
+        QVERIFY(open(m_scene->inputs(), 1100, 480));
+        m_screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
+        auto* list = m_screen->findChild<QScrollArea*>(QStringLiteral("settingsList"));
+        QVERIFY(list);
+        QWidget* view = list->viewport();
+        const auto inView = [view](const QWidget* widget) {
+            return widget->isVisible() && view->rect().contains(QRect(widget->mapTo(view, QPoint()), widget->size()));
+        };
+        QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QTRY_VERIFY(inView(m_screen->saveButton()));
+
+        pemu::testinput::clickCentre(m_screen->saveButton());
+        QTRY_VERIFY_WITH_TIMEOUT(m_screen->controller()->state()._error.has_value()
+                                     && !m_screen->controller()->state()._saving, 20000);
+        QTRY_VERIFY(inView(m_screen->saveErrorNotice()));
+        QCOMPARE(m_screen->saveErrorNotice()->text(), m_screen->controller()->shownError()->text(m_screen->controller()->strings()));
+        QVERIFY(!m_screen->saveErrorNotice()->text().isEmpty());
+        QVERIFY(inView(m_screen->saveButton()));
+        QVERIFY(!m_screen->errorNotice()->isVisible() || inView(m_screen->errorNotice()));
+        QVERIFY(m_scene->count("PUT", "/settings/currencies") >= 1);
+
+        // A tap on a chip clears it, as any notice.
+        m_screen->groupChip(SettingsGroup::currency)->click();
+        QVERIFY(!m_screen->saveErrorNotice()->isVisible());
+    }
+
+    // An answer without the print group: opening its chip (as the window system presses it) says
+    // that these settings did not arrive, at the top of the list, and Save stays off.
+    void aGroupThatDidNotArriveSaysSoWhenItsChipIsOpened()
+    {
+        m_scene->server->faults().addNext(
+            "GET", "/settings",
+            {pemu::devserver::Fault::withBody(200, "application/json", R"({"data":{"currency":{"base_currency":"IQD"},"cashier":{}}})")});
+        QVERIFY(open(m_scene->inputs()));
+        m_screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
+        QVERIFY(!m_screen->errorNotice()->isVisible());
+        QVERIFY(m_screen->saveButton()->isEnabled());
+
+        pemu::testinput::clickCentre(m_screen->groupChip(SettingsGroup::print));
+        QTRY_VERIFY(m_screen->printPanel()->isVisible());
+        QVERIFY(m_screen->errorNotice()->isVisible());
+        QCOMPARE(m_screen->errorNotice()->text(),
+                 QStringLiteral("These settings did not arrive from the server, so they cannot be saved. Press Refresh to try again."));
+        QVERIFY(!m_screen->saveButton()->isEnabled());
+
+        pemu::testinput::clickCentre(m_screen->groupChip(SettingsGroup::cashier));
+        QTRY_VERIFY(m_screen->cashierPanel()->isVisible());
+        QVERIFY(!m_screen->errorNotice()->isVisible());
+        QVERIFY(m_screen->saveButton()->isEnabled());
     }
 
     // A company with many currencies: the rows after the first few are made over the next turns

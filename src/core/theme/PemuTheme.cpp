@@ -3,6 +3,7 @@
 #include "core/theme/AppFonts.h"
 #include "core/theme/PemuStyle.h"
 #include "core/theme/ThemeWidgetPolish.h"
+#include "core/widgets/DoublePressGuard.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -223,6 +224,7 @@ void PemuTheme::installBehaviour()
         QApplication::setStyle(installed);
     }
     pemu::ThemeWidgetPolish::install();
+    pemu::DoublePressGuard::install();
 }
 
 PemuTextStyle PemuTheme::textStyle(PemuTextRole role)

@@ -1,5 +1,6 @@
 #include "core/widgets/BottomSheet.h"
 
+#include "core/widgets/DoublePressGuard.h"
 #include "core/widgets/WidgetPalette.h"
 
 #include <QApplication>
@@ -160,6 +161,7 @@ void BottomSheet::open()
     setGeometry(parentWidget()->rect());
     raise();
     show();
+    DoublePressGuard::surfaceAppeared(this);
     m_slide.setStartValue(0.0);
     m_slide.setEndValue(1.0);
     m_slide.setDuration(kSlideMs);
@@ -184,6 +186,8 @@ void BottomSheet::finish(std::optional<QVariant> value)
     if (isClosing())
         return;
     m_outcome.settle(value);
+    // What the sheet covered is under the pointer again (the sheet itself while it slides away).
+    DoublePressGuard::surfaceAppeared(parentWidget());
     if (m_focusBefore)
         m_focusBefore->setFocus(Qt::PopupFocusReason);
     // Slide away from wherever the panel is now (also mid-drag), then go.

@@ -1,5 +1,6 @@
 #include "core/widgets/DialogFrame.h"
 
+#include "core/widgets/DoublePressGuard.h"
 #include "core/widgets/WidgetPalette.h"
 
 #include <QApplication>
@@ -142,6 +143,7 @@ void DialogFrame::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     fitToWindow();
+    DoublePressGuard::surfaceAppeared(this);
     if (!inWindow())
         return;
     raise();
@@ -162,6 +164,9 @@ void DialogFrame::showEvent(QShowEvent* event)
 void DialogFrame::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
+    // What the dialog covered is under the pointer again.
+    if (inWindow())
+        DoublePressGuard::surfaceAppeared(parentWidget());
     if (m_focusBefore && m_focusBefore->isVisible())
         m_focusBefore->setFocus(Qt::PopupFocusReason);
     m_focusBefore = nullptr;

@@ -1,5 +1,7 @@
 #include "core/widgets/PageCover.h"
 
+#include "core/widgets/DoublePressGuard.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QList>
@@ -40,6 +42,7 @@ private:
         if (m_covering || parent == nullptr)
             return;
         m_covering = true;
+        DoublePressGuard::surfaceAppeared(m_page);
         m_focusBefore = QApplication::focusWidget();
         for (QObject* child : parent->children()) {
             auto* sibling = qobject_cast<QWidget*>(child);
@@ -66,6 +69,8 @@ private:
         if (!m_covering)
             return;
         m_covering = false;
+        // What the page covered is under the pointer again.
+        DoublePressGuard::surfaceAppeared(m_page->parentWidget());
         for (const QPointer<QWidget>& sibling : std::as_const(m_disabled)) {
             if (sibling)
                 sibling->setEnabled(true);

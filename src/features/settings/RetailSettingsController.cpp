@@ -221,8 +221,8 @@ QCoro::Task<> RetailSettingsController::_save()
     if (failed) {
         const QString text = failed->text(strings());
         m_state._error = std::move(*failed);
-        Q_EMIT changed();
         Q_EMIT saveFailed(text);
+        Q_EMIT changed();
         co_return;
     }
     m_state._success = SettingsNotice{SettingsNotice::Kind::saved, {}};

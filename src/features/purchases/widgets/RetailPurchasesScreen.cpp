@@ -5,6 +5,7 @@
 #include "core/util/NumberText.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/DateRangeDialog.h"
+#include "core/widgets/DoublePressGuard.h"
 #include "core/widgets/IconGrid.h"
 #include "core/widgets/PaintedIcons.h"
 #include "core/widgets/PemuFilterPanel.h"
@@ -274,6 +275,8 @@ QWidget* RetailPurchasesScreen::buildBody()
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     RowsHighList::install(m_list);
+    // Rows that Load more, a refresh or a closing page put under the pointer take no second press.
+    DoublePressGuard::followRows(m_list);
     column->addWidget(m_list);
     auto* more = new QHBoxLayout;
     more->addStretch(1);

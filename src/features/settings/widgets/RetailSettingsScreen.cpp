@@ -4,7 +4,6 @@
 #include "core/util/DetachedTask.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/PaintedIcons.h"
-#include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/settings/widgets/SettingsIcons.h"
 #include "features/settings/widgets/SettingsPanels.h"
@@ -110,14 +109,20 @@ RetailSettingsScreen::RetailSettingsScreen(RetailSettingsInputs inputs, QWidget*
         column->addWidget(panel);
 
     auto* saveRow = new QHBoxLayout;
+    saveRow->setSpacing(12);
+    // A failure grows the row downwards only: Save stays where the user pressed it.
+    m_saveError = new SettingsNoticeBox(kErrorInk, kErrorGround, page);
+    m_saveError->setObjectName(QStringLiteral("settingsSaveError"));
+    m_saveError->hide();
+    saveRow->addWidget(m_saveError, 100, Qt::AlignTop);
     saveRow->addStretch(1);
     m_savingSpinner = new CircularSpinner(18, page);
     m_save = new QPushButton(page);
     m_save->setObjectName(QStringLiteral("settingsSave"));
     m_save->setProperty("buttonStyle", QStringLiteral("filled"));
     m_save->setIcon(icons::icon(settingsicons::paintSave, palette::surface(), 18));
-    saveRow->addWidget(m_savingSpinner);
-    saveRow->addWidget(m_save);
+    saveRow->addWidget(m_savingSpinner, 0, Qt::AlignTop);
+    saveRow->addWidget(m_save, 0, Qt::AlignTop);
     column->addLayout(saveRow);
     column->addStretch(1);
     m_scroll->setWidget(columnBox->parentWidget());
@@ -125,12 +130,18 @@ RetailSettingsScreen::RetailSettingsScreen(RetailSettingsInputs inputs, QWidget*
 
     connect(m_save, &QPushButton::clicked, this, [this] { startDetached(m_controller->_save(), "settings", "save"); });
     connect(m_controller, &RetailSettingsController::changed, this, &RetailSettingsScreen::redraw);
-    // The notice stands at the top of the list, out of sight when the page is scrolled down to
-    // its save button: the failure is said over the visible part as well.
-    connect(m_controller, &RetailSettingsController::saveFailed, this, [this](const QString& text) {
-        if (isVisible())
-            SnackBar::show(this, text);
+    // The notice at the top of the list stands out of sight when the page is scrolled down to
+    // its save button, and growing there it would push Save down: a failed save is said beside
+    // Save instead, until the error is cleared.
+    connect(m_controller, &RetailSettingsController::saveFailed, this, [this] {
+        m_errorFromSave = true;
+        m_followSaveError = true;
     });
+    // The notice may wrap below Save's edge of the view: the view follows it as the list is laid
+    // out again, until the user scrolls.
+    m_saveError->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RetailSettingsScreen::keepSaveErrorInView);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_followSaveError = false; });
     redraw();
 }
 
@@ -244,8 +255,16 @@ void RetailSettingsScreen::showEvent(QShowEvent* event)
         m_scroll->widget()->ensurePolished();
 }
 
+void RetailSettingsScreen::keepSaveErrorInView()
+{
+    if (m_followSaveError && m_saveError->isVisible())
+        m_scroll->ensureWidgetVisible(m_saveError, 0, 8);
+}
+
 bool RetailSettingsScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_saveError && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        keepSaveErrorInView();
     // Pulling the list down, as a mouse wheel or touchpad does it: upward travel beyond the top.
     if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
@@ -270,6 +289,8 @@ void RetailSettingsScreen::redraw()
     const PemuStrings s = m_controller->strings();
     setLayoutDirection(inputs.language == PemuLanguage::english ? Qt::LeftToRight : Qt::RightToLeft);
 
+    if (!state._error)
+        m_errorFromSave = m_followSaveError = false;
     m_pages->setCurrentIndex(state._loading ? 0 : 1);
     if (state._loading)
         return;
@@ -287,9 +308,12 @@ void RetailSettingsScreen::redraw()
     }
     m_chipStrip->ensureWidgetVisible(m_chips[std::size_t(state._group)], 8, 0);
     const std::optional<SettingsNotice> error = m_controller->shownError();
-    m_error->setVisible(error.has_value());
+    const bool besideSave = error.has_value() && m_errorFromSave;
+    m_error->setVisible(error.has_value() && !besideSave);
+    m_saveError->setVisible(besideSave);
     if (error)
-        m_error->setText(error->text(s));
+        (besideSave ? m_saveError : m_error)->setText(error->text(s));
+    keepSaveErrorInView();
     m_success->setVisible(state._success.has_value());
     if (state._success)
         m_success->setText(state._success->text(s));

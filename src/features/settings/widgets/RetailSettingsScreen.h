@@ -41,6 +41,8 @@ public:
     QToolButton* groupChip(SettingsGroup group) const { return m_chips[std::size_t(group)]; }
     SettingsNoticeBox* errorNotice() const { return m_error; }
     SettingsNoticeBox* successNotice() const { return m_success; }
+    // A failed save is said beside Save, where the user is, not above the panel.
+    SettingsNoticeBox* saveErrorNotice() const { return m_saveError; }
     QPushButton* saveButton() const { return m_save; }
     CurrencyPanel* currencyPanel() const { return m_currencyPanel; }
     CashierPanel* cashierPanel() const { return m_cashierPanel; }
@@ -72,6 +74,10 @@ private:
     std::vector<QToolButton*> m_chips;
     SettingsNoticeBox* m_error = nullptr;
     SettingsNoticeBox* m_success = nullptr;
+    SettingsNoticeBox* m_saveError = nullptr;
+    bool m_errorFromSave = false;  // the error shown is the last save's
+    bool m_followSaveError = false;  // the view follows it until the user scrolls
+    void keepSaveErrorInView();
     CurrencyPanel* m_currencyPanel = nullptr;
     CashierPanel* m_cashierPanel = nullptr;
     PrintPanel* m_printPanel = nullptr;
