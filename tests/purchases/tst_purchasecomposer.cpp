@@ -91,8 +91,8 @@ private:
         connect(m_page, &PurchaseComposer::finished, this, [this](const std::optional<Json>& result) { m_result = result; });
         m_page->open();
         m_host->activateWindow();
-        if (!QTest::qWaitFor([this] { return m_page->items()->searchEdit()->hasFocus(); }, 30000))
-            qWarning("the search field never took the focus");
+        if (!QTest::qWaitFor([this] { return m_page->supplierChoice()->box()->hasFocus(); }, 30000))
+            qWarning("the supplier never took the focus");
         return *m_page;
     }
 
@@ -154,7 +154,9 @@ private Q_SLOTS:
         m_server->faults().addNext("POST", "/purchases", {Fault::withBody(201, "application/json", R"({"id":900})")});
         PurchaseComposer& page = open(inputs());
         QCOMPARE(page.title(), QStringLiteral("New purchase invoice"));
+        QVERIFY(page.supplierChoice()->box()->hasFocus());  // the first field of the form
 
+        QVERIFY(tabTo(page.items()->searchEdit()));
         QTest::keyClick(page.items()->searchEdit(), Qt::Key_P);
         QCOMPARE(page.items()->noMatchText(), QString());
         addByScanner(page, QStringLiteral("an"));

@@ -4,6 +4,7 @@
 #include "ReportsTestScene.h"
 
 #include "core/util/DetachedTask.h"
+#include "core/widgets/AccessibleControls.h"
 #include "core/widgets/SnackBar.h"
 #include "features/reports/ReportPrintout.h"
 #include "features/reports/widgets/ReportFilterBar.h"
@@ -13,6 +14,7 @@
 #include "support/FakePlatform.h"
 #include "support/PdfInspection.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -128,6 +130,7 @@ private Q_SLOTS:
 
     void controlsFollowTheState()
     {
+        pemu::installAccessibleControls();  // the app's own reading of the tabs (the theme installs it)
         auto screen = shown(m_scene->inputs());
         QAbstractButton* previous = buttonNamed(screen.get(), "Previous");
         QAbstractButton* next = buttonNamed(screen.get(), "Next");
@@ -139,7 +142,12 @@ private Q_SLOTS:
         QVERIFY(!previous->isEnabled());
         QVERIFY(!next->isEnabled());  // page 1 of 1
         QVERIFY(buttonNamed(screen.get(), "Print report")->isEnabled());
-        QVERIFY(!buttonNamed(screen.get(), "Sales")->isEnabled());  // the tab shown
+        // The tab shown stays enabled and says that it is the one selected.
+        QAbstractButton* shownTab = buttonNamed(screen.get(), "Sales");
+        QVERIFY(shownTab->isEnabled());
+        QCOMPARE(QAccessible::queryAccessibleInterface(shownTab)->role(), QAccessible::PageTab);
+        QVERIFY(QAccessible::queryAccessibleInterface(shownTab)->state().selected);
+        QVERIFY(!QAccessible::queryAccessibleInterface(buttonNamed(screen.get(), "Purchases"))->state().selected);
         QVERIFY(visibleTexts(screen.get()).contains("Page 1 of 1 • 5 results"));
         QTRY_VERIFY(visibleTexts(screen.get()).contains("Gross sales"));
 

@@ -5,11 +5,14 @@
 #include "core/localization/PemuStrings.h"
 #include "core/theme/PemuTheme.h"
 #include "features/auth/RetailLoginScreen.h"
+#include "core/widgets/FilterChip.h"
 #include "core/widgets/PemuFilterPanel.h"
+#include "features/catalog/widgets/CatalogListView.h"
 #include "features/catalog/widgets/ProductCatalogScreen.h"
 #include "features/catalog/widgets/ProductDetailsSheet.h"
 #include "features/purchases/PurchaseComposerState.h"
 #include "features/purchases/widgets/PurchaseItemsSection.h"
+#include "features/workspace/SectionHost.h"
 #include "features/workspace/WorkspaceScreen.h"
 
 #include "support/AccessibilityWalk.h"
@@ -72,8 +75,10 @@ QAccessibleInterface* node(QObject* object)
     return QAccessible::queryAccessibleInterface(object);
 }
 
-// Names that mislead: a drop-down read by its value instead of its label, an icon inside a field
-// offered as a button that does nothing or has no name.
+// Names that mislead: a drop-down read by its value instead of its label, or whose value a screen
+// reader on Linux cannot hear (Qt passes on its name and description, not its value text); an
+// icon inside a field offered as a button that does nothing or has no name; a button or
+// drop-down whose first action, what a screen reader does by default, only moves the focus.
 QStringList misleadingNames(QWidget* root)
 {
     QStringList faults;
@@ -81,8 +86,17 @@ QStringList misleadingNames(QWidget* root)
         if (!box->isVisible())
             continue;
         const QString name = node(box)->text(QAccessible::Name);
-        if (name.isEmpty() || name == box->currentText() || node(box)->text(QAccessible::Value) != box->currentText())
+        if (name.isEmpty() || name == box->currentText() || node(box)->text(QAccessible::Value) != box->currentText()
+            || !node(box)->text(QAccessible::Description).startsWith(box->currentText()))
             faults.append(QStringLiteral("drop-down '%1' with '%2' in '%3'").arg(name, box->currentText(), box->parent()->objectName()));
+    }
+    for (QWidget* control : root->findChildren<QWidget*>()) {
+        if (!control->isVisible() || (qobject_cast<QAbstractButton*>(control) == nullptr && qobject_cast<QComboBox*>(control) == nullptr))
+            continue;
+        QAccessibleActionInterface* actions = node(control)->actionInterface();
+        if (actions != nullptr && !actions->actionNames().isEmpty()
+            && actions->actionNames().first() == QAccessibleActionInterface::setFocusAction())
+            faults.append(QStringLiteral("first action SetFocus: '%1'").arg(node(control)->text(QAccessible::Name)));
     }
     for (QLineEdit* field : root->findChildren<QLineEdit*>()) {
         for (QToolButton* icon : field->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
@@ -156,6 +170,51 @@ private Q_SLOTS:
             QVERIFY2(unnamed.isEmpty(),
                      qPrintable(QStringLiteral("section %1: ").arg(int(section)) + unnamed.join(QStringLiteral("; "))));
         }
+    }
+
+    // The products section, filters open: the list has a name, each filter drop-down says its
+    // caption as its name and its value as its description, and a chip's first action toggles it.
+    void theProductsListAndFiltersSayWhatTheyAre_data() { addLanguages(); }
+    void theProductsListAndFiltersSayWhatTheyAre()
+    {
+        QFETCH(PemuLanguage, language);
+        const PemuStrings strings(language);
+        WorkspaceInputs inputs = workspaceInputs(language);
+        inputs.permissions = {QStringLiteral("products.manage")};
+        WorkspaceScreen workspace(inputs);
+        workspace.resize(1280, 760);
+        workspace.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&workspace));
+        workspace.selectSection(WorkspaceSection::products);
+        settle();
+        auto* screen = qobject_cast<ProductCatalogScreen*>(workspace.sectionHost()->screen());
+        QVERIFY(screen != nullptr);
+        QAbstractButton* filters = nullptr;
+        for (QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && node(button)->text(QAccessible::Name) == strings.filters())
+                filters = button;
+        }
+        QVERIFY(filters != nullptr);
+        filters->click();
+        settle();
+
+        QCOMPARE(node(screen->findChild<CatalogListView*>())->text(QAccessible::Name), strings.productsList());
+        QStringList names;
+        for (QComboBox* box : screen->findChildren<QComboBox*>()) {
+            if (!box->isVisible())
+                continue;
+            names.append(node(box)->text(QAccessible::Name));
+            QCOMPARE(box->currentText(), strings.all());
+            QCOMPARE(node(box)->text(QAccessible::Description), strings.all());
+            QCOMPARE(node(box)->actionInterface()->actionNames().first(), QAccessibleActionInterface::showMenuAction());
+        }
+        QCOMPARE(names, (QStringList{strings.category(), strings.supplier(), strings.status()}));
+        const QList<FilterChip*> chips = screen->findChildren<FilterChip*>();
+        QVERIFY(!chips.isEmpty());
+        for (FilterChip* chip : chips)
+            QCOMPARE(node(chip)->actionInterface()->actionNames().first(), QAccessibleActionInterface::toggleAction());
+        const QStringList faults = unnamedControls(&workspace) + misleadingNames(&workspace);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     // The controls that had no name, or one that did not say what they do, in each language:

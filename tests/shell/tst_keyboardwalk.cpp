@@ -3,11 +3,15 @@
 // covered, a table is one stop, the focus shows wherever it is; and what a screen reader offers
 // (toggle a chip, set a field's text) does what a click or typing does.
 #include "core/api/RetailApi.h"
+#include "core/auth/BranchChooser.h"
+#include "core/auth/RetailAuthGate.h"
 #include "core/localization/PemuStrings.h"
 #include "core/theme/PemuTheme.h"
 #include "core/widgets/DatePickerDialog.h"
 #include "core/widgets/FilterChip.h"
+#include "core/widgets/BottomSheet.h"
 #include "core/widgets/SnackBar.h"
+#include "core/widgets/TabOrder.h"
 #include "features/auth/RetailLoginScreen.h"
 #include "features/catalog/widgets/ProductCatalogScreen.h"
 #include "features/inventory/InventoryController.h"
@@ -21,6 +25,7 @@
 #include "features/reports/widgets/RetailReportsScreen.h"
 #include "features/sales/RetailSalesCart.h"
 #include "features/sales/RetailSalesController.h"
+#include "features/sales/widgets/SalesCartView.h"
 #include "features/sales/widgets/SalesHistoryPane.h"
 #include "features/sales/widgets/SalesProductsPane.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
@@ -29,9 +34,13 @@
 #include "features/workspace/SectionHost.h"
 #include "features/workspace/WorkspaceScreen.h"
 
+#include "devserver/SalesRoutes.h"
+#include "support/AwaitTask.h"
 #include "support/DevServerFixture.h"
 #include "support/FakePlatform.h"
 #include "support/KeyboardWalk.h"
+#include "support/SaleFixtures.h"
+#include "support/WindowSystemInput.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -40,13 +49,16 @@
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -61,6 +73,7 @@ using pemu::test::spoken;
 using pemu::test::spokenWalk;
 using pemu::test::tabWalk;
 using pemu::test::walkFaults;
+namespace testinput = pemu::testinput;
 
 namespace {
 
@@ -140,6 +153,31 @@ QStringList focusNotShown(const QList<QPointer<QWidget>>& walk)
         stop->setFocus(Qt::TabFocusReason);
     }
     return faults;
+}
+
+// How many pixels around `stop` change markedly when it takes the focus: a ring the user can
+// see, not a shade of the same colour.
+int focusRingPixels(QWidget* stop)
+{
+    QWidget* window = stop->window();
+    const QRect around = placeOf(stop).adjusted(-3, -3, 3, 3);
+    stop->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QImage focused = window->grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+    stop->clearFocus();
+    QCoreApplication::processEvents();
+    const QImage unfocused = window->grab(around).toImage().convertToFormat(QImage::Format_RGB32);
+    stop->setFocus(Qt::TabFocusReason);
+    int marked = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            const QColor a = focused.pixelColor(x, y);
+            const QColor b = unfocused.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 120)
+                ++marked;
+        }
+    }
+    return marked;
 }
 
 QAccessibleInterface* node(QObject* object)
@@ -222,19 +260,25 @@ class KeyboardWalkTest : public QObject {
         return workspace;
     }
 
-private Q_SLOTS:
-    void initTestCase() { PemuTheme::light().applyToApplication(); }
-    void init()
+    void startServer(int products)
     {
-        m_platform = std::make_unique<pemu::test::FakePlatform>();
+        m_server.reset();
         devserver::DevServerOptions options;
-        options.products = 12;
+        options.products = products;
         m_server = std::make_unique<pemu::test::DevServerFixture>(options);
         RetailApiOptions api;
         api.apiBase = m_server->apiBase();
         api.retrySecond = 1ms;
         RetailApi::setDefaultOptionsForTesting(api);
         m_token = m_server->tokenFor(1);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { PemuTheme::light().applyToApplication(); }
+    void init()
+    {
+        m_platform = std::make_unique<pemu::test::FakePlatform>();
+        startServer(12);
         SnackBar::setDisplayDuration(60s);
     }
     void cleanup()
@@ -321,6 +365,12 @@ private Q_SLOTS:
         faults = focusNotShown(forward);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("the focus does not show on: ") + faults.join(QStringLiteral("; "))));
 
+        // Sign in, a blue button, shows a ring the user sees, not a shade of its own blue.
+        auto* signIn = screen.findChild<QPushButton*>(QStringLiteral("signInButton"));
+        QVERIFY(forward.contains(signIn));
+        const int ring = focusRingPixels(signIn);
+        QVERIFY2(ring >= signIn->width(), qPrintable(QStringLiteral("%1 marked pixels").arg(ring)));
+
         eye->setFocus(Qt::TabFocusReason);
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         pressOnWindow(&screen, Qt::Key_Space);
@@ -338,6 +388,172 @@ private Q_SLOTS:
                                                          QAccessibleActionInterface::pressAction())) != nullptr);
         kurdish->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(chosen, QList<PemuLanguage>{PemuLanguage::kurdish});
+    }
+
+    // Signing in by the keyboard alone, as on any desktop: Return on Sign in signs in, Return
+    // on a branch of the chooser opens it, and the keyboard then starts at the workspace's first
+    // control instead of nowhere.
+    void signInAndChooseABranchByReturn_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("arabic") << PemuLanguage::arabic;
+        QTest::newRow("english") << PemuLanguage::english;
+    }
+    void signInAndChooseABranchByReturn()
+    {
+        QFETCH(PemuLanguage, language);
+        RetailAuthGate gate(language, [](PemuLanguage) {}, makeWorkspace);
+        gate.resize(1280, 800);
+        gate.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gate));
+        gate.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(gate.page() == RetailAuthGate::Page::login, 30000);
+        QWindow* window = gate.windowHandle();
+        QTRY_COMPARE(QApplication::focusWidget(), gate.loginScreen()->findChild<QLineEdit*>(QStringLiteral("loginField")));
+        testinput::type(window, QStringLiteral("07700000001"), 30);  // the owner: three branches
+        pressOnWindow(&gate, Qt::Key_Tab);
+        testinput::type(window, QStringLiteral("owner123"), 30);
+        auto* signIn = gate.loginScreen()->findChild<QPushButton*>(QStringLiteral("signInButton"));
+        for (int press = 0; press < 20 && QApplication::focusWidget() != signIn; ++press)
+            pressOnWindow(&gate, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(signIn));
+
+        testinput::key(window, Qt::Key_Return, QStringLiteral("\r"));
+        pemu::BranchChooserCard* chooser = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(gate.branchChooser() != nullptr
+                                     && (chooser = qobject_cast<pemu::BranchChooserCard*>(gate.branchChooser()->content())) != nullptr,
+                                 30000);
+        QTRY_VERIFY(chooser->tiles().first()->hasFocus());
+        pressOnWindow(&gate, Qt::Key_Tab);
+        pressOnWindow(&gate, Qt::Key_Tab);
+        QVERIFY(chooser->tiles().at(2)->hasFocus());
+        testinput::key(window, Qt::Key_Return, QStringLiteral("\r"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(gate.page() == RetailAuthGate::Page::workspace, 30000);
+        auto* workspace = dynamic_cast<WorkspaceScreen*>(gate.workspace());
+        QVERIFY(workspace != nullptr);
+        QCOMPARE(workspace->inputs().activeBranchId, 3);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus != nullptr && workspace->isAncestorOf(focus), qPrintable(spoken(focus)));
+        QCOMPARE(focus, pemu::firstTabStop(workspace));
+        QTRY_VERIFY(seenByUser(focus));  // once the chooser has slid away
+        // Tab goes on from there through the workspace.
+        pressOnWindow(&gate, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != nullptr && QApplication::focusWidget() != focus
+                && workspace->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // The report kind shown is a Tab stop that says it is selected; choosing another by Space or
+    // Return keeps the focus on the tab chosen while its kind loads, and the selected one, pressed
+    // again, loads nothing.
+    void theReportKindShownIsATabStop()
+    {
+        const auto workspace = open(PemuLanguage::english, WorkspaceSection::reports);
+        QVERIFY(workspace != nullptr);
+        auto* screen = static_cast<reports::RetailReportsScreen*>(workspace->sectionHost()->screen());
+        QHash<QString, QPushButton*> tabs;
+        for (QPushButton* button : screen->findChildren<QPushButton*>()) {
+            if (!button->property("reportKind").toString().isEmpty())
+                tabs.insert(button->property("reportKind").toString(), button);
+        }
+        QVERIFY(tabs.contains(QStringLiteral("sales")) && tabs.contains(QStringLiteral("purchases")));
+        QPushButton* sales = tabs.value(QStringLiteral("sales"));
+        QPushButton* purchases = tabs.value(QStringLiteral("purchases"));
+        QCOMPARE(screen->controller()->query().kind, QStringLiteral("sales"));
+        QVERIFY(tabWalk(workspace.get()).contains(sales));
+        QCOMPARE(node(sales)->role(), QAccessible::PageTab);
+        QVERIFY(node(sales)->state().selectable && node(sales)->state().selected);
+        QVERIFY(!node(purchases)->state().selected);
+        QCOMPARE(node(sales)->actionInterface()->actionNames().first(), QAccessibleActionInterface::pressAction());
+
+        const struct {
+            const char* name;
+            Qt::Key key;
+            QPushButton* from;
+            QPushButton* to;
+        } choices[] = {{"Space", Qt::Key_Space, sales, purchases}, {"Return", Qt::Key_Return, purchases, sales}};
+        for (const auto& choice : choices) {
+            choice.to->setFocus(Qt::TabFocusReason);
+            pressOnWindow(workspace.get(), choice.key);
+            QCOMPARE(screen->controller()->query().kind, choice.to->property("reportKind").toString());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(choice.to));
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->controller()->loading(), 20000);
+            QVERIFY2(QApplication::focusWidget() == choice.to, choice.name);
+            QVERIFY(node(choice.to)->state().selected);
+            QVERIFY(!node(choice.from)->state().selected);
+        }
+        const std::size_t loads = m_server->requests("GET", "/sales").size();
+        pressOnWindow(workspace.get(), Qt::Key_Return);
+        settle();
+        QCOMPARE(m_server->requests("GET", "/sales").size(), loads);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sales));
+    }
+
+    // A cart line is one Tab stop: from the search, Tab passes each line once on its way to
+    // Checkout, never the − and + buttons; on a line the + and − keys step its quantity.
+    void aCartLineIsOneTabStop()
+    {
+        startServer(60);  // room for three lines that need no unit or batch choice
+        m_server->server().module<devserver::SalesRoutes>()->withSales(
+            [](auto& sales) { sales.setOpenRegister(1, Json::parse(R"({"id":41,"branch_id":1,"status":"open"})")); });
+        const auto workspace = open(PemuLanguage::english, WorkspaceSection::sales);
+        QVERIFY(workspace != nullptr);
+        auto* screen = static_cast<RetailSalesScreen*>(workspace->sectionHost()->screen());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->controller()->_sessionId() == 41 && screen->cart()->indexReady(), 20000);
+        // Three products of the catalog that sell without a unit or batch choice.
+        const std::vector<Json> products = m_server->server().module<devserver::CatalogRoutes>()->withCatalog(
+            [](devserver::CatalogData& catalog) {
+                std::vector<Json> found;
+                for (const Json& product : catalog.page(1, 0, 500, std::nullopt).products) {
+                    if (found.size() < 3 && product["is_active"] == true && product["batches"].empty()
+                        && product["stock_quantity"].get<double>() >= 2)
+                        found.push_back(product);
+                }
+                return found;
+            });
+        QCOMPARE(products.size(), std::size_t(3));
+        QStringList names;
+        for (const Json& product : products) {
+            names.append(QString::fromStdString(product["name"].get<std::string>()));
+            pemu::test::awaitTask(screen->cart()->_add(product));
+        }
+        settle();
+        auto* panel = screen->findChild<SalesCartView*>();
+        QVERIFY(panel != nullptr && panel->isVisible());
+        QCOMPARE(panel->rows().size(), std::size_t(3));
+        QVERIFY(panel->checkoutButton()->isEnabled());
+
+        screen->productsView()->searchField()->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> inCart;
+        int presses = 0;
+        while (QApplication::focusWidget() != panel->checkoutButton() && presses < 40) {
+            pressOnWindow(workspace.get(), Qt::Key_Tab);
+            ++presses;
+            if (QWidget* at = QApplication::focusWidget(); at != nullptr && panel->isAncestorOf(at))
+                inCart.append(at);
+        }
+        const QList<QWidget*> expected{panel->clearButton(), panel->rows().at(0), panel->rows().at(1), panel->rows().at(2),
+                                       panel->checkoutButton()};
+        QCOMPARE(inCart, expected);
+        QStringList spokenLines;
+        for (SalesCartRow* row : panel->rows())
+            spokenLines.append(spoken(row));
+        QCOMPARE(spokenLines, names);
+        QStringList faults = focusNotShown({QPointer<QWidget>(panel->rows().at(0)), QPointer<QWidget>(panel->rows().at(1))});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+
+        const int line = 1;
+        const auto quantity = [&] { return screen->controller()->state().cart[std::size_t(line)]["quantity"].get<double>(); };
+        panel->rows().at(std::size_t(line))->setFocus(Qt::TabFocusReason);
+        QWindow* window = workspace->windowHandle();
+        testinput::key(window, Qt::Key_Plus, QStringLiteral("+"));
+        QCOMPARE(quantity(), 2.0);
+        testinput::key(window, Qt::Key_Minus, QStringLiteral("-"));
+        QCOMPARE(quantity(), 1.0);
+        testinput::key(window, Qt::Key_Minus, QStringLiteral("-"));  // at 1: the line goes
+        QCOMPARE(screen->controller()->state().cart.size(), std::size_t(2));
+        QVERIFY(panel->rows().at(std::size_t(line))->hasFocus());  // the line now in its place
+        QCOMPARE(spoken(panel->rows().at(std::size_t(line))), names.at(line + 1));
     }
 
     // A purchase being written covers the list of purchases: Tab and Shift+Tab stay on the
@@ -358,10 +574,13 @@ private Q_SLOTS:
         QAccessibleInterface* opener = pemu::test::accessibleWith(workspace.get(), newPurchase, QAccessibleActionInterface::pressAction());
         QVERIFY2(opener != nullptr, qPrintable(newPurchase));
         QObject* openerObject = opener->object();
-        opener->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        // Opened by Return on its button; typing starts at the first field of the form.
+        static_cast<QWidget*>(openerObject)->setFocus(Qt::TabFocusReason);
+        testinput::key(workspace->windowHandle(), Qt::Key_Return, QStringLiteral("\r"));
         pemu::PurchaseComposer* page = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((page = workspace->findChild<pemu::PurchaseComposer*>()) != nullptr && page->isVisible(), 20000);
         settle();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page->supplierChoice()->box()));
 
         // The workspace around the page stays in reach; the list under the page is out of it.
         const auto forward = tabWalk(workspace.get());

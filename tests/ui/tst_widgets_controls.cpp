@@ -1,12 +1,22 @@
+#include "core/theme/PemuTheme.h"
 #include "core/widgets/ChipGroup.h"
+#include "core/widgets/DialogFrame.h"
 #include "core/widgets/FilterChip.h"
 #include "core/widgets/FlowLayout.h"
 #include "core/widgets/ToggleSwitch.h"
 
+#include "support/WindowSystemInput.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using pemu::ChipGroup;
+namespace testinput = pemu::testinput;
 
 namespace {
 
@@ -87,10 +97,98 @@ private Q_SLOTS:
         QSignalSpy toggled(toggle, &QAbstractButton::toggled);
         QTest::keyClick(toggle, Qt::Key_Space);
         QVERIFY(toggle->isChecked());
-        QTest::keyClick(toggle, Qt::Key_Return);
-        QVERIFY(!toggle->isChecked());
-        QCOMPARE(toggled.size(), 2);
+        QCOMPARE(toggled.size(), 1);
         QCOMPARE(toggle->focusPolicy(), Qt::StrongFocus);
+    }
+
+    // Enter or Return, from the window system, presses the focused button once, as Space does:
+    // a push button, an icon button, a chip, a switch. A push button of a dialog keeps the
+    // dialog's rule (its default button takes Enter), a check box is ticked by Space alone, a
+    // field's Enter stays the field's, and a held key presses once.
+    void enterPressesTheFocusedButton()
+    {
+        PemuTheme::light().applyToApplication();
+        QWidget window;
+        window.resize(500, 400);
+        auto* column = new QVBoxLayout(&window);
+        auto* push = new QPushButton(QStringLiteral("Sign in"), &window);
+        auto* icon = new QToolButton(&window);
+        icon->setFocusPolicy(Qt::StrongFocus);
+        auto* chip = new pemu::FilterChip(QStringLiteral("Expired"), &window);
+        chip->setCheckable(true);
+        auto* toggle = new pemu::ToggleSwitch(&window);
+        auto* box = new QCheckBox(QStringLiteral("Remember"), &window);
+        auto* field = new QLineEdit(&window);
+        for (QWidget* widget : std::initializer_list<QWidget*>{push, icon, chip, toggle, box, field})
+            column->addWidget(widget);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWindow* handle = window.windowHandle();
+
+        QList<QObject*> pressed;
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+            connect(button, &QAbstractButton::clicked, this, [&pressed, button] { pressed.append(button); });
+        int submitted = 0;
+        connect(field, &QLineEdit::returnPressed, this, [&submitted] { ++submitted; });
+
+        const struct {
+            const char* name;
+            QWidget* focused;
+            int key;
+            QList<QObject*> pressed;
+        } cases[] = {
+            {"push button, Return", push, Qt::Key_Return, {push}},
+            {"push button, Enter of the number pad", push, Qt::Key_Enter, {push}},
+            {"icon button", icon, Qt::Key_Return, {icon}},
+            {"chip", chip, Qt::Key_Return, {chip}},
+            {"switch", toggle, Qt::Key_Return, {toggle}},
+            {"check box", box, Qt::Key_Return, {}},
+            {"text field", field, Qt::Key_Return, {}},
+        };
+        for (const auto& test : cases) {
+            test.focused->setFocus(Qt::TabFocusReason);
+            QVERIFY2(test.focused->hasFocus(), test.name);
+            pressed.clear();
+            testinput::key(handle, test.key, QStringLiteral("\r"));
+            QCOMPARE(pressed, test.pressed);
+        }
+        QVERIFY(chip->isChecked());
+        QVERIFY(toggle->isChecked());
+        QVERIFY(!box->isChecked());
+        QCOMPARE(submitted, 1);
+
+        // Held down: the key repeats, the button is pressed once.
+        push->setFocus(Qt::TabFocusReason);
+        pressed.clear();
+        QWindowSystemInterface::handleKeyEvent<testinput::Sync>(handle, testinput::later(200), QEvent::KeyPress,
+                                                                Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        for (int repeat = 0; repeat < 3; ++repeat)
+            QWindowSystemInterface::handleKeyEvent<testinput::Sync>(handle, testinput::later(30), QEvent::KeyPress,
+                                                                    Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+        QWindowSystemInterface::handleKeyEvent<testinput::Sync>(handle, testinput::later(30), QEvent::KeyRelease,
+                                                                Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::processEvents();
+        QCOMPARE(pressed, QList<QObject*>{push});
+
+        // A dialog drawn in the window: Enter on a button that is not auto-default goes to the
+        // default one; on the default one it presses it once.
+        auto* dialog = new pemu::DialogFrame(&window);
+        auto* buttons = new QHBoxLayout(dialog->body());
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog->body());
+        cancel->setAutoDefault(false);
+        auto* confirm = new QPushButton(QStringLiteral("Confirm"), dialog->body());
+        confirm->setDefault(true);
+        buttons->addWidget(cancel);
+        buttons->addWidget(confirm);
+        QList<QObject*> inDialog;
+        connect(cancel, &QPushButton::clicked, this, [&inDialog, cancel] { inDialog.append(cancel); });
+        connect(confirm, &QPushButton::clicked, this, [&inDialog, confirm] { inDialog.append(confirm); });
+        dialog->open();
+        QTRY_VERIFY(dialog->isVisible());
+        cancel->setFocus(Qt::TabFocusReason);
+        testinput::key(handle, Qt::Key_Return, QStringLiteral("\r"));
+        QCOMPARE(inDialog, QList<QObject*>{confirm});
     }
 };
 

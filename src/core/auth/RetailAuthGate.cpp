@@ -6,6 +6,7 @@
 #include "core/util/NumberText.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/CircularSpinner.h"
+#include "core/widgets/TabOrder.h"
 #include "features/auth/RetailLoginScreen.h"
 
 #include <QStackedLayout>
@@ -193,6 +194,11 @@ void RetailAuthGate::updateView()
             m_workspace = m_makeWorkspace(workspaceInputs(), this);
             m_workspaceWidget = m_workspace->widget();
             m_pages->addWidget(m_workspaceWidget);
+            m_pages->setCurrentWidget(m_workspaceWidget);
+            // The page that had the focus is gone: the keyboard starts at the workspace's first
+            // control, as Tab would reach it, instead of nowhere.
+            if (QWidget* first = pemu::firstTabStop(m_workspaceWidget))
+                first->setFocus(Qt::OtherFocusReason);
         }
         m_pages->setCurrentWidget(m_workspaceWidget);
         break;

@@ -92,6 +92,7 @@ public:
     QString catalogSynced() const;
     QString lastUpdated() const;
     QString productsCount() const;
+    QString productsList() const;
     QString filters() const;
     QString clearFilters() const;
     QString category() const;

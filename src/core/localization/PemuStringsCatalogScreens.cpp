@@ -38,6 +38,8 @@ QString PemuStrings::lastUpdated() const { return text("آخر تحديث", "Las
 
 QString PemuStrings::productsCount() const { return text("منتج", "products", "بەرهەم"); }
 
+QString PemuStrings::productsList() const { return text("قائمة المنتجات", "Product list", "لیستی بەرهەمەکان"); }
+
 QString PemuStrings::filters() const { return text("الفلاتر", "Filters", "فلتەرەکان"); }
 
 QString PemuStrings::clearFilters() const

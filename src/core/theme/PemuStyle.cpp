@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolButton>
@@ -91,6 +92,25 @@ void PemuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
                              Qt::RoundJoin));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(chevron);
+        painter->restore();
+        return;
+    }
+    if (element == PE_FrameFocusRect && qobject_cast<const QPushButton*>(widget) != nullptr) {
+        // Fusion's ring is a faint shade of the highlight, which a blue button hides: a ring of
+        // the button's contrast instead, white on a dark fill, the primary blue on a light one.
+        if (!(option->state & State_KeyboardFocusChange))
+            return;
+        const QColor fill = option->palette.color(QPalette::Button);
+        const bool dark = fill.alpha() > 128 && fill.lightness() < 140;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(dark ? QColor(Qt::white) : QColor::fromRgba(PemuTheme::primary), 2));
+        painter->setBrush(Qt::NoBrush);
+        // Just inside the button's edge, following its corners (the style sheet's focus rect is
+        // its padded content, which the label fills).
+        const QRectF ring = QRectF(widget->rect()).adjusted(3, 3, -3, -3);
+        const qreal radius = std::max<qreal>(2, PemuTheme::controlRadius - 3);
+        painter->drawRoundedRect(ring, radius, radius);
         painter->restore();
         return;
     }

@@ -10,15 +10,19 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -71,6 +75,7 @@ void spaceIconFromLabel(QPushButton* button)
     button->setProperty("pemuSpacedIconKey", wide.cacheKey());
 }
 
+constexpr char kValueAnnounced[] = "pemuValueAnnounced";
 constexpr int kHintPixelSize = 12;
 constexpr char kStartAligned[] = "pemuStartAligned";
 const QString kHintName = QStringLiteral("pemuHint");
@@ -198,6 +203,30 @@ QWidget* wheelControlAt(QWidget* pressed)
     return nullptr;
 }
 
+// The button that Enter or Return presses: the focused one, as on any desktop (Qt presses a
+// focused button by Space only). A push button in a dialog keeps Qt's rule (the auto-default
+// button takes Enter, else the dialog's default one); a check box or radio button is ticked by
+// Space alone, and a field or list keeps its own Enter.
+QAbstractButton* pressedByEnter(QWidget* widget, const QKeyEvent* key)
+{
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat()
+        || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return nullptr;
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (button == nullptr || !button->hasFocus() || !button->isEnabled() || qobject_cast<QCheckBox*>(button) != nullptr
+        || qobject_cast<QRadioButton*>(button) != nullptr)
+        return nullptr;
+    if (qobject_cast<QPushButton*>(button) != nullptr) {
+        for (QWidget* up = button->parentWidget(); up != nullptr; up = up->parentWidget()) {
+            if (qobject_cast<QDialog*>(up) != nullptr)
+                return nullptr;
+            if (up->isWindow())
+                break;
+        }
+    }
+    return button;
+}
+
 }  // namespace
 
 ThemeWidgetPolish* ThemeWidgetPolish::install()
@@ -265,6 +294,12 @@ bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
                 m_wheelControl = control;
         }
         break;
+    case QEvent::KeyPress:
+        if (QAbstractButton* button = pressedByEnter(widget, static_cast<QKeyEvent*>(event))) {
+            button->click();
+            return true;
+        }
+        break;
     case QEvent::MouseButtonDblClick:
         // The second press of a double click is no second press of a button: a double click on
         // Checkout or Save acts once (and does not close the sheet the first press opened).
@@ -284,6 +319,10 @@ bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
             // styled delegate.
             if (qobject_cast<QStyledItemDelegate*>(box->itemDelegate()) == nullptr)
                 box->setItemDelegate(new QStyledItemDelegate(box));
+            if (!box->property(kValueAnnounced).toBool()) {
+                box->setProperty(kValueAnnounced, true);
+                connect(box, &QComboBox::currentTextChanged, box, [box] { announceValueAsDescription(box); });
+            }
         } else if (auto* menu = qobject_cast<QMenu*>(widget); menu != nullptr && !menu->testAttribute(Qt::WA_WState_Created))
             menu->setAttribute(Qt::WA_TranslucentBackground);
         // A table or list is one Tab stop: arrows move inside it, Tab leaves it. A scroll area is

@@ -23,6 +23,8 @@ namespace pemu {
 //     one the user clicked into, while it keeps the focus, changes under the wheel; any other
 //     leaves the turn to the page that holds it;
 //   - a button acts once on a double click: its second press is dropped;
+//   - Enter or Return presses the focused button, as Space does (a dialog's push buttons keep
+//     Qt's default-button rule);
 //   - an icon-only button or a field without a label is named for screen readers by its
 //     tooltip or hint (AccessibleNames);
 //   - a table or list is one Tab stop, a scroll area none; Tab into a scrolled page scrolls

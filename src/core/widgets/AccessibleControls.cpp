@@ -21,6 +21,8 @@ namespace pemu {
 namespace {
 
 constexpr char kOpensMenu[] = "pemuOpensMenu";
+constexpr char kTab[] = "pemuTab";
+constexpr char kTabSelected[] = "pemuTabSelected";
 
 QString withoutMnemonic(QString text)
 {
@@ -50,12 +52,17 @@ public:
     {
         return kind == QAccessible::Name ? buttonName(*this, button()) : QAccessibleWidget::text(kind);
     }
+    // What the control does comes first: a screen reader's default action is the first one,
+    // and Qt's own list starts with SetFocus.
     QStringList actionNames() const override
     {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (button()->isEnabled())
-            names << m_ownAction << pressAction();
-        return names;
+        QStringList names;
+        if (button()->isEnabled()) {
+            names << m_ownAction;
+            if (m_ownAction != pressAction())
+                names << pressAction();
+        }
+        return names + QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override
     {
@@ -86,6 +93,21 @@ public:
         state.checkable = true;
         state.checked = button()->isChecked();
         state.pressed = button()->isDown();
+        return state;
+    }
+};
+
+// A tab of a row of tabs (the report kinds): a page tab that says whether it is the one shown.
+// It stays a Tab stop while selected, so the focus is not pushed on when it is chosen.
+class TabButton : public ClickedButton {
+public:
+    explicit TabButton(QAbstractButton* button) : ClickedButton(button, QAccessible::PageTab, pressAction()) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = button()->property(kTabSelected).toBool();
         return state;
     }
 };
@@ -155,8 +177,10 @@ private:
     }
 };
 
-// A drop-down read by its label (its own name, else the label that is its buddy), its value apart;
-// Qt on Linux reads it by the value alone, so three filters all said "All".
+// A drop-down read by its label (its own name, else the label that is its buddy), with its value
+// as its description too: Qt on Linux reads a drop-down by its value alone, so three filters all
+// said "All", and passes no value text on, so a drop-down named by its label would say nothing
+// of its value. One without a label is named by its value.
 class LabelledComboBox : public QAccessibleWidget {
 public:
     explicit LabelledComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
@@ -166,7 +190,12 @@ public:
         if (kind == QAccessible::Value)
             return value();
         const QString own = QAccessibleWidget::text(kind);
-        return kind == QAccessible::Name && own.isEmpty() ? value() : own;
+        const QString name = QAccessibleWidget::text(QAccessible::Name);
+        if (kind == QAccessible::Name)
+            return own.isEmpty() ? value() : own;
+        if (kind == QAccessible::Description && !name.isEmpty() && !value().isEmpty())
+            return own.isEmpty() || own == value() ? value() : value() + QStringLiteral(", ") + own;
+        return own;
     }
     QAccessible::State state() const override
     {
@@ -195,10 +224,10 @@ public:
     }
     QStringList actionNames() const override
     {
-        QStringList names = QAccessibleWidget::actionNames();
+        QStringList names;
         if (box()->isEnabled())
             names << showMenuAction() << pressAction();
-        return names;
+        return names + QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override
     {
@@ -233,6 +262,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return new FieldIcon(icon);
     if (button->property(kOpensMenu).toBool())
         return new MenuButton(button);
+    if (button->property(kTab).toBool())
+        return new TabButton(button);
     if (button->isCheckable() && qobject_cast<QCheckBox*>(button) == nullptr && qobject_cast<QRadioButton*>(button) == nullptr)
         return new CheckableButton(button);
     return nullptr;
@@ -243,6 +274,32 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
 void markOpensMenu(QAbstractButton* button)
 {
     button->setProperty(kOpensMenu, true);
+}
+
+void markAsTab(QAbstractButton* button)
+{
+    button->setProperty(kTab, true);
+}
+
+void setTabSelected(QAbstractButton* button, bool selected)
+{
+    if (button->property(kTabSelected).toBool() == selected)
+        return;
+    button->setProperty(kTabSelected, selected);
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(button, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void announceValueAsDescription(QComboBox* box)
+{
+    // Qt tells a screen reader that the name changed with the value; the value is the
+    // description here.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(box, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 void installAccessibleControls()

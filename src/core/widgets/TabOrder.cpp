@@ -81,4 +81,15 @@ void orderTabsByLayout(QWidget* root)
         QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
 }
 
+QWidget* firstTabStop(QWidget* root)
+{
+    if (root == nullptr)
+        return nullptr;
+    for (QWidget* widget = root->nextInFocusChain(); widget != nullptr && widget != root; widget = widget->nextInFocusChain()) {
+        if (root->isAncestorOf(widget) && widget->isVisibleTo(root) && widget->isEnabled() && takesTab(widget))
+            return widget;
+    }
+    return nullptr;
+}
+
 }  // namespace pemu

@@ -12,4 +12,7 @@ namespace pemu {
 // follow it, so that one must not be new.
 void orderTabsByLayout(QWidget* root);
 
+// The control inside `root` that Tab reaches first (shown, enabled, taking Tab); null if none.
+QWidget* firstTabStop(QWidget* root);
+
 }  // namespace pemu

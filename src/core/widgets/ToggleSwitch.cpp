@@ -2,7 +2,6 @@
 
 #include "core/widgets/WidgetPalette.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace pemu {
@@ -47,16 +46,6 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
 QSize ToggleSwitch::sizeHint() const
 {
     return QSize(kTrackWidth + 2 * kFocusMargin, kTrackHeight + 2 * kFocusMargin);
-}
-
-void ToggleSwitch::keyPressEvent(QKeyEvent* event)
-{
-    // Enter and Return flip it too, as they do for a check box in a form.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*)

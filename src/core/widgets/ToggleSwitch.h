@@ -18,7 +18,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QVariantAnimation m_slide;   // 0 = off position, 1 = on position

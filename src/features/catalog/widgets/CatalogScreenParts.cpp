@@ -101,6 +101,7 @@ LabeledComboBox::LabeledComboBox(QWidget* parent) : QWidget(parent)
     m_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_box->setMinimumContentsLength(8);
     layout->addWidget(m_box);
+    m_caption->setBuddy(m_box);  // names the box for screen readers; its value is read apart
 }
 
 void LabeledComboBox::setCaption(const QString& caption) { m_caption->setText(caption); }

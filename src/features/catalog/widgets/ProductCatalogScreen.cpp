@@ -368,6 +368,7 @@ void ProductCatalogScreen::applyTexts()
     m_syncChanges->setToolTip(strings.syncPending());
     m_syncProducts->setToolTip(strings.syncCatalog());
     m_search->setPlaceholderText(searchHint(language));
+    m_list->setAccessibleName(strings.productsList());
     m_clearSearch->setText(strings.inventorySearchClear());
     m_clearFilters->setText(strings.clearFilters());
     m_categoryField->setCaption(strings.category());

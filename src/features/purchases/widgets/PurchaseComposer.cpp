@@ -427,7 +427,8 @@ void PurchaseComposer::open()
     coverWhatIsUnder(this);
     show();
     raise();
-    m_items->searchEdit()->setFocus();
+    // Typing starts at the first field of the form, as the form reads.
+    m_supplier->box()->setFocus(Qt::TabFocusReason);
 }
 
 bool PurchaseComposer::eventFilter(QObject* watched, QEvent* event)

@@ -6,6 +6,7 @@
 #include "core/util/DetachedTask.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/SnackBar.h"
+#include "core/widgets/AccessibleControls.h"
 #include "core/widgets/TabOrder.h"
 #include "features/reports/ReportPrintout.h"
 #include "features/reports/ReportSummaryCards.h"
@@ -283,8 +284,9 @@ void RetailReportsScreen::buildTabs()
     m_tabButtons.clear();
     for (const QString& kind : kinds) {
         // "Stock & expiry": a button takes a lone & for a shortcut mark.
-        auto* tab = new QPushButton(QString(reportName(l, kind)).replace(QLatin1Char('&'), QStringLiteral("&&")),
-                                    m_tabs->parentWidget());
+        auto* tab = new QPushButton(m_tabs->parentWidget());
+        markAsTab(tab);  // before its text is set: that makes its accessible interface
+        tab->setText(QString(reportName(l, kind)).replace(QLatin1Char('&'), QStringLiteral("&&")));
         tab->setProperty("reportKind", kind);
         tab->setIconSize(QSize(19, 19));
         tab->setAccessibleName(reportName(l, kind));
@@ -356,7 +358,10 @@ void RetailReportsScreen::showState()
     for (QPushButton* tab : std::as_const(m_tabButtons)) {
         const QString kind = tab->property("reportKind").toString();
         const bool selected = kind == query.kind;
-        tab->setEnabled(!selected && !loading);
+        // Never disabled: the selected tab stays a Tab stop that says it is selected, and the
+        // tab just chosen keeps the focus while its kind loads. The controller ignores a press
+        // on the selected kind and any press while a kind loads.
+        setTabSelected(tab, selected);
         if (!restyleTabs)
             continue;
         tab->setIcon(icons::icon(kindIcon(kind), selected ? colours::brand : colours::grey, 19));

@@ -16,7 +16,9 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
@@ -41,7 +43,7 @@ QToolButton* stepButton(icons::Painter paint, QWidget* parent)
     button->setIconSize(QSize(18, 18));
     button->setFixedSize(32, 32);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFocusPolicy(Qt::NoFocus);  // the line is the stop (SalesCartRow)
     button->setStyleSheet(QStringLiteral(
         "QToolButton { border: 1px solid #D5E0EA; border-radius: 16px; background: #FFFFFF; }"
         "QToolButton:hover { background: #EEF4FB; }"));
@@ -64,6 +66,7 @@ QString cartTitle(const PemuStrings& s, const Json& cart)
 SalesCartRow::SalesCartRow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("salesCartRow"));
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#salesCartRow { background: #F7FAFC; border: 1px solid #E2EAF0; border-radius: 10px; }"));
     auto* row = new QHBoxLayout(this);
@@ -114,6 +117,52 @@ void SalesCartRow::setLine(const Json& line, const RetailSalesController& contro
     m_lineTotal->setText(controller._money(quantity * price));
     m_minus->setAccessibleName(QStringLiteral("− ") + name);
     m_plus->setAccessibleName(QStringLiteral("+ ") + name);
+    // Read as a screen reader meets the line: the product, then what the line holds.
+    const PemuStrings s = controller.strings();
+    setAccessibleName(name);
+    setAccessibleDescription(s.saleQuantity() + QStringLiteral(": ") + m_quantity->text() + QStringLiteral(" • ")
+                             + bidi::withoutMarks(m_detail->text()) + QStringLiteral(" • ") + s.saleTotal()
+                             + QStringLiteral(": ") + m_lineTotal->text());
+}
+
+void SalesCartRow::keyPressEvent(QKeyEvent* event)
+{
+    // "+" comes with Shift on most layouts, "=" shares its key; "−" also from the number pad.
+    const Qt::KeyboardModifiers others = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const int key = event->key();
+    if (others == Qt::NoModifier && (key == Qt::Key_Plus || key == Qt::Key_Equal)) {
+        Q_EMIT stepped(+1);
+        return;
+    }
+    if (others == Qt::NoModifier && key == Qt::Key_Minus) {
+        Q_EMIT stepped(-1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SalesCartRow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);  // the style sheet's box is painted as the background
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette::primary(), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+}
+
+void SalesCartRow::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void SalesCartRow::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 SalesCartView::SalesCartView(Form form, RetailSalesController& controller, RetailSalesCart& cart, QWidget* parent)
@@ -238,8 +287,13 @@ void SalesCartView::refresh()
         m_rows.push_back(row);
     }
     while (m_rows.size() > cart.size()) {
-        delete m_rows.back();
+        SalesCartRow* gone = m_rows.back();
         m_rows.pop_back();
+        // The line whose − removed it keeps the keyboard on the cart: the focus goes to the
+        // line now in its place, else the last one (rows stand for positions).
+        if (gone->hasFocus() && !m_rows.empty())
+            m_rows.back()->setFocus(Qt::OtherFocusReason);
+        delete gone;
     }
     for (std::size_t i = 0; i < cart.size(); ++i)
         m_rows[i]->setLine(cart[i], m_controller);

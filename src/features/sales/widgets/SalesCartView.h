@@ -20,7 +20,9 @@ class RetailSalesCart;
 class RetailSalesController;
 
 // One line of the cart: the product name over its unit price, currency and unit, the minus
-// button, the quantity, the plus button and the line total.
+// button, the quantity, the plus button and the line total. The line is one Tab stop: on it the
+// + and − keys (of the row or the number pad) step the quantity as the buttons do, which the
+// pointer still presses but Tab passes by.
 class SalesCartRow : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,12 @@ public:
 
 Q_SIGNALS:
     void stepped(double step);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     ElidedTextLabel* m_name = nullptr;
