@@ -1,7 +1,8 @@
 // Typing in the products screen's search field over saved catalogs of 1k, 10k and 50k products,
 // as a user meets it: each key reaches the window as the window system delivers it, the screen
-// filters, updates its list, count and status line, and the time runs until the list has been
-// painted again. The query is typed letter by letter and then erased with Backspace, so every
+// filters, updates its list, count and status line, and the time runs until the window has been
+// painted with the new list and handed to the window system (the window's update request, in
+// which the list was painted, has been handled: its backing store flushed). The query is typed letter by letter and then erased with Backspace, so every
 // key is a search. Also the expiry quick filters through the screen, paint included, and building
 // the search index (once per product list, on a worker, not per key).
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +62,34 @@ protected:
     }
 };
 
+// Counts the window's repaints that drew the list and were then flushed to the window system.
+// A widget window paints its dirty widgets and flushes its backing store while it handles an
+// update request (or an expose): the filter hands the event to the window itself, so it knows
+// when that handling, flush included, has ended.
+class FlushCounter : public QObject {
+public:
+    FlushCounter(QWindow* window, const PaintCounter& list) : m_list(list) { window->installEventFilter(this); }
+    int flushedWithList = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_delivering || (event->type() != QEvent::UpdateRequest && event->type() != QEvent::Expose))
+            return QObject::eventFilter(watched, event);
+        const int before = m_list.paints;
+        m_delivering = true;
+        QCoreApplication::sendEvent(watched, event);  // the window paints and flushes
+        m_delivering = false;
+        if (m_list.paints != before)
+            ++flushedWithList;
+        return true;
+    }
+
+private:
+    const PaintCounter& m_list;
+    bool m_delivering = false;
+};
+
 // The saved catalog of `count` products (branch = count) shown on an offline products screen in
 // its own window, with the search field focused.
 struct Screen {
@@ -80,6 +110,7 @@ struct Screen {
         screen->resize(1280, 760);
         screen->show();
         painted = std::make_unique<PaintCounter>(screen->listView()->viewport());
+        flushed = std::make_unique<FlushCounter>(screen->windowHandle(), *painted);
         QTimer wake;  // the loop sleeps between events; this wakes it to look again
         wake.start(10);
         QElapsedTimer waited;
@@ -94,17 +125,18 @@ struct Screen {
         QCoreApplication::processEvents();
     }
 
-    // Runs `act` and the event loop until the list has been painted after it.
+    // Runs `act` and the event loop until the window has been flushed with the list painted
+    // after it.
     template <typename Act>
     void untilPainted(Act act)
     {
-        const int before = painted->paints;
+        const int before = flushed->flushedWithList;
         QTimer wake;
         wake.start(10);
         QElapsedTimer waited;
         waited.start();
         act();
-        while (painted->paints == before) {
+        while (flushed->flushedWithList == before) {
             if (waited.elapsed() > 60'000)
                 qFatal("the list was not painted after the key");
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -113,6 +145,7 @@ struct Screen {
 
     std::unique_ptr<ProductCatalogScreen> screen;
     std::unique_ptr<PaintCounter> painted;
+    std::unique_ptr<FlushCounter> flushed;
 };
 
 // The key a keyboard reports for a letter: its upper case for Latin letters and digits, none

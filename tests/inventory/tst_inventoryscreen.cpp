@@ -1,18 +1,23 @@
 // The inventory screen offscreen: the permission text, cards below 760 pixels and the table
 // from 760, paging, sorting by the column headings, the print action and its failure notice,
-// the product sheet, the empty states, and a name for every control.
+// the product sheet, the empty states, and a name for every control; the table's heading stays in
+// view while its rows scroll, its columns are whole or reachable sideways, and a Latin name cut in
+// an Arabic table ends in its ellipsis.
 #include "core/widgets/BidiText.h"
 #include "../catalog/CatalogTestSupport.h"
 
 #include "core/widgets/SnackBar.h"
 #include "features/catalog/CatalogFileCache.h"
 #include "features/inventory/InventoryController.h"
+#include "features/inventory/InventoryColumnWidths.h"
+#include "features/inventory/widgets/InventoryDelegates.h"
 #include "features/inventory/widgets/InventoryProductSheet.h"
 #include "features/inventory/widgets/RetailInventoryScreen.h"
 #include "features/inventory/widgets/InventoryRowsModel.h"
 #include "support/AccessibilityWalk.h"
 #include "support/AwaitTask.h"
 #include "support/FakePlatform.h"
+#include "support/WindowSystemInput.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -20,6 +25,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -65,9 +72,11 @@ class InventoryScreenTest : public QObject {
     std::unique_ptr<pemu::test::FakePlatform> m_platform;
     RetailCatalogStore m_store;
 
-    void seed(int count)
+    void seed(int count) { seedWith(catalogOf(count)); }
+
+    void seedWith(Json products)
     {
-        awaitTask(m_store.saveSync(1, 1, 1, true, catalogOf(count), Json(pemu::UtcTime::now().toIsoString()),
+        awaitTask(m_store.saveSync(1, 1, 1, true, std::move(products), Json(pemu::UtcTime::now().toIsoString()),
                                    Json::array({Json{{"id", 1}, {"name", "Shelf 1"}}, Json{{"id", 2}, {"name", "Shelf 2"}},
                                                 Json{{"id", 3}, {"name", "Shelf 3"}}}),
                                    Json::array()));
@@ -85,10 +94,10 @@ class InventoryScreenTest : public QObject {
         return in;
     }
 
-    std::unique_ptr<RetailInventoryScreen> shown(int width, RetailInventoryInputs in = inputs())
+    std::unique_ptr<RetailInventoryScreen> shown(int width, RetailInventoryInputs in = inputs(), int height = 900)
     {
         auto screen = std::make_unique<RetailInventoryScreen>(in);
-        screen->resize(width, 900);
+        screen->resize(width, height);
         screen->show();
         if (!QTest::qWaitFor([&] { return !screen->controller().loading(); }, 20000))
             QTest::qFail("the screen did not load", __FILE__, __LINE__);
@@ -205,6 +214,179 @@ private Q_SLOTS:
         clickHeading(InventoryRowsModel::categoryColumn);  // not a sort column
         QCOMPARE(screen->controller().filters().sortKey, QStringLiteral("name"));
         QCOMPARE(header->sortIndicatorSection(), int(InventoryRowsModel::productColumn));
+    }
+
+    // The page scrolls as a whole up to the table, whose rows then scroll under its heading:
+    // wherever the wheel turns, the heading is in view while any of the rows are.
+    void theHeadingStaysInViewWhileTheRowsScroll_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("english") << PemuLanguage::english;
+        QTest::newRow("arabic") << PemuLanguage::arabic;
+    }
+
+    void theHeadingStaysInViewWhileTheRowsScroll()
+    {
+        QFETCH(PemuLanguage, language);
+        seed(120);
+        auto screen = shown(1000, inputs(language), 600);
+        auto* table = child<QTableView>(screen.get(), "inventoryTable");
+        QWidget* page = child<QScrollArea>(screen.get(), "inventoryScroll")->viewport();
+        QHeaderView* heading = table->horizontalHeader();
+        QTRY_VERIFY(heading->isVisible());
+        const QModelIndex lastRow = table->model()->index(table->model()->rowCount() - 1, 0);
+        bool lastRowSeen = false;
+        for (int turn = 0; turn < 80; ++turn) {
+            pemu::testinput::wheel(page, QPointF(page->width() / 2.0, page->height() * 0.6));
+            const int headingTop = heading->mapTo(page, QPoint()).y();
+            const int tableBottom = table->mapTo(page, QPoint(0, table->height())).y();
+            const bool rowsInView = tableBottom > headingTop + heading->height() && headingTop + heading->height() < page->height();
+            if (rowsInView)
+                QVERIFY2(headingTop >= 0 && headingTop + heading->height() <= page->height(),
+                         qPrintable(QStringLiteral("turn %1: the heading stands at %2").arg(turn).arg(headingTop)));
+            const QRect last = table->visualRect(lastRow);
+            const QPoint lastInPage = table->viewport()->mapTo(page, last.bottomLeft());
+            lastRowSeen = lastRowSeen || (table->viewport()->rect().contains(last) && lastInPage.y() <= page->height());
+        }
+        QVERIFY(table->verticalScrollBar()->value() > 0);  // the rows scrolled inside the table
+        QVERIFY(lastRowSeen);
+        saveShot(screen.get(), QStringLiteral("inventory-scrolled-") + (language == PemuLanguage::arabic ? "ar" : "en"));
+    }
+
+    // Every column shows its heading and cells whole where the table has the room; where it has
+    // not, the category is cut first and then the table scrolls sideways with a scroll bar in view.
+    void everyColumnIsWholeOrReachable_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("categoriesWhole");
+        // About the section's own size in an 800 x 600 window (under the top bar, above the
+        // bottom bar), and wider.
+        QTest::newRow("english 800") << PemuLanguage::english << 800 << 470 << false;
+        QTest::newRow("arabic 800") << PemuLanguage::arabic << 800 << 470 << false;
+        QTest::newRow("english 1280") << PemuLanguage::english << 1280 << 640 << true;
+        QTest::newRow("arabic 1280") << PemuLanguage::arabic << 1280 << 640 << true;
+    }
+
+    void everyColumnIsWholeOrReachable()
+    {
+        QFETCH(PemuLanguage, language);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, categoriesWhole);
+        Json products = catalogOf(60);
+        for (int i = 0; i < 60; i += 3)
+            products[std::size_t(i)]["category_name"] = i % 2 == 0 ? "Analgesics and antipyretics" : "مسكنات وخافضات حرارة";
+        seedWith(std::move(products));
+        auto screen = shown(width, inputs(language), height);
+        auto* table = child<QTableView>(screen.get(), "inventoryTable");
+        QHeaderView* heading = table->horizontalHeader();
+        const QAbstractItemView* view = table;
+        QTRY_VERIFY(table->isVisible());
+        QTest::qWait(50);  // the columns are fitted once the table has its width
+        for (int c = 0; c < InventoryRowsModel::columnCount_; ++c) {
+            const int wanted = std::max(heading->sectionSizeHint(c), view->sizeHintForColumn(c));
+            if (c == InventoryRowsModel::productColumn)
+                continue;  // one width; long names are cut at their end
+            if (c == InventoryRowsModel::categoryColumn && !categoriesWhole)
+                continue;
+            QVERIFY2(heading->sectionSize(c) >= wanted, qPrintable(QStringLiteral("column %1: %2 of %3").arg(c)
+                                                                       .arg(heading->sectionSize(c)).arg(wanted)));
+        }
+        // Wider than its space, the table scrolls sideways to its last column, the bar in view.
+        const int hidden = heading->length() - table->viewport()->width();
+        QVERIFY(hidden <= 0 || table->horizontalScrollBar()->isVisible());
+        QVERIFY(table->horizontalScrollBar()->maximum() >= std::max(0, hidden));
+        QVERIFY(table->height() <= child<QScrollArea>(screen.get(), "inventoryScroll")->viewport()->height());
+        saveShot(screen.get(), QStringLiteral("inventory-columns-%1-%2").arg(width).arg(language == PemuLanguage::arabic ? "ar" : "en"));
+    }
+
+    void columnWidthsFitTheirRoom_data()
+    {
+        QTest::addColumn<QList<int>>("wanted");
+        QTest::addColumn<QList<int>>("least");
+        QTest::addColumn<int>("available");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("room to spare goes to the last") << QList<int>{200, 100, 80} << QList<int>{200, 60, 80} << 400
+                                                        << QList<int>{200, 100, 100};
+        QTest::newRow("exactly") << QList<int>{200, 100, 80} << QList<int>{200, 60, 80} << 380 << QList<int>{200, 100, 80};
+        QTest::newRow("the narrowable column gives way") << QList<int>{200, 100, 80} << QList<int>{200, 60, 80} << 350
+                                                         << QList<int>{200, 70, 80};
+        QTest::newRow("in proportion to the slack") << QList<int>{100, 100, 100} << QList<int>{40, 100, 80} << 260
+                                                    << QList<int>{70, 100, 90};
+        QTest::newRow("too narrow: least widths, scrolling") << QList<int>{200, 100, 80} << QList<int>{200, 60, 80} << 300
+                                                             << QList<int>{200, 60, 80};
+    }
+
+    void columnWidthsFitTheirRoom()
+    {
+        QFETCH(QList<int>, wanted);
+        QFETCH(QList<int>, least);
+        QFETCH(int, available);
+        QFETCH(QList<int>, widths);
+        const std::vector<int> fitted = pemu::inventory::fitColumnWidths({wanted.begin(), wanted.end()},
+                                                                         {least.begin(), least.end()}, available, 2);
+        QCOMPARE(QList<int>(fitted.begin(), fitted.end()), widths);
+    }
+
+    // A Latin name too long for its column in an Arabic table: it starts at the right, the
+    // reading edge, and its ellipsis stands at its own end, on its right, where it was cut.
+    void aLatinNameCutInAnArabicTableEndsInItsEllipsis()
+    {
+        const QString name = QStringLiteral("Paracetamol 500 mg film-coated tablets for adults and children");
+        Json products = catalogOf(5);
+        products[2]["name"] = name.toStdString();
+        seedWith(std::move(products));
+        auto screen = shown(1100, inputs(PemuLanguage::arabic));
+        auto* table = child<QTableView>(screen.get(), "inventoryTable");
+        QTRY_VERIFY(table->isVisible());
+        QModelIndex cell;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            if (table->model()->index(row, InventoryRowsModel::productColumn).data().toString() == name)
+                cell = table->model()->index(row, InventoryRowsModel::productColumn);
+        }
+        QVERIFY(cell.isValid());
+
+        QStyleOptionViewItem option;
+        option.initFrom(table->viewport());
+        option.widget = table;
+        option.rect = table->visualRect(cell);
+        auto* delegate = qobject_cast<pemu::inventory::InventoryBadgeDelegate*>(table->itemDelegate());
+        QVERIFY(delegate);
+        const QString shownText = delegate->shownText(option, cell);
+        const QString read = pemu::bidi::withoutMarks(shownText);
+        QVERIFY2(read.startsWith(QStringLiteral("Paracetamol")) && read.endsWith(QChar(0x2026)) && read.size() < name.size(),
+                 qPrintable(read));
+        QVERIFY(shownText.startsWith(pemu::bidi::kFirstStrongIsolate));  // its own direction inside the line
+
+        // The ink: from the cell's right edge, and at its right end the low dots of the ellipsis,
+        // not the tall figures of the name.
+        const QImage image = table->viewport()->grab(option.rect).toImage();
+        auto ink = [&](int x, int y) { return qGray(image.pixel(x, y)) < 140; };
+        int left = image.width(), right = -1, top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (ink(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        QVERIFY(right > 0);
+        QVERIFY2(image.width() - right < 24, qPrintable(QStringLiteral("the name ends %1 px from the right edge").arg(image.width() - right)));
+        QVERIFY(left > 10);  // the cut line leaves its cell's far side
+        int endTop = bottom;
+        for (int x = right - 1; x <= right; ++x) {
+            for (int y = top; y <= bottom; ++y) {
+                if (ink(x, y))
+                    endTop = std::min(endTop, y);
+            }
+        }
+        QVERIFY2(endTop > top + (bottom - top) / 2, qPrintable(QStringLiteral("ink from %1 to %2; at its right end from %3")
+                                                                   .arg(top).arg(bottom).arg(endTop)));
     }
 
     void statusAndBadgesOfAnEmptyProductWithAnExpiringBatch()

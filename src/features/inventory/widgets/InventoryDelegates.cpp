@@ -10,6 +10,7 @@
 #include "features/inventory/widgets/InventoryRowsModel.h"
 #include "features/inventory/widgets/InventoryStyle.h"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace pemu::inventory {
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int kCardHeight = 76;
 constexpr int kBadgeRow = 26;
+constexpr int kBadgeMargin = 4;  // between a table badge and its cell's edges
 
 // A rectangle of `width` at `from` along the line, mirrored in a right-to-left row.
 QRect along(const QRect& row, int from, int width, int top, int height, bool rtl)
@@ -28,11 +30,39 @@ QRect along(const QRect& row, int from, int width, int top, int height, bool rtl
 
 }  // namespace
 
+QString InventoryBadgeDelegate::shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    const QStyle* drawing = item.widget != nullptr ? item.widget->style() : QApplication::style();
+    // The style draws the text inside its rectangle less a margin on each side.
+    const int margin = drawing->pixelMetric(QStyle::PM_FocusFrameHMargin, &item, item.widget) + 1;
+    const QRect text = drawing->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+    return bidi::elided(item.fontMetrics, item.text, std::max(0, text.width() - 2 * margin));
+}
+
+QSize InventoryBadgeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (index.data(InventoryRowsModel::badgeColourRole).isValid()) {
+        const QFontMetrics metrics(palette::font(option.font, 12, QFont::DemiBold));
+        size.setWidth(style::badgeSize(metrics, index.data(Qt::DisplayRole).toString()).width() + 2 * kBadgeMargin);
+    }
+    return size;
+}
+
 void InventoryBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QVariant colour = index.data(InventoryRowsModel::badgeColourRole);
     if (!colour.isValid()) {
-        QStyledItemDelegate::paint(painter, option, index);
+        // Cut here rather than by the style: the style's ellipsis follows the line's direction
+        // and lands at the start of a Latin name in a right-to-left table.
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        item.text = shownText(option, index);
+        item.textElideMode = Qt::ElideNone;
+        const QStyle* drawing = item.widget != nullptr ? item.widget->style() : QApplication::style();
+        drawing->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
         return;
     }
     QStyleOptionViewItem base(option);
@@ -43,12 +73,12 @@ void InventoryBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->save();
     painter->setFont(palette::font(option.font, 12, QFont::DemiBold));
     const QSize size = style::badgeSize(*painter, text);
-    const int room = option.rect.width() - 8;
+    const int room = option.rect.width() - 2 * kBadgeMargin;
     const int width = std::min(size.width(), room);
     // Shortened only when the column is too narrow for the whole word.
     const QString shown = size.width() <= room ? text : bidi::elided(painter->fontMetrics(), text, room - 16);
     const bool rtl = option.direction == Qt::RightToLeft;
-    const QRect box = along(option.rect, 4, width, option.rect.center().y() - size.height() / 2, size.height(), rtl);
+    const QRect box = along(option.rect, kBadgeMargin, width, option.rect.center().y() - size.height() / 2, size.height(), rtl);
     style::paintBadge(*painter, box, shown, colour.value<QColor>());
     painter->restore();
 }

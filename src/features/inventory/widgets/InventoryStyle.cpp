@@ -65,7 +65,12 @@ QColor statusColour(StockStatus status)
 
 QSize badgeSize(const QPainter& painter, const QString& text)
 {
-    return QSize(painter.fontMetrics().horizontalAdvance(text) + 2 * kBadgePaddingX, kBadgeHeight);
+    return badgeSize(painter.fontMetrics(), text);
+}
+
+QSize badgeSize(const QFontMetrics& metrics, const QString& text)
+{
+    return QSize(metrics.horizontalAdvance(text) + 2 * kBadgePaddingX, kBadgeHeight);
 }
 
 QRect paintBadge(QPainter& painter, const QRect& box, const QString& text, const QColor& colour)

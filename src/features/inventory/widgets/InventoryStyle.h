@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+class QFontMetrics;
 class QPainter;
 
 // The inventory's colours with a meaning, and its small rounded badges.
@@ -30,6 +31,7 @@ QColor statusColour(StockStatus status);
 
 // A badge's size for the text in the painter's font; painted from `topLeft`.
 QSize badgeSize(const QPainter& painter, const QString& text);
+QSize badgeSize(const QFontMetrics& metrics, const QString& text);
 // Paints a badge at `box` (its width from badgeSize); returns the box painted.
 QRect paintBadge(QPainter& painter, const QRect& box, const QString& text, const QColor& colour);
 

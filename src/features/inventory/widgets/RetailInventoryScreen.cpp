@@ -16,6 +16,7 @@
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/CatalogValues.h"
 #include "features/catalog/widgets/CatalogIcons.h"
+#include "features/inventory/InventoryColumnWidths.h"
 #include "features/inventory/InventoryController.h"
 #include "features/inventory/InventoryReport.h"
 #include "features/inventory/widgets/InventoryDelegates.h"
@@ -52,6 +53,11 @@ namespace {
 
 constexpr int kCompactBelow = 760;
 constexpr int kWideMetricWidth = 210;
+constexpr int kPageBottomMargin = 20;
+constexpr int kResultsSpacing = 10;     // between the table and the page controls
+constexpr int kProductColumnWidth = 210;  // the name column keeps one width; long names are cut
+constexpr int kLeastCategoryWidth = 110;  // a category is cut before the table scrolls sideways
+constexpr int kLeastTableRows = 4;
 
 enum BodyPage { loadingPage, messagePage, resultsPage };
 
@@ -176,7 +182,7 @@ void RetailInventoryScreen::build()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(m_scroll);
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 16, 20, 20);
+    column->setContentsMargins(20, 16, 20, kPageBottomMargin);
     column->setSpacing(14);
     column->addWidget(buildHeader());
     column->addWidget(buildMetrics());
@@ -187,6 +193,7 @@ void RetailInventoryScreen::build()
     column->addWidget(m_notice);
     column->addWidget(buildResults(), 1);
     m_scroll->setWidget(page);
+    m_scroll->viewport()->installEventFilter(this);
     m_root->addWidget(m_scroll);
 }
 
@@ -362,7 +369,7 @@ QWidget* RetailInventoryScreen::buildResults()
     auto* results = new QWidget(m_body);
     auto* resultsLayout = new QVBoxLayout(results);
     resultsLayout->setContentsMargins(0, 0, 0, 0);
-    resultsLayout->setSpacing(10);
+    resultsLayout->setSpacing(kResultsSpacing);
 
     m_cards = new QListView(results);
     m_cards->setObjectName(QStringLiteral("inventoryCards"));
@@ -385,8 +392,12 @@ QWidget* RetailInventoryScreen::buildResults()
     m_table->setModel(m_rowsModel);
     m_table->setItemDelegate(new inventory::InventoryBadgeDelegate(m_table));
     m_table->verticalHeader()->hide();
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // At most as tall as the page's visible height: its rows scroll under the heading, which
+    // stays in view, and its sideways scroll bar is on screen whenever its rows are.
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
@@ -398,11 +409,9 @@ QWidget* RetailInventoryScreen::buildResults()
     header->setStyleSheet(palette::tableHeaderStyleSheet());
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
-    header->setStretchLastSection(true);
-    header->setMinimumSectionSize(80);
-    const std::array<int, InventoryRowsModel::columnCount_> widths{210, 100, 130, 80, 80, 120, 180, 120};
-    for (int c = 0; c < InventoryRowsModel::columnCount_; ++c)
-        header->resizeSection(c, widths[std::size_t(c)]);
+    header->setStretchLastSection(false);  // fitColumns gives the room left to the status column
+    header->setMinimumSectionSize(40);
+    m_table->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         const QString key = InventoryRowsModel::sortKey(column);
         if (!key.isEmpty())
@@ -561,6 +570,7 @@ void RetailInventoryScreen::redrawRows()
     m_print->setEnabled(count > 0);
 
     m_rowsModel->setRows(c.sharedIndex(), c.pageRows());
+    m_table->scrollToTop();
     int first = count == 0 ? 0 : c.page() * inventory::kRowsPerPage + 1;
     int last = std::clamp(c.page() * inventory::kRowsPerPage + inventory::kRowsPerPage, 0, count);
     // Past the end (a download shrank the list) the page shows no rows, and the range says so.
@@ -571,7 +581,6 @@ void RetailInventoryScreen::redrawRows()
     m_previous->setEnabled(c.page() > 0);
     m_next->setEnabled(c.page() < c.lastPage());
 
-    const QHeaderView* header = m_table->horizontalHeader();
     m_table->horizontalHeader()->setSortIndicator(InventoryRowsModel::columnOfSortKey(c.filters().sortKey),
                                                   c.filters().ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     // The page scrolls as a whole: the list in use is as tall as its rows.
@@ -581,11 +590,10 @@ void RetailInventoryScreen::redrawRows()
         for (int row = 0; row < rows; ++row)
             cardsHeight += m_cards->sizeHintForRow(row);
         m_cards->setFixedHeight(cardsHeight + 2);
-    } else {
-        m_table->setFixedHeight(header->sizeHint().height() + rows * m_table->verticalHeader()->defaultSectionSize()
-                                + m_table->horizontalScrollBar()->sizeHint().height() + 4);
     }
     applyCompact();
+    fitColumns();
+    sizeTable();
     redrawActivity();
 }
 
@@ -632,6 +640,62 @@ void RetailInventoryScreen::applyCompact()
     const int metricWidth = m_compact ? (available - 12) / 2 : kWideMetricWidth;
     for (QWidget* card : m_metricCards)
         card->setFixedWidth(metricWidth);
+}
+
+void RetailInventoryScreen::fitColumns()
+{
+    if (m_compact)
+        return;
+    QHeaderView* header = m_table->horizontalHeader();
+    const QAbstractItemView* view = m_table;  // its size hints are public here
+    std::vector<int> wanted(std::size_t(InventoryRowsModel::columnCount_));
+    std::vector<int> least(wanted.size());
+    for (int c = 0; c < InventoryRowsModel::columnCount_; ++c) {
+        const int heading = header->sectionSizeHint(c);
+        const std::size_t at = std::size_t(c);
+        wanted[at] = std::max(heading, m_rowsModel->rowCount() > 0 ? view->sizeHintForColumn(c) : 0);
+        least[at] = wanted[at];
+        if (c == InventoryRowsModel::productColumn)
+            wanted[at] = least[at] = std::max(heading, kProductColumnWidth);
+        else if (c == InventoryRowsModel::categoryColumn)
+            least[at] = std::min(wanted[at], std::max(heading, kLeastCategoryWidth));
+    }
+    const std::vector<int> widths = inventory::fitColumnWidths(wanted, least, m_table->viewport()->width(),
+                                                               InventoryRowsModel::statusColumn);
+    for (int c = 0; c < InventoryRowsModel::columnCount_; ++c) {
+        if (header->sectionSize(c) != widths[std::size_t(c)])
+            header->resizeSection(c, widths[std::size_t(c)]);
+    }
+}
+
+void RetailInventoryScreen::sizeTable()
+{
+    if (m_compact)
+        return;
+    const int rows = m_rowsModel->rowCount();
+    const int frame = 2 * m_table->frameWidth();
+    const int heading = m_table->horizontalHeader()->sizeHint().height();
+    const int rowHeight = m_table->verticalHeader()->defaultSectionSize();
+    const int sideways = m_table->horizontalScrollBar()->sizeHint().height();
+    const int whole = frame + heading + rows * rowHeight + sideways;
+    // Scrolled to its end, the page shows the table from its heading down to the page controls.
+    const int pageControls = std::max(m_previous->sizeHint().height(), m_range->sizeHint().height());
+    const int room = m_scroll->viewport()->height() - kResultsSpacing - pageControls - kPageBottomMargin;
+    const int least = frame + heading + std::min(rows, kLeastTableRows) * rowHeight + sideways;
+    const int height = std::max(least, std::min(whole, room));
+    if (m_table->height() != height || m_table->minimumHeight() != height)
+        m_table->setFixedHeight(height);
+}
+
+bool RetailInventoryScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_table->viewport())
+            fitColumns();
+        else if (watched == m_scroll->viewport())
+            sizeTable();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RetailInventoryScreen::resizeEvent(QResizeEvent* event)

@@ -55,6 +55,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -70,6 +71,10 @@ private:
     void redrawRows();
     void redrawActivity();
     void applyCompact();
+    // The table's columns to its width: each whole where the room allows, see fitColumnWidths.
+    void fitColumns();
+    // The table as tall as its rows, at most the page's visible height less the page controls.
+    void sizeTable();
     QString updatedLabel() const;
 
     RetailInventoryInputs m_inputs;
