@@ -216,6 +216,7 @@ QCoro::Task<> RetailSalesController::load()
         if (!self || !self->serves(generation))
             co_return;
         m_state.catalog = std::move(catalog);
+        const std::optional<QString> catalogNotice = claimCatalogFileNotice(m_state.catalog, strings());
         m_state.options = std::move(saved["options"]);
         m_state.session = std::move(saved["session"]);
         m_state.cart = std::move(saved["cart"]);
@@ -225,6 +226,10 @@ QCoro::Task<> RetailSalesController::load()
         Q_EMIT changed();
         if (saved.contains(RetailSalesStore::kDamagedKey))
             notify(strings().saleFileDamaged());
+        if (saved.contains(RetailSalesStore::kForeignKey))
+            notify(strings().saleFileForeign());
+        if (catalogNotice)
+            notify(*catalogNotice);
         if (!m_inputs.offline)
             co_await refreshRemote();
     } catch (const std::exception& error) {
@@ -365,8 +370,11 @@ QCoro::Task<> RetailSalesController::synchronizeCatalog(std::optional<UtcTime> s
         if (!result.succeeded() || !self || !self->serves(generation))
             co_return;
         CatalogSnapshot catalog = co_await readSalesCatalog(m_catalogStore, scope.userId, scope.companyId, scope.branchId);
-        if (self && self->serves(generation))
+        if (self && self->serves(generation)) {
             m_state.catalog = std::move(catalog);
+            if (const std::optional<QString> told = claimCatalogFileNotice(m_state.catalog, strings()))
+                notify(*told);
+        }
     } catch (const std::exception& error) {
         // The catalog stays as it was; the sale goes on with the copy on the device.
         qWarning("point of sale: catalog download of u%lld c%lld b%lld failed: %s", scope.userId, scope.companyId,
