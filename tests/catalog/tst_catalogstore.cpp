@@ -106,9 +106,11 @@ private Q_SLOTS:
         QCOMPARE(read.pendingOperations(), Json::array());
     }
 
-    void theDocumentIsTakenAsFoundWithoutScopeChecks()
+    // Nothing but the scope is checked: an old schema version, ids stored as reals, list
+    // elements that are no products.
+    void theDocumentIsTakenAsFoundWhenItNamesNoOtherScope()
     {
-        seed(Json{{"schema_version", 1}, {"user_id", 99}, {"company_id", 98}, {"branch_id", 97},
+        seed(Json{{"schema_version", 1}, {"user_id", double(kUser)}, {"company_id", kCompany}, {"branch_id", kBranch},
                   {"synced_at", "2026-01-02T03:04:05Z"}, {"data", Json::array({product(1, "a"), 5, "x", product(2, "b")})}});
         const CatalogSnapshot read = snapshot();
         QCOMPARE(ids(read.data()), Json::array({1, 2}));  // only object elements

@@ -19,6 +19,9 @@ const Json kOpenRegister = Json::parse(R"({"id":41,"branch_id":1,"status":"open"
 const QString kNotice = QStringLiteral(
     "The sales data on this device was damaged. It was set aside, and the sales that could still be read were kept.");
 
+const QString kForeignNotice = QStringLiteral(
+    "Sales data of another user or branch was found on this device. It was set aside unchanged and is not used here.");
+
 enum class Damage { cutInTheRecentSales, randomBytes, emptied, hugeSparse, folder, mainDamagedBakWhole };
 
 QByteArray bytesOf(const QString& path)
@@ -28,10 +31,10 @@ QByteArray bytesOf(const QString& path)
 }
 
 // What lies beside the file under a moved-aside name.
-QStringList movedAside(const QString& file)
+QStringList movedAside(const QString& file, const QString& kind = QStringLiteral("damaged"))
 {
     const QFileInfo info(file);
-    return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral("*.damaged-*")},
+    return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral("*.") + kind + QStringLiteral("-*")},
                                                 QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
 }
 
@@ -173,6 +176,49 @@ private Q_SLOTS:
         pemu::test::awaitTask(controller->persist());
         QCOMPARE(bytesOf(QFileInfo(file).absoluteDir().filePath(movedAside(file).value(0))), damaged);
         QCOMPARE(m_scene->salesFileJson()["queue"].size(), std::size_t(2));
+    }
+
+    // A whole file that names another user or branch is not this cashier's: its sales are
+    // neither sent nor buried by the next write. It is kept aside as it was, and said.
+    void aFileOfAnotherUserOrBranchIsKeptAsideAndSaid_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("another user") << QStringLiteral("user_id");
+        QTest::newRow("another branch") << QStringLiteral("branch_id");
+    }
+
+    void aFileOfAnotherUserOrBranchIsKeptAsideAndSaid()
+    {
+        QFETCH(QString, key);
+        Json foreign = document();
+        foreign[key.toStdString()] = 9;
+        const QByteArray bytes = QByteArray::fromStdString(foreign.dump());
+        const QString file = m_scene->salesFile();
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+
+        auto controller = m_scene->controller(m_scene->inputs());
+        controller->show();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return settled(*controller) && m_scene->count("GET", "/sales/options") >= 1
+                         && !controller->queuePass().isRunning(); },
+            60000));
+
+        QVERIFY2(m_scene->toasts.contains(kForeignNotice), qPrintable(m_scene->toasts.join(" | ")));
+        QVERIFY(controller->state().queue.empty());
+        QCOMPARE(int(m_scene->server->requests("POST", "/sales").size()), 0);
+
+        // The refresh's write kept the two queued sales, byte for byte, beside the file.
+        const QStringList aside = movedAside(file, QStringLiteral("foreign"));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(bytesOf(QFileInfo(file).absoluteDir().filePath(aside.front())), bytes);
+        QVERIFY(movedAside(file).isEmpty());
+        const Json written = m_scene->salesFileJson();
+        QCOMPARE(written["user_id"], Json(1));
+        QCOMPARE(written["branch_id"], Json(1));
     }
 };
 

@@ -169,11 +169,13 @@ private Q_SLOTS:
         const QByteArray damaged = R"({"options":{},"session":{},"cart":[],"queue":[],"sales":[],"damaged_copies":1})";
         QTest::newRow("not JSON") << QByteArray(R"({"schema_version":1,"user_id":7,)") << damaged;
         QTest::newRow("not an object") << QByteArray(R"([{"user_id":7,"company_id":2,"branch_id":3}])") << damaged;
+        // Another scope's: not used, said so (the next write moves it aside).
+        const QByteArray foreign = R"({"options":{},"session":{},"cart":[],"queue":[],"sales":[],"foreign_copies":1})";
         QTest::newRow("other user") << QByteArray(R"({"user_id":8,"company_id":2,"branch_id":3,"cart":[{"a":1}]})")
-                                    << empty;
+                                    << foreign;
         QTest::newRow("id as a text") << QByteArray(R"({"user_id":"7","company_id":2,"branch_id":3,"cart":[{"a":1}]})")
-                                      << empty;
-        QTest::newRow("id missing") << QByteArray(R"({"user_id":7,"company_id":2,"cart":[{"a":1}]})") << empty;
+                                      << foreign;
+        QTest::newRow("id missing") << QByteArray(R"({"user_id":7,"company_id":2,"cart":[{"a":1}]})") << foreign;
         QTest::newRow("ids as reals")
             << QByteArray(R"({"user_id":7.0,"company_id":2,"branch_id":3.0,"cart":[{"a":1}]})")
             << QByteArray(R"({"options":{},"session":{},"cart":[{"a":1}],"queue":[],"sales":[]})");

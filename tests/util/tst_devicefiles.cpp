@@ -508,6 +508,20 @@ private Q_SLOTS:
         QCOMPARE(contents, (QStringList{"not json", "not json either"}));
     }
 
+    // What is left of a damaged copy never wins over a whole .bak, though the damaged copy is
+    // the newer one.
+    void aWholeBakWinsOverWhatIsLeftOfADamagedCopy()
+    {
+        const auto accept = [](const Json& value) { return value.value("scope", "") == "mine"; };
+        writeRaw(m_path, R"({"scope":"mine","queue":[{"uuid":"newer"}],"sales":[{"id":)");
+        writeRaw(m_path + ".bak", R"({"scope":"mine","queue":[{"uuid":"older"}]})");
+        QVERIFY(pemu::salvageJsonObject(R"({"scope":"mine","queue":[{"uuid":"newer"}],"sales":[{"id":)"));
+        const pemu::DeviceReadOutcome outcome = pemu::readDocumentSync(m_path, true, accept);
+        QCOMPARE(outcome.document, std::optional<Json>(Json::parse(R"({"scope":"mine","queue":[{"uuid":"older"}]})")));
+        QVERIFY(!outcome.salvaged);
+        QCOMPARE(outcome.damaged, QStringList{m_path});
+    }
+
     // A large file is read in blocks on several threads; the bytes come back whole and in order,
     // also when the size is no multiple of a block.
     void largeFileIsReadWhole()

@@ -80,6 +80,8 @@ public:
     QString syncRateLimited() const;
     QString productSavedOffline() const;
     QString productSaveFailed() const;
+    QString catalogFileDamaged() const;
+    QString catalogFileForeign() const;
     QString fieldRequired() const;
     QString invalidNumber() const;
 
@@ -152,6 +154,7 @@ public:
     QString saleSaveFailed() const;
     QString saleNotYetSaved() const;
     QString saleFileDamaged() const;
+    QString saleFileForeign() const;
     QString salePriceUnreadable() const;
     QString saleNoPrice() const;
     QString unsavedCloseQuestion() const;

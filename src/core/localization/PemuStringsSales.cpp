@@ -54,6 +54,13 @@ QString PemuStrings::saleFileDamaged() const
                 "داتای فرۆشتن لەسەر ئەم ئامێرە تێکچووبوو. لاوەکرا و ئەو فرۆشتنانەی هێشتا دەخوێنرێنەوە پارێزران.");
 }
 
+QString PemuStrings::saleFileForeign() const
+{
+    return text("وُجدت على هذا الجهاز بيانات مبيعات تخص مستخدماً أو فرعاً آخر. نُقلت جانباً دون تغيير ولم تُستخدم هنا.",
+                "Sales data of another user or branch was found on this device. It was set aside unchanged and is not used here.",
+                "داتای فرۆشتنی بەکارهێنەر یان لقێکی تر لەسەر ئەم ئامێرە دۆزرایەوە. بێ گۆڕان لاوەکرا و لێرە بەکارناهێنرێت.");
+}
+
 QString PemuStrings::salePriceUnreadable() const
 {
     return text("لا يوجد سعر صالح لهذا المنتج، ولا يمكن بيعه حتى يُصحَّح سعره.",

@@ -192,9 +192,9 @@ Copy readCopy(const QString& path, const std::function<bool(const Json&)>& accep
 
 }  // namespace
 
-QString moveAsideSync(const QString& path)
+QString moveAsideSync(const QString& path, AsideReason reason)
 {
-    const QString stem = path + QStringLiteral(".damaged-")
+    const QString stem = path + (reason == AsideReason::foreign ? QStringLiteral(".foreign-") : QStringLiteral(".damaged-"))
                          + QString::fromStdString(UtcTime::now().toIsoString()).left(19).remove(QLatin1Char(':'));
     QString aside = stem;
     for (int n = 2; pathTaken(aside); ++n)
@@ -206,7 +206,8 @@ QString moveAsideSync(const QString& path)
                                   .arg(path, QString::fromStdString(error.message()))
                                   .toStdString());
     }
-    qWarning("The damaged device file %s was moved to %s", qPrintable(path), qPrintable(aside));
+    qWarning("The %s device file %s was moved to %s", reason == AsideReason::foreign ? "foreign" : "damaged",
+             qPrintable(path), qPrintable(aside));
     return aside;
 }
 
@@ -231,6 +232,8 @@ DeviceReadOutcome readDocumentSync(const QString& path, bool fallBackToBak,
             outcome.document = std::move(copy.document);
             break;
         }
+        if (copy.state == CopyState::refused)
+            outcome.foreign << candidate;
         if (copy.state != CopyState::damaged)
             continue;
         outcome.damaged << candidate;
@@ -244,11 +247,14 @@ DeviceReadOutcome readDocumentSync(const QString& path, bool fallBackToBak,
     return outcome;
 }
 
-void moveDamagedCopiesAsideSync(const QString& path)
+void moveDamagedCopiesAsideSync(const QString& path, const std::function<bool(const Json&)>& accept)
 {
     for (const QString& candidate : {path, path + QStringLiteral(".bak")}) {
-        if (readCopy(candidate, {}).state == CopyState::damaged)
-            moveAsideSync(candidate);
+        const CopyState state = readCopy(candidate, accept).state;
+        if (state == CopyState::damaged)
+            moveAsideSync(candidate, AsideReason::damaged);
+        else if (state == CopyState::refused)
+            moveAsideSync(candidate, AsideReason::foreign);
     }
 }
 

@@ -17,15 +17,24 @@ namespace pemu {
 struct DeviceReadOutcome {
     std::optional<Json> document;  // the document to use; nothing when none could be had
     QStringList damaged;           // copies that exist and cannot be used (for the log, never for the user)
+    QStringList foreign;           // whole copies of another user, company or branch (`accept` refused them)
     bool salvaged = false;         // the document is what could be read of a damaged copy
 
     bool anyDamaged() const { return !damaged.isEmpty(); }
+    bool anyForeign() const { return !foreign.isEmpty(); }
 };
 
-// Moves the file, folder or link at `path` to "<path>.damaged-<UTC time>", with "-2", "-3"...
-// added when that name is taken: an earlier moved-aside copy is never replaced. Returns the new
-// path; raises DeviceFileError when the move fails.
-QString moveAsideSync(const QString& path);
+// Why a copy is moved aside; it names the copy, so whoever finds it knows what it is.
+enum class AsideReason {
+    damaged,  // "<file>.damaged-<time>": it cannot be read whole
+    foreign,  // "<file>.foreign-<time>": it reads whole but belongs to another user or branch
+};
+
+// Moves the file, folder or link at `path` to "<path>.damaged-<UTC time>" (".foreign-" for a
+// copy of another scope), with "-2", "-3"... added when that name is taken: an earlier
+// moved-aside copy is never replaced. Returns the new path; raises DeviceFileError when the
+// move fails.
+QString moveAsideSync(const QString& path, AsideReason reason = AsideReason::damaged);
 
 // The complete members of a JSON object whose text was cut off or spoiled part-way: every
 // member before the fault, a list cut part-way keeping its whole elements. A record that was
@@ -36,14 +45,15 @@ std::optional<Json> salvageJsonObject(std::string_view text);
 // The first of <path> and (when fallBackToBak) <path>.bak that exists, reads whole, parses as a
 // JSON object and passes `accept` (a store's scope check). A copy that exists but cannot be used
 // (cannot be read, is a folder, is larger than any real document, is not a JSON object) is
-// listed in `damaged`; when no copy reads whole, the complete entries of a damaged copy that
+// listed in `damaged`, one that reads whole and `accept` refuses in `foreign`; when no copy reads whole, the complete entries of a damaged copy that
 // `accept` takes are used (`salvaged`). A read never changes anything on disk.
 DeviceReadOutcome readDocumentSync(const QString& path, bool fallBackToBak,
                                    const std::function<bool(const Json&)>& accept);
 
 // Before a write replaces <path>: the damaged copies of <path> and <path>.bak (as the read above
-// finds them) are moved aside, so the replacement never buries them. Raises DeviceFileError when
-// one cannot be moved; the write must not go on then.
-void moveDamagedCopiesAsideSync(const QString& path);
+// finds them), and the whole ones that `accept` refuses (another scope's), are moved aside, so
+// the replacement never buries them. Raises DeviceFileError when one cannot be moved; the write
+// must not go on then.
+void moveDamagedCopiesAsideSync(const QString& path, const std::function<bool(const Json&)>& accept = {});
 
 }  // namespace pemu

@@ -5,6 +5,7 @@
 #include "features/catalog/CatalogSnapshot.h"
 
 #include <QFile>
+#include <QtDebug>
 
 #include <chrono>
 #include <filesystem>
@@ -78,7 +79,9 @@ struct Entry {
     std::uint64_t mainFingerprint = 0;
     // The stamp alone proves the bytes: they were written here, or looked at once settled.
     bool trusted = false;
+    // The content is not the main file's own: it is missing or could not be used.
     bool fromBak = false;
+    bool bakPresent = false;
     std::uint64_t bakFingerprint = 0;
     CatalogSnapshot content;
 };
@@ -122,42 +125,72 @@ std::optional<QByteArray> readFile(const QString& path, bool& readable)
     }
 }
 
-std::optional<CatalogSnapshot> decode(const QByteArray& bytes)
+// One copy of the file decoded: its content when it can be used, else why not.
+struct Decoded {
+    CatalogCopyState state = CatalogCopyState::fine;
+    std::optional<ParsedCatalog> content;
+};
+
+Decoded decode(const QByteArray& bytes, const CatalogFileScope& scope)
 {
     // The catalog is only read once parsed, so its values are cut from an arena of its own.
     auto arena = std::make_shared<JsonArena>();
     Json document;
     try {
-        const JsonArenaScope scope(arena.get());
+        const JsonArenaScope arenaScope(arena.get());
         document = parseJsonFast(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     } catch (const JsonSyntaxError&) {
-        return std::nullopt;
+        return {CatalogCopyState::damaged, std::nullopt};
     }
     if (!document.is_object())
-        return std::nullopt;
+        return {CatalogCopyState::damaged, std::nullopt};
     const auto data = document.find("data");
     if (data == document.end() || !data->is_array())
-        return std::nullopt;
+        return {CatalogCopyState::damaged, std::nullopt};
+    if (!catalogBelongsTo(document, scope))
+        return {CatalogCopyState::foreign, std::nullopt};
     Json::array_t products = std::move(data->get_ref<Json::array_t&>());
     *data = nullptr;
     if (!document.contains("pending_operations"))
         document["pending_operations"] = Json::array();
-    ParsedCatalog parsed = shareParsedCatalog(std::move(arena), std::move(document), std::move(products));
-    return CatalogSnapshot::fromDocument(std::move(parsed.document), shareProducts(std::move(parsed.products)));
+    return {CatalogCopyState::fine, shareParsedCatalog(std::move(arena), std::move(document), std::move(products))};
 }
 
-CatalogSnapshot defaultContent()
+CatalogSnapshot snapshotOf(ParsedCatalog parsed, CatalogFileFindings findings = {})
+{
+    return CatalogSnapshot::fromDocument(std::move(parsed.document), shareProducts(std::move(parsed.products)), findings);
+}
+
+// What can still be read of a damaged copy, when it is this scope's as far as it can tell.
+std::optional<ParsedCatalog> salvage(const std::optional<QByteArray>& bytes, const CatalogFileScope& scope)
+{
+    if (!bytes)
+        return std::nullopt;
+    std::optional<Json> document = salvageCatalogDocument(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+    if (!document || !catalogBelongsTo(*document, scope))
+        return std::nullopt;
+    ProductList products = ProductList::fromJson(std::move((*document)["data"]));
+    (*document)["data"] = nullptr;
+    return ParsedCatalog{shareJson(std::move(*document)), std::move(products)};
+}
+
+CatalogSnapshot defaultContent(CatalogFileFindings findings)
 {
     Json document = Json::object();
     document["schema_version"] = 3;
     document["data"] = nullptr;
     document["pending_operations"] = Json::array();
-    return CatalogSnapshot::fromDocument(shareJson(std::move(document)), shareProducts(ProductList()));
+    return CatalogSnapshot::fromDocument(shareJson(std::move(document)), shareProducts(ProductList()), findings);
+}
+
+CatalogCopyState stateOfUnreadable(bool readable)
+{
+    return readable ? CatalogCopyState::fine : CatalogCopyState::damaged;
 }
 
 }  // namespace
 
-CatalogSnapshot CatalogFileCache::load(const QString& path)
+CatalogSnapshot CatalogFileCache::load(const QString& path, const CatalogFileScope& scope)
 {
     const std::optional<FileStamp> stamp = stampOf(path);
     std::optional<Entry> cached = find(path);
@@ -182,30 +215,57 @@ CatalogSnapshot CatalogFileCache::load(const QString& path)
     }
 
     // Bytes already found to hold no document are not decoded again.
-    if (main && !sameMain) {
-        if (std::optional<CatalogSnapshot> content = decode(*main)) {
+    CatalogCopyState mainState = stateOfUnreadable(mainReadable);
+    if (sameMain) {
+        mainState = cached->content.findings().main;
+    } else if (main) {
+        Decoded decoded = decode(*main, scope);
+        if (decoded.content) {
+            CatalogSnapshot content = snapshotOf(std::move(*decoded.content));
             if (stampHolds)
-                store({path, *stamp, mainFingerprint, settled(*stamp), false, 0, *content});
+                store({path, *stamp, mainFingerprint, settled(*stamp), false, false, 0, content});
             else
                 erase(path);
-            return *content;
+            return content;
         }
+        mainState = decoded.state;
     }
 
     bool bakReadable = true;
     const std::optional<QByteArray> bak = readFile(path + QStringLiteral(".bak"), bakReadable);
     const std::uint64_t bakFingerprint = fingerprintOf(bak);
-    if (sameMain && cached->fromBak && bakReadable && bool(bak) && cached->bakFingerprint == bakFingerprint)
+    if (sameMain && cached->fromBak && bakReadable && bool(bak) == cached->bakPresent
+        && cached->bakFingerprint == bakFingerprint)
         return cached->content;
 
-    std::optional<CatalogSnapshot> content = bak ? decode(*bak) : std::nullopt;
-    if (!content)
-        content = defaultContent();
+    // A whole ".bak" comes first: what is left of a damaged copy is only a part of it.
+    CatalogCopyState bakState = stateOfUnreadable(bakReadable);
+    std::optional<ParsedCatalog> content;
+    const char* used = "its .bak copy is used";
+    if (bak) {
+        Decoded decoded = decode(*bak, scope);
+        bakState = decoded.state;
+        content = std::move(decoded.content);
+    }
+    if (!content && mainState == CatalogCopyState::damaged) {
+        content = salvage(main, scope);
+        used = "what can be read of it is used";
+    }
+    if (!content && bakState == CatalogCopyState::damaged) {
+        content = salvage(bak, scope);
+        used = "what can be read of its .bak copy is used";
+    }
+    const CatalogFileFindings findings = CatalogFileFindings::ofCopies(mainState, bakState);
+    if (findings.notice != CatalogCopyState::fine) {
+        qWarning("The catalog file %s cannot be used as it is (file %d, .bak %d); %s", qPrintable(path),
+                 int(mainState), int(bakState), content ? used : "nothing of it can be read");
+    }
+    const CatalogSnapshot snapshot = content ? snapshotOf(std::move(*content), findings) : defaultContent(findings);
     if (mainReadable && bakReadable && stamp)
-        store({path, *stamp, mainFingerprint, false, true, bakFingerprint, *content});
+        store({path, *stamp, mainFingerprint, false, true, bool(bak), bakFingerprint, snapshot});
     else
         erase(path);
-    return *content;
+    return snapshot;
 }
 
 void CatalogFileCache::remember(const QString& path, const std::vector<QByteArray>& pieces, CatalogSnapshot content)
@@ -218,7 +278,7 @@ void CatalogFileCache::remember(const QString& path, const std::vector<QByteArra
     ContentFingerprint fingerprint;
     for (const QByteArray& piece : pieces)
         fingerprint.add(std::string_view(piece.constData(), std::size_t(piece.size())));
-    store({path, *stamp, fingerprint.result(), true, false, 0, std::move(content)});
+    store({path, *stamp, fingerprint.result(), true, false, false, 0, std::move(content)});
 }
 
 void CatalogFileCache::clear()

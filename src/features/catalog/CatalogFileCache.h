@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/catalog/CatalogFileDamage.h"
 #include "features/catalog/CatalogSnapshot.h"
 
 #include <QByteArray>
@@ -17,10 +18,12 @@ namespace pemu {
 // from overlapping per file.
 class CatalogFileCache {
 public:
-    // The snapshot of the file, else of its ".bak" copy, else of the default document. A
-    // candidate counts only when it is a JSON object whose "data" is a list; a missing
-    // "pending_operations" reads as an empty list.
-    static CatalogSnapshot load(const QString& path);
+    // The snapshot of the file, else of its ".bak" copy, else of what can still be read of a
+    // damaged copy, else of the default document. A candidate counts only when it is a JSON
+    // object whose "data" is a list and that names no other scope; a missing
+    // "pending_operations" reads as an empty list. The snapshot's findings say which copies
+    // could not be used (the next write moves them aside).
+    static CatalogSnapshot load(const QString& path, const CatalogFileScope& scope);
 
     // Records what the file now holds after a successful write of `pieces`, one after the other.
     static void remember(const QString& path, const std::vector<QByteArray>& pieces, CatalogSnapshot snapshot);

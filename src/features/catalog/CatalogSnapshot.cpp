@@ -157,7 +157,19 @@ struct CatalogSnapshot::Parts {
     Json syncedAt;
     Json fullSyncedAt;
     const Json* pendingOperations = &emptyList();
+    CatalogFileFindings findings;
+    mutable std::atomic<bool> noticeClaimed = false;
 };
+
+CatalogFileFindings CatalogFileFindings::ofCopies(CatalogCopyState main, CatalogCopyState bak)
+{
+    CatalogFileFindings findings{main, bak, CatalogCopyState::fine};
+    if (main == CatalogCopyState::damaged || bak == CatalogCopyState::damaged)
+        findings.notice = CatalogCopyState::damaged;
+    else if (main == CatalogCopyState::foreign || bak == CatalogCopyState::foreign)
+        findings.notice = CatalogCopyState::foreign;
+    return findings;
+}
 
 CatalogSnapshot::CatalogSnapshot()
     : m_parts(std::make_shared<const Parts>())
@@ -170,9 +182,10 @@ CatalogSnapshot::CatalogSnapshot(std::shared_ptr<const Parts> parts)
 }
 
 CatalogSnapshot CatalogSnapshot::fromDocument(std::shared_ptr<const Json> document,
-                                              std::shared_ptr<const pemu::ProductList> data)
+                                              std::shared_ptr<const pemu::ProductList> data, CatalogFileFindings findings)
 {
     auto parts = std::make_shared<Parts>();
+    parts->findings = findings;
     if (data) {
         parts->products = data->onlyObjects() ? data : pemu::shareProducts(data->objects());
         parts->stored = std::move(data);
@@ -195,6 +208,20 @@ const Json& CatalogSnapshot::suppliers() const { return m_parts->suppliers; }
 const Json& CatalogSnapshot::syncedAt() const { return m_parts->syncedAt; }
 const Json& CatalogSnapshot::fullSyncedAt() const { return m_parts->fullSyncedAt; }
 const Json& CatalogSnapshot::pendingOperations() const { return *m_parts->pendingOperations; }
+const CatalogFileFindings& CatalogSnapshot::findings() const { return m_parts->findings; }
+
+CatalogCopyState CatalogSnapshot::claimFileNotice() const
+{
+    if (m_parts->findings.notice == CatalogCopyState::fine || m_parts->noticeClaimed.exchange(true))
+        return CatalogCopyState::fine;
+    return m_parts->findings.notice;
+}
+
+CatalogCopyState CatalogSnapshot::unclaimedFileNotice() const
+{
+    return m_parts->noticeClaimed.load() ? CatalogCopyState::fine : m_parts->findings.notice;
+}
+
 std::shared_ptr<const pemu::ProductList> CatalogSnapshot::sharedData() const { return m_parts->products; }
 const std::shared_ptr<const Json>& CatalogSnapshot::document() const { return m_parts->document; }
 const std::shared_ptr<const pemu::ProductList>& CatalogSnapshot::storedData() const { return m_parts->stored; }

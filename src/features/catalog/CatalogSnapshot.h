@@ -2,6 +2,7 @@
 
 #include "core/util/Json.h"
 
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -88,6 +89,26 @@ ParsedCatalog shareParsedCatalog(std::shared_ptr<JsonArena> arena, Json document
 
 }  // namespace pemu
 
+// What a read found of one copy of the catalog file (the file itself, or its ".bak").
+enum class CatalogCopyState {
+    fine,     // missing, or read whole for this user, company and branch
+    damaged,  // exists and cannot be read whole
+    foreign,  // reads whole but names another user, company or branch
+};
+
+// What a read found of the catalog file's two copies. A copy that is not fine is never buried:
+// the next write moves it aside first. The user is told once, by the first screen that claims
+// the notice of a snapshot (a write passes an unclaimed notice on to the snapshot it makes).
+struct CatalogFileFindings {
+    CatalogCopyState main = CatalogCopyState::fine;
+    CatalogCopyState bak = CatalogCopyState::fine;
+    // What the user is still to be told: damaged or foreign; fine when nothing.
+    CatalogCopyState notice = CatalogCopyState::fine;
+
+    // Findings of a read; the notice says "damaged" when any copy is, else "foreign" when any is.
+    static CatalogFileFindings ofCopies(CatalogCopyState main, CatalogCopyState bak);
+};
+
 // What RetailCatalogStore::readSnapshot gives: six values of the catalog file, read-only.
 //   data()                the products (object elements only)
 //   categories()          the category lookups (object elements only; empty when absent)
@@ -105,7 +126,8 @@ public:
 
     // `document` is the stored document, whose "data" value is ignored; `data` is that list as
     // stored (also elements that are no objects, which writers keep where they keep the list).
-    static CatalogSnapshot fromDocument(std::shared_ptr<const Json> document, std::shared_ptr<const pemu::ProductList> data);
+    static CatalogSnapshot fromDocument(std::shared_ptr<const Json> document, std::shared_ptr<const pemu::ProductList> data,
+                                        CatalogFileFindings findings = {});
 
     const pemu::ProductList& data() const;
     const Json& categories() const;
@@ -120,6 +142,14 @@ public:
     // For the store's writers: the stored document ("data" holds null) and its list as stored.
     const std::shared_ptr<const Json>& document() const;
     const std::shared_ptr<const pemu::ProductList>& storedData() const;
+
+    // What the read that made this snapshot found of the file's copies (all fine after a write).
+    const CatalogFileFindings& findings() const;
+    // The notice due to the user (damaged or foreign), for the first caller only; fine afterwards
+    // and when none is due.
+    CatalogCopyState claimFileNotice() const;
+    // The notice still due, without claiming it (a write passes it on).
+    CatalogCopyState unclaimedFileNotice() const;
 
     // The same snapshot (not merely equal content).
     bool isSameAs(const CatalogSnapshot& other) const { return m_parts == other.m_parts; }

@@ -31,6 +31,20 @@ QString PemuStrings::productSaveFailed() const
                 "ئەم گۆڕانکارییە لەم ئامێرە پاشەکەوت نەکرا. دووبارە هەوڵ بدەرەوە.");
 }
 
+QString PemuStrings::catalogFileDamaged() const
+{
+    return text("كانت نسخة المنتجات المحفوظة على هذا الجهاز تالفة. نُقلت جانباً واحتفظنا بما أمكن قراءته من تعديلات المنتجات.",
+                "The catalog saved on this device was damaged. It was set aside, and the product changes that could still be read were kept.",
+                "کەتەلۆگی پاشەکەوتکراو لەسەر ئەم ئامێرە تێکچووبوو. لاوەکرا و ئەو گۆڕانکارییانەی بەرهەم کە هێشتا دەخوێنرێنەوە پارێزران.");
+}
+
+QString PemuStrings::catalogFileForeign() const
+{
+    return text("وُجدت على هذا الجهاز نسخة منتجات تخص مستخدماً أو فرعاً آخر. نُقلت جانباً دون تغيير وسيُعاد تنزيل منتجات هذا الفرع.",
+                "A catalog of another user or branch was found on this device. It was set aside unchanged, and this branch's catalog will be downloaded again.",
+                "کەتەلۆگی بەکارهێنەر یان لقێکی تر لەسەر ئەم ئامێرە دۆزرایەوە. بێ گۆڕان لاوەکرا و کەتەلۆگی ئەم لقە دووبارە دادەبەزێنرێتەوە.");
+}
+
 QString PemuStrings::fieldRequired() const
 {
     return text("هذا الحقل مطلوب",

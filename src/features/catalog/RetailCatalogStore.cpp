@@ -6,6 +6,7 @@
 #include "core/util/NumberText.h"
 #include "features/catalog/CatalogFileBytes.h"
 #include "features/catalog/CatalogFileCache.h"
+#include "features/catalog/CatalogFileDamage.h"
 #include "features/catalog/CatalogValues.h"
 
 #include <QDir>
@@ -70,15 +71,17 @@ void eraseProducts(std::vector<SharedProduct>& products, const std::string& id)
                    products.end());
 }
 
-CatalogSnapshot _readDocument(const QString& folder, const QString& file)
+CatalogSnapshot _readDocument(const QString& folder, const QString& file, const pemu::CatalogFileScope& scope)
 {
     pemu::DeviceFiles::ensureFolderSync(folder);
-    return CatalogFileCache::load(file);
+    return CatalogFileCache::load(file, scope);
 }
 
 // Safe replacement of the whole document; `document` holds every key but "data", which comes
-// from `data`. The written snapshot becomes the one every reader of the scope gets.
-void _writeDocument(const QString& file, Json document, ProductList data)
+// from `data`. The written snapshot becomes the one every reader of the scope gets. A copy that
+// the read of `current` could not use (damaged, or another scope's) is moved aside first, never
+// buried by the new file; a notice about it that no screen has given yet stays due.
+void _writeDocument(const QString& file, Json document, ProductList data, const CatalogSnapshot& current)
 {
     document["schema_version"] = 3;
     if (!document.contains("data"))
@@ -86,10 +89,18 @@ void _writeDocument(const QString& file, Json document, ProductList data)
     // The memory of the bytes goes back to the system with the next large list let go of
     // (shareProducts), not here: the write's caller is waiting.
     const std::vector<QByteArray> pieces = pemu::encodeCatalogDocument(document, data);
-    pemu::DeviceFiles::replaceSync(file, pieces);
+    const std::vector<pemu::MovedAsideCopy> aside = pemu::moveUnusableCatalogCopiesAsideSync(file, current.findings());
+    try {
+        pemu::DeviceFiles::replaceSync(file, pieces);
+    } catch (...) {
+        pemu::putBackSync(aside);
+        throw;
+    }
+    CatalogFileFindings written;
+    written.notice = current.unclaimedFileNotice();
     CatalogFileCache::remember(file, pieces,
                                CatalogSnapshot::fromDocument(pemu::shareJson(std::move(document)),
-                                                             pemu::shareProducts(std::move(data))));
+                                                             pemu::shareProducts(std::move(data)), written));
 }
 
 // Insertion-ordered map from product id text to product: a key set again keeps its place.
@@ -123,20 +134,20 @@ RetailCatalogStore::Location RetailCatalogStore::_file(qint64 userId, qint64 com
 {
     const QString folder = QDir(pemu::PlatformServices::applicationSupportFolder()).filePath(QStringLiteral("pemu_retail/catalog"));
     const QString name = QStringLiteral("u%1_c%2_b%3.json").arg(userId).arg(companyId).arg(branchId);
-    return {folder, QDir(folder).filePath(name)};
+    return {folder, QDir(folder).filePath(name), {userId, companyId, branchId}};
 }
 
 QCoro::Task<CatalogSnapshot> RetailCatalogStore::readSnapshot(qint64 userId, qint64 companyId, qint64 branchId) const
 {
     const Location location = _file(userId, companyId, branchId);
-    std::function<CatalogSnapshot()> body = [location] { return _readDocument(location.folder, location.file); };
+    std::function<CatalogSnapshot()> body = [location] { return _readDocument(location.folder, location.file, location.scope); };
     co_return co_await pemu::DeviceFiles::run<CatalogSnapshot>(location.file, std::move(body));
 }
 
 QCoro::Task<Json> RetailCatalogStore::read(qint64 userId, qint64 companyId, qint64 branchId) const
 {
     const Location location = _file(userId, companyId, branchId);
-    std::function<Json()> body = [location] { return _readDocument(location.folder, location.file).data().toJson(); };
+    std::function<Json()> body = [location] { return _readDocument(location.folder, location.file, location.scope).data().toJson(); };
     co_return co_await pemu::DeviceFiles::run<Json>(location.file, std::move(body));
 }
 
@@ -191,7 +202,7 @@ QCoro::Task<> RetailCatalogStore::saveSync(qint64 userId, qint64 companyId, qint
     auto input = std::make_shared<Input>(
         Input{std::move(products), std::move(syncTime), std::move(categories), std::move(suppliers)});
     std::function<void()> body = [location, input, full, userId, companyId, branchId] {
-        const CatalogSnapshot current = _readDocument(location.folder, location.file);
+        const CatalogSnapshot current = _readDocument(location.folder, location.file, location.scope);
         const Json& stored = *current.document();
         const Json pending = _maps(memberOf(stored, "pending_operations"));
 
@@ -235,7 +246,7 @@ QCoro::Task<> RetailCatalogStore::saveSync(qint64 userId, qint64 companyId, qint
         document["suppliers"] = input->suppliers ? std::move(*input->suppliers) : _maps(memberOf(stored, "suppliers"));
         document["pending_operations"] = pending;
         document["data"] = nullptr;
-        _writeDocument(location.file, std::move(document), std::move(map).values());
+        _writeDocument(location.file, std::move(document), std::move(map).values(), current);
     };
     co_await pemu::DeviceFiles::run<void>(location.file, std::move(body));
 }
@@ -246,7 +257,7 @@ QCoro::Task<> RetailCatalogStore::enqueue(qint64 userId, qint64 companyId, qint6
     const Location location = _file(userId, companyId, branchId);
     auto input = std::make_shared<Json>(std::move(operation));
     std::function<void()> body = [location, input] {
-        const CatalogSnapshot current = _readDocument(location.folder, location.file);
+        const CatalogSnapshot current = _readDocument(location.folder, location.file, location.scope);
         Json document = *current.document();
         Json pending = _maps(memberOf(document, "pending_operations"));
         std::vector<SharedProduct> products = storedObjects(current);
@@ -264,7 +275,7 @@ QCoro::Task<> RetailCatalogStore::enqueue(qint64 userId, qint64 companyId, qint6
                 products.push_back(std::move(copy));
         }
         document["pending_operations"] = std::move(pending);
-        _writeDocument(location.file, std::move(document), ProductList(std::move(products)));
+        _writeDocument(location.file, std::move(document), ProductList(std::move(products)), current);
     };
     co_await pemu::DeviceFiles::run<void>(location.file, std::move(body));
 }
@@ -274,7 +285,7 @@ QCoro::Task<> RetailCatalogStore::markNeedsReview(qint64 userId, qint64 companyI
 {
     const Location location = _file(userId, companyId, branchId);
     std::function<void()> body = [location, operationUuid, error] {
-        const CatalogSnapshot current = _readDocument(location.folder, location.file);
+        const CatalogSnapshot current = _readDocument(location.folder, location.file, location.scope);
         Json pending = _maps(memberOf(*current.document(), "pending_operations"));
         auto& operations = pending.get_ref<Json::array_t&>();
         const auto match = std::find_if(operations.begin(), operations.end(),
@@ -286,7 +297,7 @@ QCoro::Task<> RetailCatalogStore::markNeedsReview(qint64 userId, qint64 companyI
         Json document = *current.document();
         document["pending_operations"] = std::move(pending);
         // The product list does not change: the stored one is written as it is.
-        _writeDocument(location.file, std::move(document), *current.storedData());
+        _writeDocument(location.file, std::move(document), *current.storedData(), current);
     };
     co_await pemu::DeviceFiles::run<void>(location.file, std::move(body));
 }
@@ -298,7 +309,7 @@ QCoro::Task<> RetailCatalogStore::acknowledge(qint64 userId, qint64 companyId, q
     const Location location = _file(userId, companyId, branchId);
     auto input = std::make_shared<std::optional<Json>>(std::move(product));
     std::function<void()> body = [location, operationUuid, removeServerProduct, input] {
-        const CatalogSnapshot current = _readDocument(location.folder, location.file);
+        const CatalogSnapshot current = _readDocument(location.folder, location.file, location.scope);
         Json document = *current.document();
         Json pending = _maps(memberOf(document, "pending_operations"));
         auto& operations = pending.get_ref<Json::array_t&>();
@@ -326,7 +337,7 @@ QCoro::Task<> RetailCatalogStore::acknowledge(qint64 userId, qint64 companyId, q
             products.push_back(std::make_shared<const Json>(std::move(**input)));
         }
         document["pending_operations"] = std::move(pending);
-        _writeDocument(location.file, std::move(document), ProductList(std::move(products)));
+        _writeDocument(location.file, std::move(document), ProductList(std::move(products)), current);
     };
     co_await pemu::DeviceFiles::run<void>(location.file, std::move(body));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/catalog/CatalogFileDamage.h"
 #include "features/catalog/CatalogRecords.h"
 
 #include <QCoroTask>
@@ -15,8 +16,10 @@
 // Every operation is one job on the device files' per-path queue: the whole read (and, for a
 // change, the write back) runs on a worker thread, after every earlier operation on the same
 // file, whichever store object or screen started it. Failures (a folder that cannot be made, a
-// write that does not complete) reach the caller as exceptions; an unreadable or damaged file
-// reads as its ".bak" copy, else as the default document.
+// write that does not complete) reach the caller as exceptions. A file that cannot be read
+// whole, or that names another user, company or branch, reads as its ".bak" copy, else as what
+// can still be read of it (the changes waiting to be sent above all), else as the default
+// document; the snapshot's findings say so, and the next write moves such a copy aside.
 //
 // Product ids are matched by their text form, so 5 and "5" are the same product.
 //
@@ -67,6 +70,7 @@ private:
     struct Location {
         QString folder;
         QString file;
+        pemu::CatalogFileScope scope;
     };
 
     // Where the scope's file lies ('/' between folders); each operation makes the folder itself.

@@ -89,8 +89,11 @@ QCoro::Task<> RetailPurchaseStore::write(qint64 userId, qint64 companyId, qint64
         document["options"] = options;
         document["drafts"] = drafts;
         document["purchases"] = purchases;
-        // A damaged copy is kept aside, never buried by the new file: it may hold drafts.
-        pemu::moveDamagedCopiesAsideSync(location.file);
+        // A damaged copy, or one of another user or branch, is kept aside, never buried by the
+        // new file: it may hold drafts.
+        pemu::moveDamagedCopiesAsideSync(location.file, [&](const Json& stored) {
+            return pemu::documentBelongsTo(stored, userId, companyId, branchId);
+        });
         pemu::DeviceFiles::writeJsonSync(location.file, document);
     };
     co_await pemu::DeviceFiles::run<void>(location.file, std::move(body));

@@ -304,6 +304,7 @@ QCoro::Task<> RetailSalesController::load()
             m_unsaved = true;
         }
         m_state.catalog = std::move(catalog);
+        const std::optional<QString> catalogNotice = claimCatalogFileNotice(m_state.catalog, strings());
         m_state.options = std::move(saved["options"]);
         m_state.session = std::move(saved["session"]);
         m_state.cart = std::move(saved["cart"]);
@@ -313,6 +314,10 @@ QCoro::Task<> RetailSalesController::load()
         Q_EMIT changed();
         if (saved.contains(RetailSalesStore::kDamagedKey))
             notify(strings().saleFileDamaged());
+        if (saved.contains(RetailSalesStore::kForeignKey))
+            notify(strings().saleFileForeign());
+        if (catalogNotice)
+            notify(*catalogNotice);
         if (m_unsaved) {
             co_await persistQuietly();
             if (!self || !self->serves(generation))
@@ -459,8 +464,11 @@ QCoro::Task<> RetailSalesController::synchronizeCatalog(std::optional<UtcTime> s
         if (!result.succeeded() || !self || !self->serves(generation))
             co_return;
         CatalogSnapshot catalog = co_await readSalesCatalog(m_catalogStore, scope.userId, scope.companyId, scope.branchId);
-        if (self && self->serves(generation))
+        if (self && self->serves(generation)) {
             m_state.catalog = std::move(catalog);
+            if (const std::optional<QString> told = claimCatalogFileNotice(m_state.catalog, strings()))
+                notify(*told);
+        }
     } catch (const std::exception& error) {
         // The catalog stays as it was; the sale goes on with the copy on the device.
         qWarning("point of sale: catalog download of u%lld c%lld b%lld failed: %s", scope.userId, scope.companyId,

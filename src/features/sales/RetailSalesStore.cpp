@@ -99,6 +99,8 @@ QCoro::Task<Json> RetailSalesStore::read(qint64 userId, qint64 companyId, qint64
         Json result = stored.document ? readResult(*stored.document) : defaultResult();
         if (stored.anyDamaged())
             result[kDamagedKey] = stored.damaged.size();
+        if (stored.anyForeign())
+            result[kForeignKey] = stored.foreign.size();
         return result;
     };
     co_return co_await DeviceFiles::run<Json>(file, std::move(body));
@@ -111,8 +113,10 @@ QCoro::Task<> RetailSalesStore::write(qint64 userId, qint64 companyId, qint64 br
     auto shared = std::make_shared<const SalesDocumentParts>(std::move(parts));
     std::function<void()> body = [file, userId, companyId, branchId, clock, shared]() {
         DeviceFiles::ensureFolderSync(QFileInfo(file).path());
-        // A damaged copy is kept aside, never buried by the new file: it may hold queued sales.
-        moveDamagedCopiesAsideSync(file);
+        // A damaged copy, or one of another user or branch, is kept aside, never buried by the
+        // new file: it may hold queued sales.
+        moveDamagedCopiesAsideSync(
+            file, [&](const Json& stored) { return documentBelongsTo(stored, userId, companyId, branchId); });
         DeviceFiles::writeJsonSync(file, document(userId, companyId, branchId, clock->now(), *shared));
     };
     co_await DeviceFiles::run<void>(file, std::move(body));

@@ -28,6 +28,7 @@ struct SalesDocumentParts {
 class RetailSalesStore {
 public:
     static constexpr const char* kDamagedKey = "damaged_copies";
+    static constexpr const char* kForeignKey = "foreign_copies";
 
     // The clock stamps "saved_at" when the write gets its turn; tests pass a fixed one.
     explicit RetailSalesStore(const Clock& clock = Clock::system());
@@ -38,7 +39,9 @@ public:
     // not); otherwise the default {"options": {}, "session": {}, "cart": [], "queue": [],
     // "sales": []}. When a copy exists and cannot be read, the result also has kDamagedKey (how
     // many), and its whole entries are used when no copy reads whole; the next write moves it
-    // aside (kept beside the file, never overwritten). Raises only when the folder cannot be found or made.
+    // aside (kept beside the file, never overwritten). A whole copy of another user, company or
+    // branch is not used; the result has kForeignKey (how many) and the next write moves it
+    // aside in the same way. Raises only when the folder cannot be found or made.
     QCoro::Task<Json> read(qint64 userId, qint64 companyId, qint64 branchId) const;
 
     // Replaces the file with a new document built only from `parts` (safe replacement: the old

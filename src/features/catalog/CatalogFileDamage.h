@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/localization/PemuStrings.h"
+#include "features/catalog/CatalogSnapshot.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// A catalog file that cannot be used is never buried: it may hold product changes made on the
+// device that the server has not seen yet. It is moved aside by the next write, what can still
+// be read of it is kept, and the user is told once.
+namespace pemu {
+
+// The user, company and branch whose catalog file is read.
+struct CatalogFileScope {
+    qint64 userId = 0;
+    qint64 companyId = 0;
+    qint64 branchId = 0;
+};
+
+// Whether a catalog document may be this scope's: each of "user_id", "company_id" and
+// "branch_id" is absent or null (a file written before its first download names none), or
+// equal by value (7 and 7.0 are the same id; a text is never an id).
+bool catalogBelongsTo(const Json& document, const CatalogFileScope& scope);
+
+// What can still be read of a catalog file spoiled part-way: the complete members before the
+// fault (a product list cut part-way keeps its whole products) and, read past the fault, the
+// changes waiting to be sent with the members written after them (scope, lookups). "data" and
+// "pending_operations" are lists; the device copies of the changes still pending are laid over
+// the products, as every write lays them; no sync time is kept, since products may be missing,
+// so the next download is a full one. Nothing when neither a product nor a change can be read.
+std::optional<Json> salvageCatalogDocument(std::string_view text);
+
+// A copy moved aside: where it was and where it is now.
+struct MovedAsideCopy {
+    QString from;
+    QString to;
+};
+
+// Before a write replaces `path`: moves aside the copies that the read found damaged or foreign
+// (".damaged-<time>", ".foreign-<time>"). Raises DeviceFileError when one cannot be moved; the
+// write must not go on then.
+std::vector<MovedAsideCopy> moveUnusableCatalogCopiesAsideSync(const QString& path, const CatalogFileFindings& findings);
+
+// After the write failed: the copies go back where they were, when nothing took their place,
+// so that the next read finds (and salvages) them again instead of an empty catalog.
+void putBackSync(const std::vector<MovedAsideCopy>& copies);
+
+// The notice a snapshot's file is due, in the interface language, for the first screen that
+// asks; nothing for every later one, and when the file was fine.
+std::optional<QString> claimCatalogFileNotice(const CatalogSnapshot& snapshot, const PemuStrings& strings);
+
+}  // namespace pemu

@@ -1,0 +1,281 @@
+// A catalog file that cannot be used as it is never costs a product change made on the device:
+// the products screen on a real file spoiled on disk (or another branch's file put in its
+// place), against the stand-in server, counting what reaches the server and what the user is
+// told.
+#include "CatalogTestSupport.h"
+
+#include "core/api/RetailApi.h"
+#include "core/platform/PlatformServices.h"
+#include "core/util/DeviceFiles.h"
+#include "features/catalog/CatalogFileCache.h"
+#include "features/catalog/ProductCatalogController.h"
+#include "features/catalog/ProductChanges.h"
+#include "support/AwaitTask.h"
+#include "support/DevServerFixture.h"
+#include "support/FakePlatform.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <map>
+
+using pemu::test::at;
+using pemu::test::awaitTask;
+using pemu::test::readFile;
+using pemu::test::writeFile;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kDamaged = QStringLiteral(
+    "The catalog saved on this device was damaged. It was set aside, and the product changes that could still be read were kept.");
+const QString kForeign = QStringLiteral(
+    "A catalog of another user or branch was found on this device. It was set aside unchanged, and this branch's catalog will be downloaded again.");
+
+enum class Spoil {
+    byteChangedInTheProducts,  // one byte in the middle of the product list
+    cutInTheSecondChange,      // the file ends part-way through its second waiting change
+    anotherBranchsFile,        // whole, but written for branch 3
+    damagedBesideAWholeBak,    // the main file spoiled, its .bak whole with other changes
+};
+
+// Copies lying beside the file under a moved-aside name.
+QStringList movedAside(const QString& file, const char* kind)
+{
+    const QFileInfo info(file);
+    return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral("*.") + kind + QStringLiteral("-*")},
+                                                QDir::Files);
+}
+
+// One byte in the middle of the product list: the colon after a key, so the text is no JSON.
+void spoilAKey(QByteArray& bytes)
+{
+    bytes[bytes.indexOf("\":", bytes.size() / 3) + 1] = '#';
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Spoil)
+
+class CatalogFileDamageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<pemu::test::FakePlatform> m_platform;
+    std::unique_ptr<pemu::test::DevServerFixture> m_server;
+    pemu::test::SettableClock m_clock{at("2026-03-01T12:00:00Z")};
+    RetailCatalogStore m_store;
+    QString m_token;
+
+    ProductCatalogController::Inputs inputs() const
+    {
+        ProductCatalogController::Inputs in;
+        in.language = PemuLanguage::english;
+        in.accessToken = m_token;
+        in.userId = 1;
+        in.companyId = 1;
+        in.branchId = 1;
+        in.canView = true;
+        in.canManage = true;
+        return in;
+    }
+
+    QString file(qint64 branch = 1) const
+    {
+        return pemu::test::catalogFile(pemu::PlatformServices::applicationSupportFolder(), 1, 1, branch);
+    }
+
+    // A products screen; upload passes run only when the test starts them.
+    std::unique_ptr<ProductCatalogController> screen()
+    {
+        ProductCatalogController::Timings timings;
+        timings.firstUpload = 1h;
+        auto controller = std::make_unique<ProductCatalogController>(inputs(), timings, m_clock);
+        return controller;
+    }
+
+    static bool settled(const ProductCatalogController& controller)
+    {
+        return !controller.loading() && !controller.syncing();
+    }
+
+    // The branch's catalog as a download leaves it, with the deactivation of each given product
+    // (by its place in the list) waiting to be sent: the bytes of the file.
+    QByteArray catalogWithChanges(qint64 branch, const std::vector<std::pair<std::size_t, std::string>>& changes)
+    {
+        ProductCatalogController::Inputs in = inputs();
+        in.branchId = branch;
+        {
+            auto downloading = std::make_unique<ProductCatalogController>(in, ProductCatalogController::Timings{}, m_clock);
+            downloading->show();
+            if (!QTest::qWaitFor([&] { return settled(*downloading) && !downloading->products().empty(); }, 60000))
+                qFatal("the catalog was not downloaded");
+            downloading->close();
+        }
+        const CatalogSnapshot saved = awaitTask(m_store.readSnapshot(1, 1, branch));
+        for (const auto& [place, uuid] : changes)
+            awaitTask(m_store.enqueue(1, 1, branch, *pemu::deactivationOperation(saved.data()[place], uuid)));
+        return readFile(file(branch));
+    }
+
+    // How many times each change reached the server.
+    std::map<std::string, int> sent() const
+    {
+        std::map<std::string, int> count;
+        for (const auto& request : m_server->requests("POST", "/catalog/products/sync")) {
+            const Json body = Json::parse(request.body);
+            for (const Json& operation : body["operations"])
+                ++count[operation["operation_uuid"].get<std::string>()];
+        }
+        return count;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_platform = std::make_unique<pemu::test::FakePlatform>();
+        pemu::CatalogFileCache::clear();
+        pemu::devserver::DevServerOptions options;
+        options.products = 20;
+        m_server = std::make_unique<pemu::test::DevServerFixture>(options);
+        pemu::test::catalogRoutes(m_server->server());
+        pemu::RetailApiOptions apiOptions;
+        apiOptions.apiBase = m_server->apiBase();
+        apiOptions.retrySecond = 1ms;
+        RetailApi::setDefaultOptionsForTesting(apiOptions);
+        m_token = m_server->tokenFor(1);
+    }
+
+    void cleanup()
+    {
+        RetailApi::setDefaultOptionsForTesting(std::nullopt);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        m_server.reset();
+        m_platform.reset();
+    }
+
+    void theChangesThatStillReadAreSentOnceAndTheFileIsKeptAside_data()
+    {
+        QTest::addColumn<Spoil>("spoil");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("asideAs");         // the moved-aside copy's kind
+        QTest::addColumn<QStringList>("sentOnce");    // changes that reach the server, once each
+        QTest::newRow("a byte changed in the product list")
+            << Spoil::byteChangedInTheProducts << kDamaged << "damaged" << QStringList{"op-a", "op-b"};
+        QTest::newRow("cut off in the second change")
+            << Spoil::cutInTheSecondChange << kDamaged << "damaged" << QStringList{"op-a"};
+        QTest::newRow("branch 3's file at branch 1's place")
+            << Spoil::anotherBranchsFile << kForeign << "foreign" << QStringList{};
+        // What is left of a damaged file never wins over a whole .bak.
+        QTest::newRow("damaged, beside a whole .bak")
+            << Spoil::damagedBesideAWholeBak << kDamaged << "damaged" << QStringList{"op-bak"};
+    }
+
+    void theChangesThatStillReadAreSentOnceAndTheFileIsKeptAside()
+    {
+        QFETCH(Spoil, spoil);
+        QFETCH(QString, notice);
+        QFETCH(QString, asideAs);
+        QFETCH(QStringList, sentOnce);
+
+        QByteArray bytes;
+        switch (spoil) {
+        case Spoil::byteChangedInTheProducts:
+            bytes = catalogWithChanges(1, {{2, "op-a"}, {3, "op-b"}});
+            spoilAKey(bytes);
+            break;
+        case Spoil::cutInTheSecondChange: {
+            bytes = catalogWithChanges(1, {{2, "op-a"}, {3, "op-b"}});
+            bytes.truncate(bytes.indexOf("\"op-b\"") + 40);
+            break;
+        }
+        case Spoil::anotherBranchsFile: {
+            // Branch 3's catalog, its stock set to 777, with a change of its own.
+            Json foreign = Json::parse(catalogWithChanges(3, {{2, "op-a"}}).toStdString());
+            for (Json& product : foreign["data"])
+                product["stock_quantity"] = 777.0;
+            bytes = QByteArray::fromStdString(foreign.dump());
+            QFile::remove(file(3));
+            break;
+        }
+        case Spoil::damagedBesideAWholeBak: {
+            const QByteArray whole = catalogWithChanges(1, {{4, "op-bak"}});
+            // The main file's own change would still read from what is left of it.
+            awaitTask(m_store.acknowledge(1, 1, 1, "op-bak", false, std::nullopt));
+            awaitTask(m_store.enqueue(1, 1, 1, *pemu::deactivationOperation(awaitTask(m_store.read(1, 1, 1))[2], "op-a")));
+            bytes = readFile(file());
+            spoilAKey(bytes);
+            writeFile(file() + QStringLiteral(".bak"), whole);
+            break;
+        }
+        }
+        writeFile(file(), bytes);
+        pemu::CatalogFileCache::clear();
+        const std::size_t requestsBefore = m_server->requests("POST", "/catalog/products/sync").size();
+        QCOMPARE(requestsBefore, std::size_t(0));
+
+        auto controller = screen();
+        QSignalSpy notices(controller.get(), &ProductCatalogController::notice);
+        controller->show();
+        QVERIFY(QTest::qWaitFor([&] { return settled(*controller); }, 60000));
+        awaitTask(controller->syncPendingOperations());
+        awaitTask(controller->syncPendingOperations());  // nothing is left to send twice
+
+        // Told once, in the interface language.
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices[0][0].toString(), notice);
+
+        std::map<std::string, int> expected;
+        for (const QString& uuid : sentOnce)
+            expected[uuid.toStdString()] = 1;
+        QCOMPARE(sent(), expected);
+
+        // The spoiled copy lies beside the file, byte for byte; the file is whole and this branch's.
+        const QStringList aside = movedAside(file(), asideAs.toLatin1().constData());
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(QFileInfo(file()).absoluteDir().filePath(aside.front())), bytes);
+        const Json stored = pemu::test::readJsonFile(file());
+        QVERIFY(stored.is_object());
+        QCOMPARE(stored["branch_id"], Json(1));
+        QCOMPARE(stored["pending_operations"], Json::array());
+        QVERIFY(!QFile::exists(file() + QStringLiteral(".bak")));
+        QCOMPARE(controller->products().size(), std::size_t(20));
+        for (const Json& product : controller->products())
+            QVERIFY2(product.value("stock_quantity", 0.0) != 777.0, product.dump().c_str());
+    }
+
+    // Offline nothing is written: the spoiled file stays where it is, its changes show and wait,
+    // and the notice is given once, whichever screen reads the file first.
+    void offlineTheDamagedFileWaitsAndIsToldOnce()
+    {
+        QByteArray bytes = catalogWithChanges(1, {{2, "op-a"}});
+        spoilAKey(bytes);
+        writeFile(file(), bytes);
+        pemu::CatalogFileCache::clear();
+
+        ProductCatalogController::Inputs in = inputs();
+        in.offline = true;
+        ProductCatalogController first(in, {}, m_clock);
+        ProductCatalogController second(in, {}, m_clock);
+        QSignalSpy firstNotices(&first, &ProductCatalogController::notice);
+        QSignalSpy secondNotices(&second, &ProductCatalogController::notice);
+        first.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!first.loading(), 30000);
+        second.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!second.loading(), 30000);
+
+        QCOMPARE(firstNotices.count() + secondNotices.count(), 1);
+        QCOMPARE(readFile(file()), bytes);
+        QVERIFY(movedAside(file(), "damaged").isEmpty());
+        const Json waiting = awaitTask(m_store.pendingOperations(1, 1, 1));
+        QCOMPARE(waiting.size(), std::size_t(1));
+        const Json deactivated = waiting[0]["local_product"];
+        bool shown = false;
+        for (const Json& product : first.products())
+            shown = shown || (product["id"] == deactivated["id"] && product["is_active"] == Json(false));
+        QVERIFY(shown);
+    }
+};
+
+QTEST_MAIN(CatalogFileDamageTest)
+#include "tst_catalogfiledamage.moc"
