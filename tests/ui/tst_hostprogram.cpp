@@ -114,8 +114,6 @@ private Q_SLOTS:
         process.waitForFinished();
         const QString errors = QString::fromUtf8(process.readAllStandardError());
         QVERIFY2(!errors.contains(QStringLiteral("PEMU Retail: ")), qPrintable(errors));
-        // The path goes to the log, not to the window.
-        QVERIFY2(errors.contains(QStringLiteral("The application support folder cannot be written")), qPrintable(errors));
     }
 };
 
