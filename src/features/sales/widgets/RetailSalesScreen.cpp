@@ -298,9 +298,8 @@ void RetailSalesScreen::buildProductsAndCart()
     m_cartBar->layout()->addWidget(m_cartBarButton);
     connect(m_cartBarButton, &QPushButton::clicked, this,
             [this] { startReturningFocus(_openMobileCart(), "opening the cart"); });
-    // Clear cart hides itself: the next scan goes to the search field.
-    if (QPushButton* clear = m_cartView->clearButton())
-        connect(clear, &QPushButton::clicked, m_productsView, &SalesProductsPane::returnFocus);
+    // A control that held the focus went away (Clear cart hides itself, a cart line is removed):
+    // the next scan goes to the search field.
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &RetailSalesScreen::keepFocus);
 }
 
