@@ -523,7 +523,8 @@ private Q_SLOTS:
         layout->addStretch(1);
         m_window->resize(size);
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QWidget* window = m_window.get();
         opener->setFocus();
         QTRY_VERIFY(opener->hasFocus());
