@@ -5,6 +5,7 @@
 #include "core/widgets/PaintedIcons.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -68,6 +69,18 @@ QIcon PemuStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, c
     case SP_ArrowRight:
     case SP_ArrowForward:
         return icons::icon(icons::paintChevronRight, QColor::fromRgba(PemuTheme::text), 20);
+    case SP_LineEditClearButton: {
+        const Qt::LayoutDirection direction = option != nullptr   ? option->direction
+                                              : widget != nullptr ? widget->layoutDirection()
+                                                                  : QGuiApplication::layoutDirection();
+        const bool rtl = direction == Qt::RightToLeft;
+        QIcon& kept = m_clearIcons[rtl ? 1 : 0];
+        if (kept.isNull()) {
+            kept = QProxyStyle::standardIcon(icon, option, widget);
+            kept.availableSizes();  // the theme is searched now, once, not at the first paint
+        }
+        return kept;
+    }
     default:
         return QProxyStyle::standardIcon(icon, option, widget);
     }

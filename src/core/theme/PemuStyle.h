@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QProxyStyle>
 
 namespace pemu {
@@ -11,7 +12,9 @@ namespace pemu {
 //   - password bullets are the small bullet of the hint text ("••••••••"), not a large disc;
 //   - round icon buttons (auto-raise tool buttons) show a round hover and focus, never a square;
 //   - a drop-down is drawn like a text field (white, 13 radius, 1 px outline, 1.5 px primary
-//     when focused, 13/12 padding) with a chevron in the hint colour at its end edge.
+//     when focused, 13/12 padding) with a chevron in the hint colour at its end edge;
+//   - a text field's clear button takes the icon theme's icon looked up once: each lookup
+//     searches the theme's folders, in the click that opens a screen with a search field.
 class PemuStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -29,6 +32,9 @@ public:
                            const QWidget* widget = nullptr) const override;
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+
+private:
+    mutable QIcon m_clearIcons[2];  // left to right, right to left
 };
 
 }  // namespace pemu

@@ -372,6 +372,9 @@ QCoro::Task<> RetailSalesController::refreshRemote()
         m_state.historyMeta = meta;
         m_state.currentPage = sales::metaPage(meta, "current_page", 1);
         m_state.lastPage = sales::metaPage(meta, "last_page", 1);
+        // The server has answered: the header says so now, not after the catalog download and
+        // the save that follow (a large catalog's download kept it saying offline meanwhile).
+        Q_EMIT changed();
 
         co_await synchronizeCatalog();
         if (!self || !self->serves(generation))
