@@ -13,12 +13,14 @@
 #include "support/DevServerFixture.h"
 #include "support/WindowSystemInput.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
 
@@ -243,6 +245,38 @@ private Q_SLOTS:
         QCOMPARE(body["exchange_rate"], Json(1310.0));
         QCOMPARE(body["items"][0]["cost"], Json(1.5267));
         QCOMPARE(body["paid_amount"], Json("1.53"));
+    }
+
+    // Another currency chosen in the invoice currency drop-down, as the user does it (its list
+    // opened with a click and the entry clicked): a cost typed in dinars follows at the
+    // company rate, 2000 IQD at 1500 giving 1.3333 USD, and the page says so.
+    void theCurrencyDropDownConvertsTheCosts()
+    {
+        PurchaseComposerInputs in = inputs();
+        in.options["currencies"][1]["rate_to_base"] = 1500;
+        PurchaseComposer& page = open(std::move(in));
+        QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+        addByScanner(page, QStringLiteral("PAN-2"));
+        QCOMPARE(page.state().items[0]["cost"], Json("2000.0"));
+        QCOMPARE(page.state().currency, QStringLiteral("IQD"));
+
+        QComboBox* box = page.currencyChoice()->box();
+        QVERIFY(box->isVisible());
+        page.scrollArea()->ensureWidgetVisible(box);
+        pemu::testinput::clickCentre(box);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr && box->view()->isVisible());
+        const int usd = box->findData(QStringLiteral("USD"));
+        QVERIFY(usd >= 0);
+        QAbstractItemView* list = box->view();
+        pemu::testinput::click(list->viewport(), QRectF(list->visualRect(box->model()->index(usd, 0))).center());
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+
+        QCOMPARE(page.state().currency, QStringLiteral("USD"));
+        QCOMPARE(page.state().rate, 1500.0);
+        QCOMPARE(page.items()->rows().at(0)->costField()->edit()->text(), QStringLiteral("1.3333"));
+        QCOMPARE(page.state().items[0]["cost"], Json("1.3333"));
+        QCOMPARE(snackText(),
+                 QStringLiteral("The amounts were converted from IQD to USD at the company rates. Check them before saving."));
     }
 
     void theChecksSpeakInOrder()

@@ -233,6 +233,18 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(receipt["payment_type"]), type);
     }
 
+    // A tender currency whose rate arrives as text is read as the number it holds: 2 USD at
+    // "1500" count as 3000 paid.
+    void localReceiptReadsARateGivenAsText()
+    {
+        sales::ReceiptContext textRate = context();
+        textRate.options["tender_currencies"][1]["rate_to_base"] = "1500";
+        const Json receipt = sales::localReceipt(salePayload("cash", "USD", 0, 2), kUuid, true, false, textRate);
+        QCOMPARE(receipt["paid_amount"].get<double>(), 3000.0);
+        QCOMPARE(receipt["due_amount"].get<double>(), 3500.0);
+        QCOMPARE(receipt["paid_amount_foreign"].get<double>(), 2.0);
+    }
+
     void localReceiptHasItsKeysInOrder()
     {
         Json payload = salePayload("cash", "IQD", 6500, 0);

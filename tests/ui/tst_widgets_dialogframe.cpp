@@ -1,10 +1,12 @@
 // The in-window dialog: where its card stands, that a long one scrolls inside the window, and
 // that clicks, Escape and Tab reach it the way the window system delivers them.
 #include "core/widgets/DialogFrame.h"
+#include "support/WindowSystemInput.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -118,6 +120,39 @@ private Q_SLOTS:
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toInt(), outside ? int(QDialog::Rejected) : int(QDialog::Accepted));
         QCOMPARE(behindClicks.count(), 0);  // the window behind the dialog takes no click
+        QTRY_VERIFY(!dialog);
+    }
+
+    // A double click on the button that opens the dialog: its second press lands on the dimmed
+    // window and closes nothing. A double click of its own inside the dialog is one: it selects
+    // a word of the field. A later click outside the card closes it.
+    void theSecondPressOfTheOpeningDoubleClickIsNotTheDialogs()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto* opener = new QPushButton(QStringLiteral("Open"), &window);
+        opener->setGeometry(10, 10, 100, 30);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* field = nullptr;
+        QPointer<DialogFrame> dialog;
+        QObject::connect(opener, &QPushButton::clicked, &window, [&] {
+            dialog = makeDialog(&window, 2, &field);
+            field->setText(QStringLiteral("alpha beta"));
+            dialog->open();
+        });
+
+        pemu::testinput::doubleClickCentre(opener);
+        QTRY_VERIFY(dialog && dialog->isVisible());
+        QVERIFY(!dialog->card()->geometry().contains(opener->geometry().center()));
+        QCoreApplication::processEvents();
+        QVERIFY(dialog && dialog->isVisible());
+
+        pemu::testinput::doubleClickCentre(field);
+        QVERIFY(!field->selectedText().isEmpty());
+
+        pemu::testinput::clickCentre(opener);
         QTRY_VERIFY(!dialog);
     }
 
