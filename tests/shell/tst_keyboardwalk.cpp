@@ -140,12 +140,29 @@ QStringList focusNotShown(const QList<QPointer<QWidget>>& walk)
         if (stop == nullptr || seen.contains(stop))
             continue;
         seen.append(stop);
+        // Unfocused means the focus on the next stop (near it, so the page does not scroll): a
+        // screen may take a focus lost to nothing straight back to its main field, as the point
+        // of sale does.
+        QWidget* elsewhere = nullptr;
+        const qsizetype at = walk.indexOf(stop);
+        for (qsizetype step = 1; step < walk.size() && elsewhere == nullptr; ++step) {
+            QWidget* other = walk.at((at + step) % walk.size());
+            if (other != nullptr && other != stop && !other->isAncestorOf(stop) && !stop->isAncestorOf(other))
+                elsewhere = other;
+        }
         QWidget* window = stop->window();
-        stop->setFocus(Qt::TabFocusReason);
-        QCoreApplication::processEvents();
+        const auto focusOn = [](QWidget* widget) {
+            widget->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY_WITH_TIMEOUT(widget->hasFocus(), 5000);  // a busy machine may be slow to settle
+            QCoreApplication::processEvents();
+        };
+        focusOn(stop);
         const QRect around = placeOf(stop).adjusted(-3, -3, 3, 3);  // once its page has scrolled to it
         const QImage focused = window->grab(around).toImage();
-        stop->clearFocus();
+        if (elsewhere != nullptr)
+            focusOn(elsewhere);
+        else
+            stop->clearFocus();
         QCoreApplication::processEvents();
         const QImage unfocused = window->grab(around).toImage();
         if (focused == unfocused)
