@@ -75,7 +75,7 @@ private Q_SLOTS:
         // A server that claims pages of one and two million items is not believed: a page of
         // one item each would otherwise take two million round trips.
         QTest::newRow("pages of one, two million claimed") << fresh(1) << QByteArray(R"({"per_page":1,"total":2000000})")
-                                                           << 5000 << 4001 << real;
+                                                           << 5000 << 2501 << real;
         // At most so many items in all: 20,000 here, at 200 a page.
         PagingLimits fewItems;
         fewItems.items = 20000;

@@ -18,10 +18,11 @@ public:
 
 // What a paged download may hold and take, whatever the server says. A real branch catalog
 // holds up to about 100,000 products: at 50 a page (a server may page by less than asked) that
-// is 2,000 pages, and a few hundred megabytes in memory.
+// is 2,000 pages, and a few hundred megabytes in memory. A quarter more pages than that keeps
+// a server paging by one item to a minute or two of round trips.
 struct PagingLimits {
     std::size_t items = 250'000;
-    std::size_t pages = 4'000;
+    std::size_t pages = 2'500;
     // The memory the items received take, as approximateHeldBytes() counts it: with the pages
     // being read and the rest of the app, the process stays under about a gigabyte.
     std::size_t heldBytes = std::size_t(640) << 20;
