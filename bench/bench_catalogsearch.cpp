@@ -6,6 +6,9 @@
 // key is a search. Also the expiry quick filters through the screen, paint included, and building
 // the search index (once per product list, on a worker, not per key).
 
+#include "core/platform/MemoryTuning.h"
+#include "core/theme/AppAssets.h"
+#include "core/theme/AppFonts.h"
 #include "core/theme/PemuTheme.h"
 #include "devserver/CatalogData.h"
 #include "features/catalog/CatalogFileCache.h"
@@ -25,9 +28,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace pemu;
 
@@ -63,13 +68,18 @@ protected:
 };
 
 // Counts the window's repaints that drew the list and were then flushed to the window system.
-// A widget window paints its dirty widgets and flushes its backing store while it handles an
-// update request (or an expose): the filter hands the event to the window itself, so it knows
-// when that handling, flush included, has ended.
+// The top-level widget paints its dirty widgets and flushes its backing store while it handles
+// an update request (posted to the widget, or to its window) or an expose: the filter hands the
+// event on itself, so it knows when that handling, flush included, has ended.
 class FlushCounter : public QObject {
 public:
-    FlushCounter(QWindow* window, const PaintCounter& list) : m_list(list) { window->installEventFilter(this); }
+    FlushCounter(QWidget* topLevel, const PaintCounter& list) : m_list(list)
+    {
+        topLevel->installEventFilter(this);
+        topLevel->windowHandle()->installEventFilter(this);
+    }
     int flushedWithList = 0;
+    qint64 lastPaintNs = 0;  // the last counted repaint and flush
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -78,10 +88,14 @@ protected:
             return QObject::eventFilter(watched, event);
         const int before = m_list.paints;
         m_delivering = true;
+        QElapsedTimer painting;
+        painting.start();
         QCoreApplication::sendEvent(watched, event);  // the window paints and flushes
         m_delivering = false;
-        if (m_list.paints != before)
+        if (m_list.paints != before) {
             ++flushedWithList;
+            lastPaintNs = painting.nsecsElapsed();
+        }
         return true;
     }
 
@@ -110,7 +124,7 @@ struct Screen {
         screen->resize(1280, 760);
         screen->show();
         painted = std::make_unique<PaintCounter>(screen->listView()->viewport());
-        flushed = std::make_unique<FlushCounter>(screen->windowHandle(), *painted);
+        flushed = std::make_unique<FlushCounter>(screen.get(), *painted);
         QTimer wake;  // the loop sleeps between events; this wakes it to look again
         wake.start(10);
         QElapsedTimer waited;
@@ -128,7 +142,7 @@ struct Screen {
     // Runs `act` and the event loop until the window has been flushed with the list painted
     // after it.
     template <typename Act>
-    void untilPainted(Act act)
+    qint64 untilPainted(Act act)
     {
         const int before = flushed->flushedWithList;
         QTimer wake;
@@ -141,6 +155,7 @@ struct Screen {
                 qFatal("the list was not painted after the key");
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
+        return waited.nsecsElapsed();
     }
 
     std::unique_ptr<ProductCatalogScreen> screen;
@@ -156,23 +171,49 @@ Qt::Key keyOf(QChar letter)
     return upper.unicode() < 0x80 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
 }
 
+// Each key's time to the painted window, as a user feels it: the median, the worst, how many
+// took longer than a 60 Hz frame, and the median of the repaint and flush alone.
+struct KeyTimes {
+    std::vector<double> total;
+    std::vector<double> paint;
+
+    static double median(std::vector<double> values)
+    {
+        if (values.empty())
+            return 0;
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["key_median_ms"] = median(total);
+        state.counters["key_worst_ms"] = total.empty() ? 0 : *std::max_element(total.begin(), total.end());
+        state.counters["keys_over_16ms"] = double(std::count_if(total.begin(), total.end(), [](double t) { return t > 16; }));
+        state.counters["paint_median_ms"] = median(paint);
+    }
+};
+
 void BM_SearchKeystroke(benchmark::State& state, QString typed)
 {
     Screen shown(int(state.range(0)));
     QWindow* window = shown.screen->windowHandle();
     int step = 0;
     const int keys = int(typed.size());
+    KeyTimes times;
     for (auto _ : state) {
         const bool typing = step < keys;
         const QChar letter = typing ? typed.at(step) : QChar();
         step = (step + 1) % (2 * keys);
-        shown.untilPainted([&] {
+        const qint64 ns = shown.untilPainted([&] {
             if (typing)
                 QTest::sendKeyEvent(QTest::Click, window, keyOf(letter), QString(letter), Qt::NoModifier);
             else
                 QTest::keyClick(window, Qt::Key_Backspace);
         });
+        times.total.push_back(double(ns) / 1e6);
+        times.paint.push_back(double(shown.flushed->lastPaintNs) / 1e6);
     }
+    times.report(state);
     state.counters["shown_last"] = double(shown.screen->visibleRows().size());
 }
 
@@ -196,6 +237,17 @@ void BM_BuildIndex(benchmark::State& state)
     }
 }
 
+// The index's pass alone, for one search text, over the whole list.
+void BM_IndexPass(benchmark::State& state, QString text)
+{
+    const CatalogSearchIndex index(catalog(int(state.range(0))));
+    const ExpiryWindow window = ExpiryWindow::at(UtcTime::now());
+    std::size_t shown = 0;
+    for (auto _ : state)
+        shown = index.visible(CatalogFilters{}, text, window).size();
+    state.counters["shown"] = double(shown);
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -207,13 +259,23 @@ BENCHMARK_CAPTURE(BM_SearchKeystroke, barcode, QStringLiteral("6260000012"))->Ap
 BENCHMARK_CAPTURE(BM_QuickFilter, near_expiry, QStringLiteral("near_expiry"))->Apply(sizes);
 BENCHMARK_CAPTURE(BM_QuickFilter, expired, QStringLiteral("expired"))->Apply(sizes);
 BENCHMARK(BM_BuildIndex)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_IndexPass, one_latin_letter, QStringLiteral("a"))->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IndexPass, one_arabic_letter, QStringLiteral("ب"))->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IndexPass, latin_word, QStringLiteral("amoxicillin"))->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IndexPass, arabic_word, QStringLiteral("باراسيتامول"))->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IndexPass, no_match, QStringLiteral("zzqx"))->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a platform is given (xcb under Xvfb pays a real window's flush).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    pemu::tuneMemoryAllocator();  // as the program does at its start
     QApplication application(argc, argv);
+    const QString data = qEnvironmentVariable("PEMU_TEST_DATA");
+    AppFonts::registerFrom(data.isEmpty() ? AppAssets::dataFolder() : data);  // the app's fonts, as it starts
     PemuTheme::light().applyToApplication();
     test::FakePlatform platform;  // a temporary application support folder for the saved catalogs
     benchmark::Initialize(&argc, argv);

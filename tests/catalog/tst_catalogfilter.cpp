@@ -1,4 +1,5 @@
 #include "features/catalog/CatalogFilter.h"
+#include "features/catalog/CatalogSearchMemo.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -270,6 +271,72 @@ private Q_SLOTS:
                 QVERIFY(!shown.empty());
             }
         }
+    }
+
+    // Typing on, erasing, changing a filter and a new list: each answer from the remembered
+    // ones is the answer of a fresh pass. Early letters find most of the list, later ones few.
+    void aRememberedAnswerIsTheAnswerOfAFreshPass()
+    {
+        const auto listOf = [](int count, const char* word) {
+            Json products = Json::array();
+            for (int i = 0; i < count; ++i) {
+                const std::string name = (i % 9 == 0 ? std::string(word) + " " : "بنادول ") + std::to_string(i);
+                products.push_back(product(name.c_str(), {{"category_id", i % 4}, {"stock_quantity", i % 3}}));
+            }
+            return products;
+        };
+        const Json first = listOf(9000, "amoxicillin");
+        const Json second = listOf(4000, "amoxil");
+        const auto firstIndex = std::make_shared<const CatalogSearchIndex>(first);
+        const auto secondIndex = std::make_shared<const CatalogSearchIndex>(second);
+        CatalogFilters category;
+        category.category = "2";
+        CatalogFilters zeroStock;
+        zeroStock.quick = "zero_stock";
+
+        struct Step {
+            const char* text;
+            const CatalogFilters* filters;
+            bool secondList;
+        };
+        const CatalogFilters all;
+        const std::vector<Step> steps{
+            {"a", &all, false}, {"am", &all, false}, {"amox", &all, false}, {"amoxicillin 9", &all, false},
+            {"amoxicillin 99", &all, false}, {"amox", &all, false}, {"", &all, false}, {"ب", &all, false},
+            {"بنا", &all, false}, {"بنا", &category, false}, {"بنادول 1", &category, false},
+            {"بنادول 1", &zeroStock, false}, {"amox", &all, true}, {"amoxicillin", &all, true},
+            {"amoxi", &all, true}, {"  AMOX ", &all, true}, {"zz", &all, true}, {"m", &all, true},
+        };
+        CatalogSearchMemo memo;
+        for (const Step& step : steps) {
+            const auto& index = step.secondList ? secondIndex : firstIndex;
+            const QString text = QString::fromUtf8(step.text);
+            const std::vector<int> remembered = memo.visible(index, *step.filters, text, middayWindow());
+            QCOMPARE(remembered, index->visible(*step.filters, text, middayWindow()));
+        }
+        QVERIFY(memo.visible(nullptr, all, QStringLiteral("a"), middayWindow()).empty());
+    }
+
+    // Among candidates, a few or many, only those that pass are kept, in the candidates' order.
+    void onlyCandidatesThatPassAreKept()
+    {
+        Json products = Json::array();
+        for (int i = 0; i < 400; ++i)
+            products.push_back(product((i % 2 == 0 ? "Alpha " + std::to_string(i) : "Beta " + std::to_string(i)).c_str()));
+        const CatalogSearchIndex index(products);
+        const std::vector<int> few{0, 1, 2, 3};
+        QCOMPARE(index.visibleAmong(few, {}, QStringLiteral("alpha"), middayWindow()), (std::vector<int>{0, 2}));
+        std::vector<int> many;
+        for (int i = 100; i < 400; i += 3)
+            many.push_back(i);
+        many.push_back(-1);
+        many.push_back(400);  // outside the list: never kept
+        std::vector<int> expected;
+        for (const int row : many) {
+            if (row >= 0 && row < 400 && row % 2 == 0)
+                expected.push_back(row);
+        }
+        QCOMPARE(index.visibleAmong(many, {}, QStringLiteral("ALPHA"), middayWindow()), expected);
     }
 };
 

@@ -153,13 +153,6 @@ const Json* member(const Json& object, const char* key)
     return it == object.end() ? nullptr : &*it;
 }
 
-bool contains(std::string_view haystack, std::string_view needle)
-{
-    if (needle.size() > haystack.size())
-        return false;
-    return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
-}
-
 }  // namespace
 
 bool CatalogFilters::any() const
@@ -284,15 +277,22 @@ void CatalogSearchIndex::build(const List& products)
     const std::size_t count = products.size();
     const std::size_t stretches = std::clamp<std::size_t>(count / kStretch, 1, 64);
     std::vector<Part> parts(stretches);
+    std::vector<ByteCounts> partCounts(stretches, ByteCounts{});
     ExpiryDates dates;
     const auto indexStretch = [&](std::size_t n) {
         parts[n] = indexPart(products, count * n / stretches, count * (n + 1) / stretches, dates);
+        for (const char byte : parts[n].text)
+            ++partCounts[n][static_cast<unsigned char>(byte)];
     };
     if (stretches == 1)
         indexStretch(0);
     else
         WorkerPool::forEachIndex(stretches, indexStretch);
 
+    for (const ByteCounts& counts : partCounts) {
+        for (std::size_t byte = 0; byte < counts.size(); ++byte)
+            m_byteCounts[byte] += counts[byte];
+    }
     std::unordered_map<std::string, std::int32_t> idNumbers;
     m_entries.reserve(count);
     for (Part& part : parts) {
@@ -349,8 +349,80 @@ bool CatalogSearchIndex::passesQuick(const Entry& entry, const std::string& quic
     return true;
 }
 
-std::vector<int> CatalogSearchIndex::visible(const CatalogFilters& filters, const QString& searchText,
-                                             const ExpiryWindow& window) const
+std::string CatalogSearchIndex::searchKey(const QString& searchText)
+{
+    QString trimmed = searchText.trimmed();
+    trimmed.remove(QChar(u'\0'));
+    return trimmed.toLower().toStdString();
+}
+
+namespace {
+
+// Every position of a list, in order, without making the list.
+struct AllPositions {
+    std::size_t count;
+    struct Iterator {
+        std::size_t at;
+        std::size_t operator*() const { return at; }
+        Iterator& operator++()
+        {
+            ++at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at != other.at; }
+    };
+    Iterator begin() const { return {0}; }
+    Iterator end() const { return {count}; }
+};
+
+}  // namespace
+
+namespace {
+
+// Finds a search text in the index's texts by its rarest byte: the byte is sought with memchr,
+// far faster than a general substring search, and only where it stands is the whole text
+// compared. Most keystrokes' texts hold a byte that few products have.
+class TextFinder {
+public:
+    TextFinder(std::string_view query, const std::array<std::uint32_t, 256>& byteCounts) : m_query(query)
+    {
+        for (std::size_t i = 1; i < query.size(); ++i) {
+            if (byteCounts[static_cast<unsigned char>(query[i])] < byteCounts[static_cast<unsigned char>(query[m_anchor])])
+                m_anchor = i;
+        }
+    }
+
+    // The first place in [begin, end) where the query starts, or nullptr.
+    const char* find(const char* begin, const char* end) const
+    {
+        const std::size_t size = m_query.size();
+        if (std::size_t(end - begin) < size)
+            return nullptr;
+        const char anchor = m_query[m_anchor];
+        const char* at = begin + m_anchor;
+        const char* last = end - (size - m_anchor);  // the anchor's last possible place
+        while (at <= last) {
+            at = static_cast<const char*>(std::memchr(at, anchor, std::size_t(last - at) + 1));
+            if (at == nullptr)
+                return nullptr;
+            const char* start = at - m_anchor;
+            if (std::memcmp(start, m_query.data(), size) == 0)
+                return start;
+            ++at;
+        }
+        return nullptr;
+    }
+
+private:
+    std::string_view m_query;
+    std::size_t m_anchor = 0;
+};
+
+}  // namespace
+
+template <typename Positions>
+std::vector<int> CatalogSearchIndex::select(const Positions& positions, bool scanAhead, const CatalogFilters& filters,
+                                            const QString& searchText, const ExpiryWindow& window) const
 {
     std::vector<int> rows;
     const bool byCategory = filters.category != "all";
@@ -361,15 +433,28 @@ std::vector<int> CatalogSearchIndex::visible(const CatalogFilters& filters, cons
     if ((byCategory && category < 0) || (bySupplier && supplier < 0))
         return rows;
 
-    QString trimmed = searchText.trimmed();
-    trimmed.remove(QChar(u'\0'));
-    const QByteArray queryBytes = trimmed.toLower().toUtf8();
-    const std::string_view query(queryBytes.constData(), std::size_t(queryBytes.size()));
-    const std::string_view text(m_text);
+    const std::string query = searchKey(searchText);
     const bool byQuick = filters.quick != "all";
+    // Over the whole list the texts are searched as one: the next match at or after a product's
+    // texts is found once, and every product before it is passed over without a search of its
+    // own. A NUL ends each product's texts and never is in the query, so no match spans two
+    // products. A few candidates are each searched within their own texts.
+    std::size_t nextMatch = 0;
+    bool searched = false;
+    const TextFinder finder(query, m_byteCounts);
+    const char* const text = m_text.data();
+    const auto holdsQuery = [&](const Entry& entry) {
+        if (!scanAhead)
+            return finder.find(text + entry.textBegin, text + entry.textEnd) != nullptr;
+        if (!searched || (nextMatch != std::string::npos && nextMatch < entry.textBegin)) {
+            searched = true;
+            const char* found = finder.find(text + entry.textBegin, text + m_text.size());
+            nextMatch = found == nullptr ? std::string::npos : std::size_t(found - text);
+        }
+        return nextMatch < entry.textEnd;
+    };
 
-    rows.reserve(m_entries.size());
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    for (const std::size_t i : positions) {
         const Entry& entry = m_entries[i];
         if (!entry.valid)
             continue;
@@ -383,11 +468,31 @@ std::vector<int> CatalogSearchIndex::visible(const CatalogFilters& filters, cons
             continue;
         if (byQuick && !passesQuick(entry, filters.quick, window))
             continue;
-        if (!query.empty() && !contains(text.substr(entry.textBegin, entry.textEnd - entry.textBegin), query))
+        if (!query.empty() && !holdsQuery(entry))
             continue;
         rows.push_back(int(i));
     }
     return rows;
+}
+
+std::vector<int> CatalogSearchIndex::visible(const CatalogFilters& filters, const QString& searchText,
+                                             const ExpiryWindow& window) const
+{
+    return select(AllPositions{m_entries.size()}, true, filters, searchText, window);
+}
+
+std::vector<int> CatalogSearchIndex::visibleAmong(const std::vector<int>& candidates, const CatalogFilters& filters,
+                                                  const QString& searchText, const ExpiryWindow& window) const
+{
+    std::vector<std::size_t> positions;
+    positions.reserve(candidates.size());
+    for (const int candidate : candidates) {
+        if (candidate >= 0 && std::size_t(candidate) < m_entries.size())
+            positions.push_back(std::size_t(candidate));
+    }
+    // Many candidates are searched as the whole list is; a few, each on its own.
+    const bool many = positions.size() * 16 > m_entries.size();
+    return select(positions, many, filters, searchText, window);
 }
 
 std::vector<int> visibleProducts(const Json& products, const CatalogFilters& filters, const QString& searchText,

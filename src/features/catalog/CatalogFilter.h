@@ -52,6 +52,13 @@ public:
     // The positions of the products that pass the status, category, supplier, quick and search
     // filters, in list order. The search text is trimmed and lower-cased here.
     std::vector<int> visible(const CatalogFilters& filters, const QString& searchText, const ExpiryWindow& window) const;
+    // The same, looking only at `candidates` (positions in list order): the answer for any set
+    // of products known to hold every visible one.
+    std::vector<int> visibleAmong(const std::vector<int>& candidates, const CatalogFilters& filters,
+                                  const QString& searchText, const ExpiryWindow& window) const;
+
+    // The search text as it is looked for: trimmed, lower-cased UTF-8 without NULs.
+    static std::string searchKey(const QString& searchText);
 
 private:
     struct Entry {
@@ -79,10 +86,15 @@ private:
     template <typename List>
     static Part indexPart(const List& products, std::size_t begin, std::size_t end, ExpiryDates& dates);
     bool passesQuick(const Entry& entry, const std::string& quick, const ExpiryWindow& window) const;
+    template <typename Positions>
+    std::vector<int> select(const Positions& positions, bool scanAhead, const CatalogFilters& filters,
+                            const QString& searchText, const ExpiryWindow& window) const;
     std::int32_t idNumber(const std::string& text) const;
 
+    using ByteCounts = std::array<std::uint32_t, 256>;
     std::vector<Entry> m_entries;
     std::string m_text;
+    ByteCounts m_byteCounts{};  // how often each byte occurs in m_text
     std::vector<std::int64_t> m_expiries;
     std::vector<std::string> m_idTexts;
 };

@@ -96,6 +96,10 @@ CatalogStatusLine::CatalogStatusLine(QWidget* parent) : QWidget(parent)
 
 void CatalogStatusLine::setStatus(const CatalogStatus& status)
 {
+    // Set again on every keystroke in the search field: unchanged, nothing is repainted.
+    if (m_applied && status == m_status)
+        return;
+    m_applied = true;
     m_status = status;
     const QColor colour = catalogStatusColor(status.tone);
     m_icon->setPixmap(authicons::icon(iconFor(status.tone), colour, kIconSize).pixmap(kIconSize, kIconSize));

@@ -21,6 +21,8 @@ struct CatalogStatus {
     QString text;
     CatalogStatusTone tone = CatalogStatusTone::online;
     QString lastUpdated;  // "Last updated: <local time>", empty when not shown
+
+    bool operator==(const CatalogStatus&) const = default;
 };
 
 CatalogStatus catalogStatus(PemuLanguage language, bool offline, bool syncing, bool hasProducts,
@@ -43,6 +45,7 @@ protected:
 
 private:
     CatalogStatus m_status;
+    bool m_applied = false;  // m_status is what the line shows
     QLabel* m_icon = nullptr;
     QLabel* m_text = nullptr;
     QLabel* m_time = nullptr;

@@ -546,7 +546,7 @@ void ProductCatalogScreen::redraw()
     const bool hasProducts = m_shownProducts && !m_shownProducts->empty();
     std::vector<int> visible;
     if (m_index)
-        visible = m_index->visible(m_filters, m_search->text(), ExpiryWindow::at(m_clock->now()));
+        visible = m_searchMemo.visible(m_index, m_filters, m_search->text(), ExpiryWindow::at(m_clock->now()));
     if (visible != m_model->rows() || m_model->products() != m_shownProducts.get()) {
         const int scrolled = m_list->verticalScrollBar()->value();
         m_model->setRows(m_shownProducts, visible);
@@ -559,8 +559,12 @@ void ProductCatalogScreen::redraw()
     m_count->setText(QString::number(m_visible.size()) + QLatin1Char(' ') + strings.productsCount());
 
     m_filtersButton->setText(strings.filters());
-    m_filtersButton->setIcon(m_showFilters ? glyph(catalogicons::paintFilterOff, palette::primary())
-                                           : glyph(icons::paintTune, palette::primary()));
+    // A new icon repaints the button: set only when the panel opens or closes.
+    if (m_filtersIconOpen != m_showFilters) {
+        m_filtersIconOpen = m_showFilters;
+        m_filtersButton->setIcon(m_showFilters ? glyph(catalogicons::paintFilterOff, palette::primary())
+                                               : glyph(icons::paintTune, palette::primary()));
+    }
     m_clearFilters->setVisible(m_filters.any());
     fillLookupBox(m_categoryField, m_controller->categories(), m_shownCategories);
     fillLookupBox(m_supplierField, m_controller->suppliers(), m_shownSuppliers);

@@ -3,6 +3,7 @@
 #include "core/localization/LanguageAware.h"
 #include "core/util/UtcTime.h"
 #include "features/catalog/CatalogFilter.h"
+#include "features/catalog/CatalogSearchMemo.h"
 #include "features/catalog/ForegroundReturn.h"
 #include "features/catalog/ProductCatalogController.h"
 
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class PemuFilterPanel;
@@ -132,6 +134,7 @@ private:
     // What the view owns.
     pemu::CatalogFilters m_filters;
     bool m_showFilters = false;
+    std::optional<bool> m_filtersIconOpen;  // what the filters button's icon shows
     bool m_compact = false;
     bool m_shownOnce = false;
 
@@ -140,6 +143,7 @@ private:
     // the controller's by the time it ends is dropped.
     std::shared_ptr<const pemu::ProductList> m_shownProducts;
     std::shared_ptr<const pemu::CatalogSearchIndex> m_index;
+    pemu::CatalogSearchMemo m_searchMemo;
     std::shared_ptr<const pemu::ProductList> m_indexing;
     pemu::ForegroundReturn m_foreground;
     QPointer<QWidget> m_watchedWindow;

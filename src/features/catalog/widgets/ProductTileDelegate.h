@@ -3,7 +3,12 @@
 #include "core/localization/PemuLanguage.h"
 #include "core/util/UtcTime.h"
 
+#include <QFont>
+#include <QPixmap>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+
+#include <memory>
 
 namespace pemu {
 
@@ -18,6 +23,7 @@ struct ProductTileLayout {
         QRect box;
         QString shown;
         bool whole = true;  // shown without an ellipsis
+        std::shared_ptr<const QTextLayout> line;  // `shown`, shaped once for measuring and painting
     };
     QRect picture, chevron;
     Text name, badge, codeLine, compactLine, money, stock, lookups;
@@ -56,11 +62,21 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // The parts every tile of a size shares, painted once into pixmaps.
+    struct TileParts {
+        QSize size;
+        qreal pixelRatio = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QPixmap card, hoveredCard, focusedCard, hoveredFocusedCard, emptyPicture, chevron;
+    };
+    const TileParts& tileParts(const QSize& tile, qreal pixelRatio, Qt::LayoutDirection direction) const;
+
     ProductImageCache* m_pictures;
     const Clock* m_clock;
     PemuLanguage m_language = PemuLanguage::arabic;
     bool m_compact = false;
     int m_sideMargin = 26;
+    mutable TileParts m_parts;
 };
 
 }  // namespace pemu
