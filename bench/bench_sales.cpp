@@ -1,6 +1,7 @@
 // The point of sale on a busy device: saving the sales file with 200 queued sales of 10 lines,
-// 30 recent sales and full options, and the first show of the sales screen over a 50,000-product
-// catalog (sales file read, catalog read and the first layout), in the app's fonts and theme.
+// 30 recent sales and full options, and opening the sales section from the dashboard over a
+// 50,000-product catalog (sales file read, catalog read, the first layout and paint), in the
+// app's fonts and theme.
 // Each case also reports the longest gap of a 10 ms heartbeat timer on the UI thread while it
 // ran ("ui_gap_ms").
 #include "UiHeartbeat.h"
@@ -15,17 +16,20 @@
 #include "features/sales/RetailSalesController.h"
 #include "features/sales/RetailSalesStore.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
-#include "features/workspace/Dashboard.h"
+#include "features/workspace/SectionHost.h"
+#include "features/workspace/SectionScreen.h"
 #include "support/AwaitTask.h"
 #include "support/FakePlatform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <vector>
 
 using pemu::test::awaitTask;
 
@@ -92,7 +96,10 @@ void persistBusyDocument(benchmark::State& state)
     state.counters["ui_gap_ms"] = double(heartbeat.longest());
 }
 
-void firstShowOnLargeCatalog(benchmark::State& state)
+// Sales opened from the dashboard in a window already on screen, as the workspace's section
+// host does it: the time runs from the click until the loaded section has been painted. Each
+// round opens it cold (nothing of the catalog in memory) and goes back to the dashboard.
+void openSalesOnLargeCatalog(benchmark::State& state)
 {
     pemu::test::FakePlatform platform;
     {
@@ -104,20 +111,33 @@ void firstShowOnLargeCatalog(benchmark::State& state)
                                                 Json::array(), Json::array()));
     }
     awaitTask(pemu::RetailSalesStore().write(1, 1, kBranch, busyPointOfSale()));
-    {
-        // The section opens from the workspace's dashboard, which has already loaded the app's
-        // fonts and drawn its text: that one-time cost of the process is not the section's.
-        DashboardInputs dashboardInputs;
-        dashboardInputs.branchName = QStringLiteral("الفرع الرئيسي");
-        dashboardInputs.companyName = QStringLiteral("Al Shifa");
-        pemu::workspace::Dashboard earlierScreen(dashboardInputs);
-        earlierScreen.resize(1440, 900);
-        earlierScreen.show();
-        while (earlierScreen.isLoading())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::processEvents();
-    }
+
+    const pemu::SectionScreens screens = pemu::defaultSectionScreens();
+    DashboardInputs dashboard;
+    dashboard.branchName = QStringLiteral("الفرع الرئيسي");
+    dashboard.companyName = QStringLiteral("Al Shifa");
+    dashboard.offline = true;
+    QWidget window;
+    window.resize(1440, 900);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* host = new pemu::SectionHost(&window);
+    layout->addWidget(host);
+    const auto settle = [](int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
+    const auto showDashboard = [&] {
+        host->present(WorkspaceSection::dashboard, std::nullopt, dashboard, screens.dashboard);
+        settle(300);  // loaded and painted; the old section deleted
+    };
+    window.show();
+    showDashboard();
+
     UiHeartbeat heartbeat;
+    std::vector<double> stalls;
     for (auto _ : state) {
         state.PauseTiming();
         // A cold start: nothing of the catalog is held in memory.
@@ -125,32 +145,40 @@ void firstShowOnLargeCatalog(benchmark::State& state)
         QCoreApplication::processEvents();
         // The previous round's catalog is freed on a worker: at a cold start nothing is.
         pemu::WorkerPool::shared().waitForIdle();
+        UiHeartbeat round;
         state.ResumeTiming();
         heartbeat.start();
-        auto screen = std::make_unique<pemu::RetailSalesScreen>(offlineInputs(kBranch));
-        screen->resize(1440, 900);
-        screen->show();
-        while (screen->controller()->state().loading)
+        round.start();
+        host->present(WorkspaceSection::sales, std::nullopt, offlineInputs(kBranch), screens.sales);
+        auto* sales = qobject_cast<pemu::RetailSalesScreen*>(host->screen());
+        while (sales != nullptr && sales->controller()->state().loading)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::processEvents();  // the first layout and paint
+        settle(60);  // the steps left, the first layout and paint
+        round.stop();
         heartbeat.stop();
+        stalls.push_back(double(round.longest()));
         state.PauseTiming();
-        benchmark::DoNotOptimize(screen->controller()->state().products().size());
-        screen.reset();
-        QCoreApplication::processEvents();
+        showDashboard();
         state.ResumeTiming();
     }
+    // The first open of a process also pays for the first use of the section's fonts and styles.
+    state.counters["first_open_gap_ms"] = stalls.empty() ? 0 : stalls.front();
+    std::sort(stalls.begin(), stalls.end());
     state.counters["ui_gap_ms"] = double(heartbeat.longest());
+    state.counters["ui_gap_median_ms"] = stalls.empty() ? 0 : stalls[stalls.size() / 2];
+    state.counters["opens_over_50ms"] = double(std::count_if(stalls.begin(), stalls.end(), [](double g) { return g > 50; }));
 }
 
 BENCHMARK(persistBusyDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(firstShowOnLargeCatalog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(openSalesOnLargeCatalog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a platform is given (xcb under Xvfb pays a real window's flush).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     pemu::tuneMemoryAllocator();  // as the program does at its start
     QApplication application(argc, argv);
     const QString data = qEnvironmentVariable("PEMU_TEST_DATA");

@@ -238,11 +238,11 @@ private Q_SLOTS:
         screen.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&screen));
         QWindow* window = screen.windowHandle();
-        QLineEdit* search = screen.productsView()->searchField();
         if (dialog == QLatin1String("queue"))
             QTRY_VERIFY_WITH_TIMEOUT(screen.queueNotice()->isVisible() && settled(*screen.controller()), 20000);
         else
             QTRY_VERIFY_WITH_TIMEOUT(screen.sessionButton()->isVisible() && settled(*screen.controller()), 20000);
+        QLineEdit* search = screen.productsView()->searchField();
         search->setFocus();
         testinput::type(window, QStringLiteral("pan"));
         QCOMPARE(search->text(), QStringLiteral("pan"));

@@ -730,7 +730,13 @@ private Q_SLOTS:
              [](QWidget* screen) { return screen->findChild<SalesProductsPane*>()->searchField(); }, QStringLiteral("Aspirin"),
              [&](QWidget* screen) { return sales(screen)->cart()->searchText(); }},
             {"sales history search", WorkspaceSection::sales,
-             [](QWidget* screen) { return screen->findChild<SalesHistoryPane*>()->searchField(); }, QStringLiteral("Karim"),
+             [](QWidget* screen) {
+                 // The history's views are made when it is first opened.
+                 auto* sales = static_cast<RetailSalesScreen*>(screen);
+                 sales->historyButton()->click();
+                 return sales->historyView()->searchField();
+             },
+             QStringLiteral("Karim"),
              [&](QWidget* screen) { return sales(screen)->controller()->state().historySearchText; }},
             {"purchases product filter", WorkspaceSection::purchases,
              [](QWidget* screen) { return screen->findChild<PurchaseProductFilterField*>()->edit(); }, QStringLiteral("Aspirin"),

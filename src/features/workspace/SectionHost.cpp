@@ -21,15 +21,23 @@ SectionHost::SectionHost(QWidget* parent) : QWidget(parent)
     m_scroll->setMinimumSize(1, 1);
     m_scroll->setFocusPolicy(Qt::NoFocus);  // not a stop of its own in the Tab order
     m_layout->addWidget(m_scroll);
+    m_page = new QWidget;
+    m_page->setObjectName(QStringLiteral("sectionPage"));
+    m_pageLayout = new QVBoxLayout(m_page);
+    m_pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_pageLayout->setSpacing(0);
+    m_scroll->setWidget(m_page);
+    // The scroll area would fill the page's background; the workspace's page shows through.
+    m_page->setAutoFillBackground(false);
 }
 
 void SectionHost::replace(SectionScreenBase* screen, WorkspaceSection section, const std::optional<QString>& key)
 {
-    if (QWidget* old = m_scroll->takeWidget()) {
+    if (QWidget* old = m_widget) {
         // Closed now (its timers stop on hide) and deleted once control returns to the event
         // loop: the old screen may be the one whose button asked for the change.
+        m_pageLayout->removeWidget(old);
         old->hide();
-        old->setParent(nullptr);
         old->deleteLater();
     }
     m_screen = screen;
@@ -37,10 +45,7 @@ void SectionHost::replace(SectionScreenBase* screen, WorkspaceSection section, c
     m_section = section;
     m_key = key;
     if (m_widget) {
-        // The scroll area would fill the screen's background; the workspace's page shows through.
-        const bool fills = m_widget->autoFillBackground();
-        m_scroll->setWidget(m_widget);
-        m_widget->setAutoFillBackground(fills);
+        m_pageLayout->addWidget(m_widget);
         m_widget->show();
     }
 }

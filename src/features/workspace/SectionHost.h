@@ -32,7 +32,7 @@ public:
                 return;
             }
         }
-        replace(make(inputs, this), section, key);
+        replace(make(inputs, m_page), section, key);
     }
 
     QWidget* screen() const { return m_widget; }
@@ -44,6 +44,11 @@ private:
 
     QVBoxLayout* m_layout = nullptr;
     QScrollArea* m_scroll = nullptr;
+    // The scroll area's one widget, which holds the screen. Screens are made inside it and
+    // leave it only to be deleted: moving a screen's tree between parents polishes every
+    // widget of it again, which made opening a section stall.
+    QWidget* m_page = nullptr;
+    QVBoxLayout* m_pageLayout = nullptr;
     SectionScreenBase* m_screen = nullptr;  // lives as long as m_widget
     QPointer<QWidget> m_widget;
     WorkspaceSection m_section = WorkspaceSection::dashboard;

@@ -3,6 +3,7 @@
 #include "core/auth/AuthIcons.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/ElidedTextLabel.h"
+#include "core/widgets/FirstFrame.h"
 #include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/widgets/CatalogIcons.h"
@@ -30,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace pemu {
 
@@ -105,7 +108,7 @@ RetailSalesScreen::RetailSalesScreen(RetailSalesInputs inputs, RetailSalesTiming
             SnackBar::show(this, text);
     });
     build();
-    buildProductsAndCart();
+    makeCart();
     installHistory();
     redraw();
 }
@@ -134,12 +137,37 @@ void RetailSalesScreen::applyLanguage(PemuLanguage language)
 void RetailSalesScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_controller->show();
+    if (m_viewsBuilt) {
+        m_controller->show();
+        return;
+    }
+    // The section opens in steps, each its own turn of the event loop: the frame with the
+    // header and the spinner, then the search field and product grid (ready for a scan), then
+    // the cart; only then are the device files read. Made all at once, the click stood still.
+    if (!std::exchange(m_buildingViews, true))
+        runAfterFirstFrame(this, [this] { buildProductsStep(); });
+}
+
+void RetailSalesScreen::buildProductsStep()
+{
+    buildProductsPane();
+    m_productsView->ensurePolished();
+    redraw();
+    QTimer::singleShot(0, this, [this] {
+        buildCart();
+        m_cartView->ensurePolished();
+        m_cartBarButton->ensurePolished();
+        m_viewsBuilt = true;
+        redraw();
+        if (isVisible())
+            m_controller->show();
+    });
 }
 
 void RetailSalesScreen::keyPressEvent(QKeyEvent* event)
 {
-    if (m_pages->currentWidget() == m_main && !m_controller->state().historyMode && m_productsView->isVisible()
+    if (m_productsView != nullptr && m_pages->currentWidget() == m_main && !m_controller->state().historyMode
+        && m_productsView->isVisible()
         && SalesProductsPane::typesText(*event)) {
         m_productsView->takeTypedKey(event);
         return;
@@ -264,7 +292,7 @@ QWidget* RetailSalesScreen::buildHeader()
     return m_header;
 }
 
-void RetailSalesScreen::buildProductsAndCart()
+void RetailSalesScreen::makeCart()
 {
     m_cart = new RetailSalesCart(*m_controller, this);
     QPointer<RetailSalesScreen> self(this);
@@ -288,8 +316,19 @@ void RetailSalesScreen::buildProductsAndCart()
         co_return co_await showing;
     });
 
+    // A control that held the focus went away (Clear cart hides itself, a cart line is removed):
+    // the next scan goes to the search field.
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &RetailSalesScreen::keepFocus);
+}
+
+void RetailSalesScreen::buildProductsPane()
+{
     m_productsView = new SalesProductsPane(*m_controller, *m_cart, m_productsPane);
     m_productsPane->layout()->addWidget(m_productsView);
+}
+
+void RetailSalesScreen::buildCart()
+{
     m_cartView = new SalesCartView(SalesCartView::Form::panel, *m_controller, *m_cart, m_cartPane);
     m_cartPane->layout()->addWidget(m_cartView);
     connect(m_cartView, &SalesCartView::checkoutRequested, this, &RetailSalesScreen::requestCheckout);
@@ -298,9 +337,6 @@ void RetailSalesScreen::buildProductsAndCart()
     m_cartBar->layout()->addWidget(m_cartBarButton);
     connect(m_cartBarButton, &QPushButton::clicked, this,
             [this] { startReturningFocus(_openMobileCart(), "opening the cart"); });
-    // A control that held the focus went away (Clear cart hides itself, a cart line is removed):
-    // the next scan goes to the search field.
-    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &RetailSalesScreen::keepFocus);
 }
 
 void RetailSalesScreen::keepFocus(QWidget* old, QWidget* now)
@@ -310,7 +346,7 @@ void RetailSalesScreen::keepFocus(QWidget* old, QWidget* now)
     // Once the control has gone; nothing else may have taken the focus meanwhile, and a window
     // that was left keeps nothing.
     QTimer::singleShot(0, this, [this] {
-        if (QApplication::focusWidget() == nullptr && isActiveWindow())
+        if (m_productsView != nullptr && QApplication::focusWidget() == nullptr && isActiveWindow())
             m_productsView->returnFocus();
     });
 }
@@ -408,10 +444,13 @@ void RetailSalesScreen::redraw()
         m_queueNotice->setText(saleQueueNoticeText(s, state.queue));
     }
 
-    m_productsView->setCompact(m_compact);
-    m_historyPane->setVisible(state.historyMode);
-    if (state.historyMode)
+    if (m_productsView != nullptr)
+        m_productsView->setCompact(m_compact);
+    if (state.historyMode) {
+        ensureHistoryView();
         m_historyView->refresh();
+    }
+    m_historyPane->setVisible(state.historyMode);
     m_productsPane->setVisible(!state.historyMode);
     m_divider->setVisible(!state.historyMode && m_wide);
     m_cartPane->setVisible(!state.historyMode && m_wide);

@@ -81,11 +81,14 @@ public:
     QStackedWidget* pages() const { return m_pages; }
 
     // ---- Products pane and cart ----
+    // The views are null until the first frame has been shown; the device files are read
+    // after they are made.
     RetailSalesCart* cart() const { return m_cart; }
     SalesProductsPane* productsView() const { return m_productsView; }
     SalesCartView* cartView() const { return m_cartView; }
     SalesCartBar* cartBarButton() const { return m_cartBarButton; }
     // ---- Sales history (RetailSalesScreenHistory.cpp) ----
+    // Null until the history is first opened.
     SalesHistoryPane* historyView() const { return m_historyView; }
     // The sale-detail and return dialogs (the controller awaits them).
     QCoro::Task<RetailSalesController::SaleDetailAction> _showSaleDetail(Json detail, long long saleId);
@@ -115,13 +118,20 @@ private:
     QCoro::Task<> checkoutAndLookUp();
     // The focus, lost by the screen (a control it held went away), goes back to the search field.
     void keepFocus(QWidget* old, QWidget* now);
-    void buildProductsAndCart();
+    void makeCart();
+    // The views are made after the first frame, one step at a time (see showEvent).
+    void buildProductsStep();
+    void buildProductsPane();
+    void buildCart();
     void installHistory();
+    void ensureHistoryView();
     // Runs a task of a sheet or dialog; when it ends the search field takes the focus back.
     void startReturningFocus(QCoro::Task<> task, const char* what);
 
     RetailSalesController* m_controller = nullptr;
     bool m_wide = true;
+    bool m_buildingViews = false;
+    bool m_viewsBuilt = false;  // the products pane and the cart exist
     bool m_compact = false;
 
     QStackedWidget* m_pages = nullptr;

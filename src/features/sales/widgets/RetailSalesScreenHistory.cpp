@@ -9,10 +9,18 @@
 
 namespace pemu {
 
-void RetailSalesScreen::installHistory()
+void RetailSalesScreen::ensureHistoryView()
 {
+    // Made when the history is first opened: most visits to the point of sale never open it,
+    // and the section opens sooner without it.
+    if (m_historyView != nullptr)
+        return;
     m_historyView = new SalesHistoryPane(*m_controller, m_historyPane);
     m_historyPane->layout()->addWidget(m_historyView);
+}
+
+void RetailSalesScreen::installHistory()
+{
     QPointer<RetailSalesScreen> self(this);
     m_controller->setSaleDetailShower(
         [self](Json detail, long long saleId) -> QCoro::Task<RetailSalesController::SaleDetailAction> {

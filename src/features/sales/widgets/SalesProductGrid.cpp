@@ -40,8 +40,14 @@ void SalesProductModel::setCards(std::vector<ProductCard> cards)
     const bool sameProducts = std::equal(cards.begin(), cards.end(), m_cards.begin(), m_cards.end(),
                                          [](const ProductCard& a, const ProductCard& b) { return a.product == b.product; });
     if (sameProducts) {
+        // Unchanged texts repaint nothing: the catalog's search index arriving refreshes the
+        // same cards just after the section opens.
+        const bool sameTexts = std::equal(cards.begin(), cards.end(), m_cards.begin(), m_cards.end(),
+                                          [](const ProductCard& a, const ProductCard& b) {
+                                              return a.name == b.name && a.detail == b.detail && a.enabled == b.enabled;
+                                          });
         m_cards = std::move(cards);
-        if (!m_cards.empty())
+        if (!m_cards.empty() && !sameTexts)
             Q_EMIT dataChanged(index(0), index(rowCount() - 1));
         return;
     }
@@ -99,36 +105,76 @@ QSize SalesProductDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     return option.rect.size();
 }
 
+void SalesProductDelegate::paintFrame(QPainter& painter, const QRect& card, Qt::LayoutDirection direction,
+                                      bool enabled, bool hovered, bool focused) const
+{
+    const bool rtl = direction == Qt::RightToLeft;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(focused ? palette::primary() : palette::outline(), focused ? 1.6 : 1));
+    painter.setBrush(hovered ? QColor(0xF3, 0xF8, 0xFC) : QColor(Qt::white));
+    painter.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+
+    const QColor accent = enabled ? palette::primary() : palette::mutedInk();
+    const int iconSide = iconSideFor(m_compact);
+    const QRect iconBox(rtl ? card.right() - kCardPadding - iconSide + 1 : card.left() + kCardPadding,
+                        card.center().y() - iconSide / 2, iconSide, iconSide);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette::withAlpha(accent, 26));
+    painter.drawRoundedRect(iconBox, 10, 10);
+    carticons::paintProduct(painter, QRectF(iconBox).adjusted(iconSide * 0.22, iconSide * 0.22, -iconSide * 0.22,
+                                                              -iconSide * 0.22),
+                            accent);
+
+    const QRect button = unitButtonRect(card, direction);
+    painter.setBrush(palette::withAlpha(accent, enabled ? 20 : 12));
+    painter.drawEllipse(button);
+    carticons::paintUnits(painter, QRectF(button).adjusted(8, 8, -8, -8), accent);
+}
+
+const QPixmap& SalesProductDelegate::framePixmap(const QSize& card, qreal pixelRatio, Qt::LayoutDirection direction,
+                                                 bool enabled, bool hovered, bool focused) const
+{
+    const FrameLook look{card, pixelRatio, direction, m_compact, enabled, hovered, focused};
+    for (const auto& [kept, pixmap] : m_frames) {
+        if (kept == look)
+            return pixmap;
+    }
+    // The cards of a grid share one size: a new size leaves the old pictures unused.
+    if (!m_frames.empty() && m_frames.front().first.size != card)
+        m_frames.clear();
+    QPixmap pixmap(card * pixelRatio);
+    pixmap.setDevicePixelRatio(pixelRatio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        paintFrame(painter, QRect(QPoint(0, 0), card), direction, enabled, hovered, focused);
+    }
+    m_frames.emplace_back(look, std::move(pixmap));
+    return m_frames.back().second;
+}
+
 void SalesProductDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const Qt::LayoutDirection direction = option.direction;
     const bool rtl = direction == Qt::RightToLeft;
     const bool enabled = index.data(SalesProductModel::EnabledRole).toBool();
     const QRect card = cardRect(option.rect, direction);
+    if (card.isEmpty())
+        return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
+    // The card, its icon and its unit button look the same on every card of a kind: painted
+    // once, then copied, as a keystroke or the section's first show paints a screenful.
     const bool hovered = enabled && (option.state & QStyle::State_MouseOver);
     const bool focused = option.state & QStyle::State_HasFocus;
-    painter->setPen(QPen(focused ? palette::primary() : palette::outline(), focused ? 1.6 : 1));
-    painter->setBrush(hovered ? QColor(0xF3, 0xF8, 0xFC) : QColor(Qt::white));
-    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const qreal pixelRatio = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1.0;
+    painter->drawPixmap(card.topLeft(), framePixmap(card.size(), pixelRatio, direction, enabled, hovered, focused));
 
-    const QColor accent = enabled ? palette::primary() : palette::mutedInk();
-    const int iconSide = m_compact ? 38 : 42;
+    const int iconSide = iconSideFor(m_compact);
     const QRect iconBox(rtl ? card.right() - kCardPadding - iconSide + 1 : card.left() + kCardPadding,
                         card.center().y() - iconSide / 2, iconSide, iconSide);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(palette::withAlpha(accent, 26));
-    painter->drawRoundedRect(iconBox, 10, 10);
-    carticons::paintProduct(*painter, QRectF(iconBox).adjusted(iconSide * 0.22, iconSide * 0.22, -iconSide * 0.22,
-                                                               -iconSide * 0.22),
-                            accent);
-
     const QRect button = unitButtonRect(card, direction);
-    painter->setBrush(palette::withAlpha(accent, enabled ? 20 : 12));
-    painter->drawEllipse(button);
-    carticons::paintUnits(*painter, QRectF(button).adjusted(8, 8, -8, -8), accent);
 
     // The texts between the icon and the button.
     const int textStart = rtl ? button.right() + 10 : iconBox.right() + 12;

@@ -4,8 +4,10 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <utility>
 #include <vector>
 
 namespace pemu {
@@ -56,10 +58,25 @@ public:
                    const QModelIndex& index) override;
 
 private:
+    struct FrameLook {
+        QSize size;
+        qreal pixelRatio = 1;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool compact = false, enabled = false, hovered = false, focused = false;
+        bool operator==(const FrameLook&) const = default;
+    };
+    static int iconSideFor(bool compact) { return compact ? 38 : 42; }
+    // The card with its icon and unit button, without the texts.
+    void paintFrame(QPainter& painter, const QRect& card, Qt::LayoutDirection direction, bool enabled, bool hovered,
+                    bool focused) const;
+    const QPixmap& framePixmap(const QSize& card, qreal pixelRatio, Qt::LayoutDirection direction, bool enabled,
+                               bool hovered, bool focused) const;
+
     bool m_compact = false;
     int m_columnGap = 10;
     int m_rowGap = 10;
     QString m_unitTooltip;
+    mutable std::vector<std::pair<FrameLook, QPixmap>> m_frames;
 };
 
 // The product grid: 3 columns from 850 logical pixels of its own width, 2 from 550, else 1;
