@@ -99,7 +99,10 @@ QCoro::Task<bool> FakePrinting::printPdf(QWidget* /*parent*/, QString jobName, s
         }
         return m;
     };
+    const std::shared_ptr<bool> alive = m_alive;
     const Made made = co_await QtConcurrent::run(std::move(job));
+    if (!*alive)
+        co_return false;
     if (made.failure)
         std::rethrow_exception(made.failure);
     m_jobs[index].pdf = made.pdf;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace pemu::test {
@@ -83,12 +84,19 @@ public:
     void setFailure(QString failure) { m_failure = std::move(failure); }
     const QList<Job>& jobs() const { return m_jobs; }
 
+    FakePrinting() = default;
+    FakePrinting(const FakePrinting&) = delete;
+    FakePrinting& operator=(const FakePrinting&) = delete;
+    ~FakePrinting() override { *m_alive = false; }
+
     QCoro::Task<bool> printPdf(QWidget* parent, QString jobName, std::function<QByteArray()> makePdf) override;
 
 private:
     bool m_result = true;
     QString m_failure;
     QList<Job> m_jobs;
+    // A job's PDF is made on Qt's thread pool and may be done after the test that asked for it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Records the addresses; answers false while failing, as when no browser can be started.

@@ -7,6 +7,7 @@
 
 #include "GenerousWaits.h"
 
+#include <QThreadPool>
 #include <QtTest/qtest.h>
 
 namespace pemu::test {
@@ -28,7 +29,10 @@ bool registerTestClass(const char* name, TestClassRunner run);
         __VA_ARGS__                                                                                \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        const int failed = QTest::qExec(&tc, argc, argv);                                          \
+        /* A PDF still being made on Qt's thread pool uses the fonts: done while they are there. */ \
+        QThreadPool::globalInstance()->waitForDone();                                              \
+        return failed;                                                                             \
     }                                                                                              \
     [[maybe_unused]] static const bool pemuTestClassRegistered_##TestObject =                      \
         ::pemu::test::registerTestClass(#TestObject, &pemuRunTestClass_##TestObject);
