@@ -6,7 +6,9 @@
 // apart and Enter): right after a tap on a card, right after a sale made with the mouse whose
 // dialog was closed, after text typed into the search field, after a code that named nothing
 // and after Clear cart; they time the Enter to the line in the cart, and report the whole burst
-// of keys as "burst_ms".
+// of keys as "burst_ms". The last three time the last key of a scan to the line in the cart with
+// the screen painted: a plain scan, a scan with a pause inside it, and a scan made over the
+// checkout sheet (its line arrives when the sheet is closed).
 #include "devserver/CatalogData.h"
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/sales/RetailSalesCart.h"
@@ -332,6 +334,97 @@ void scanAfterClearCart(benchmark::State& state)
     });
 }
 
+// From the last key of a scan (its Enter, or the key that closes the sheet it was made over) to
+// the line in the cart with the screen painted. `scanned` sends what comes before that key and
+// sends the key, timed from `timedFrom` on. Fails the case when the line did not arrive.
+void scanToPaintedLine(benchmark::State& state, const std::function<void(Scene&, QElapsedTimer&)>& scanned)
+{
+    Scene& s = scene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.screen->controller()->setCart(Json::array({Scene::cartOf100()[0]}));
+        s.screen->productsView()->searchField()->setFocus();
+        s.settle();
+        QElapsedTimer lastKey;
+        scanned(s, lastKey);
+        const bool added = Scene::waitFor([&] { return s.holdsLastProduct(); });
+        s.screen->repaint();
+        state.SetIterationTime(double(lastKey.nsecsElapsed()) / 1e9);
+        if (!added) {
+            state.SkipWithError("the scan did not reach the cart");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    s.screen->controller()->setCart(Json::array());
+    s.settle();
+}
+
+QString lastCode()
+{
+    return QString::fromStdString(pemu::sales::textOf(scene().lastProduct["barcode"]));
+}
+
+void scanPlain(benchmark::State& state)
+{
+    scanToPaintedLine(state, [](Scene& s, QElapsedTimer& lastKey) {
+        QWindow* window = s.screen->windowHandle();
+        pemu::testinput::scan(window, lastCode(), false);
+        lastKey.start();
+        pemu::testinput::key(window, Qt::Key_Return, QStringLiteral("\r"), 2);
+    });
+}
+
+// A scanner that stops for 150 ms after the sixth digit (the grid searches the six meanwhile).
+void scanWithAPause(benchmark::State& state)
+{
+    scanToPaintedLine(state, [](Scene& s, QElapsedTimer& lastKey) {
+        QWindow* window = s.screen->windowHandle();
+        const QString code = lastCode();
+        pemu::testinput::scan(window, code.left(6), false);
+        Scene::pause(150);
+        ulong gap = 150;
+        for (const QChar digit : code.mid(6)) {
+            pemu::testinput::key(window, Qt::Key_0 + digit.digitValue(), QString(digit), gap);
+            gap = 2;
+        }
+        lastKey.start();
+        pemu::testinput::key(window, Qt::Key_Return, QStringLiteral("\r"), 2);
+    });
+}
+
+// The checkout sheet open, the amount typed, the scan made over it; the cashier then closes the
+// sheet with Escape and the scanned line arrives.
+void scanOverTheCheckoutSheet(benchmark::State& state)
+{
+    scanToPaintedLine(state, [&state](Scene& s, QElapsedTimer& lastKey) {
+        QWindow* window = s.screen->windowHandle();
+        pemu::testinput::clickCentre(s.screen->cartView()->checkoutButton());
+        QPointer<pemu::CheckoutSheet> sheet;
+        const bool opened = Scene::waitFor([&] {
+            const auto sheets = s.screen->window()->findChildren<pemu::CheckoutSheet*>();
+            sheet = sheets.isEmpty() ? nullptr : sheets.front();
+            return sheet != nullptr && sheet->amountField()->isVisible() && sheet->completeButton()->isEnabled();
+        });
+        if (!opened) {
+            state.SkipWithError("no checkout sheet");
+            return;
+        }
+        Scene::pause(400);  // the sheet has slid into place
+        sheet->amountField()->setFocus();
+        sheet->amountField()->selectAll();
+        pemu::testinput::type(window, QStringLiteral("5000"));
+        pemu::testinput::scan(window, lastCode());
+        s.settle();
+        if (sheet == nullptr || sheet->amountField()->text() != QStringLiteral("5000") || s.holdsLastProduct()) {
+            state.SkipWithError("the scan reached the sheet");
+            return;
+        }
+        lastKey.start();
+        pemu::testinput::key(window, Qt::Key_Escape, QString(), 400);
+    });
+}
+
 void addOnBusyCart(benchmark::State& state)
 {
     Scene& s = scene();
@@ -358,6 +451,9 @@ BENCHMARK(scanAfterMouseSale)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(scanAfterTypedText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(scanAfterUnknownCode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(scanAfterClearCart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(scanPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK(scanWithAPause)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK(scanOverTheCheckoutSheet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 }  // namespace
 

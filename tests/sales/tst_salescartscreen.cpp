@@ -586,6 +586,141 @@ private Q_SLOTS:
         QCOMPARE(searchField()->text(), QString());
     }
 
+    // A real scanner is not even: its keys may come up to 50 ms apart, with one pause of up to
+    // 200 ms anywhere in the code, and text typed just before it is no part of its code. A name
+    // typed at a person's pace and Enter is still a search.
+    void aRealScannerIsRecognisedWhateverItsPace_data()
+    {
+        QTest::addColumn<QString>("typedBefore");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<int>("pauseAfter");
+        QTest::addColumn<int>("pause");
+        QTest::addColumn<bool>("scanned");
+        QTest::newRow("2 ms a key") << QString() << 2 << -1 << 0 << true;
+        QTest::newRow("a pause of 60 ms after the sixth digit") << QString() << 2 << 6 << 60 << true;
+        QTest::newRow("a pause of 150 ms after the sixth digit") << QString() << 2 << 6 << 150 << true;
+        QTest::newRow("a pause of 190 ms after the first digit") << QString() << 2 << 1 << 190 << true;
+        QTest::newRow("a pause of 150 ms before Enter") << QString() << 2 << 13 << 150 << true;
+        QTest::newRow("40 ms a key after typed Para") << QStringLiteral("Para") << 40 << -1 << 0 << true;
+        QTest::newRow("40 ms a key, a pause of 150 ms, after typed Para") << QStringLiteral("Para") << 40 << 4 << 150 << true;
+        QTest::newRow("a name typed at 60 ms a key, then Enter") << QString() << 60 << -1 << 0 << false;
+    }
+
+    void aRealScannerIsRecognisedWhateverItsPace()
+    {
+        QFETCH(QString, typedBefore);
+        QFETCH(int, gap);
+        QFETCH(int, pauseAfter);
+        QFETCH(int, pause);
+        QFETCH(bool, scanned);
+        open(1280);
+        QWindow* window = activeWindow();
+        QVERIFY(window);
+        QTRY_VERIFY(searchField()->hasFocus());
+        if (!typedBefore.isEmpty())
+            testinput::type(window, typedBefore);
+        const QString gauze = QStringLiteral("6001234500013");
+        if (!scanned) {
+            testinput::scanPaced(window, QStringLiteral("gauze"), ulong(gap));
+            QTest::qWait(50);
+            QCOMPARE(searchField()->text(), QStringLiteral("gauze"));
+            QVERIFY(cart().empty());
+            QVERIFY(pemu::SnackBar::current() == nullptr);
+            QCOMPARE(grid()->model()->rowCount(), 1);
+            return;
+        }
+        testinput::scanPaced(window, gauze, ulong(gap), pauseAfter, ulong(pause));
+        QTRY_COMPARE(quantityOf(5), 1.0);
+        QCOMPARE(cart().size(), std::size_t(1));
+        QCOMPARE(searchField()->text(), QString());
+        // And the next scan, straight after.
+        testinput::scanPaced(window, gauze, ulong(gap), pauseAfter, ulong(pause));
+        QTRY_COMPARE(quantityOf(5), 2.0);
+        QCOMPARE(searchField()->text(), QString());
+    }
+
+    // A scan made while a sheet of the till is open types nothing into it and presses none of its
+    // buttons: what the cashier entered stays, and the scanned product reaches the cart once the
+    // sheet has closed.
+    void aScanOverASheetWaitsForTheSheet_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("the checkout sheet, amount typed") << QStringLiteral("checkout");
+        QTest::newRow("the checkout sheet, a scan with a pause") << QStringLiteral("checkout paused");
+        QTest::newRow("the batch chooser") << QStringLiteral("batches");
+    }
+
+    void aScanOverASheetWaitsForTheSheet()
+    {
+        QFETCH(QString, sheet);
+        const QString gauze = QStringLiteral("6001234500013");
+        const bool checkout = sheet.startsWith(QLatin1String("checkout"));
+        open(1280, PemuLanguage::english, checkout);
+        QWindow* window = activeWindow();
+        QVERIFY(window);
+        BottomSheet* open = nullptr;
+        if (!checkout) {
+            testinput::click(grid()->viewport(), cardPoint(1, false));  // Insulin: two batches
+            QTRY_VERIFY((open = openSheet(m_screen.get())) != nullptr);
+            auto* batches = qobject_cast<pemu::BatchChoiceSheet*>(open->content());
+            QVERIFY(batches);
+            QTRY_VERIFY(batches->isAncestorOf(QApplication::focusWidget()));
+            testinput::scan(window, gauze);
+            QTest::qWait(100);
+            // No batch was chosen by the scan's Enter, and nothing was added yet.
+            QVERIFY(openSheet(m_screen.get()) == open);
+            QVERIFY(cart().empty());
+            testinput::clickCentre(batches->choiceRows()[0]);
+            QTRY_COMPARE(cart().size(), std::size_t(2));
+            QCOMPARE(quantityOf(2), 1.0);
+            QCOMPARE(quantityOf(5), 1.0);
+            for (const Json& line : cart()) {
+                if (line["product_id"] == Json(2))
+                    QCOMPARE(line["stock_batch_id"], Json(31));
+            }
+            QTRY_VERIFY(searchField()->hasFocus());
+            return;
+        }
+
+        testinput::click(grid()->viewport(), cardPoint(0, false));  // Panadol Extra, 250
+        QTRY_COMPARE(cart().size(), std::size_t(1));
+        QTRY_VERIFY(m_screen->cartView()->checkoutButton()->isEnabled());
+        testinput::clickCentre(m_screen->cartView()->checkoutButton());
+        pemu::CheckoutSheet* form = nullptr;
+        QTRY_VERIFY((open = openSheet(m_screen.get())) != nullptr
+                    && (form = qobject_cast<pemu::CheckoutSheet*>(open->content())) != nullptr);
+        QTRY_VERIFY(open->panel()->geometry().bottom() == open->height() - 1);
+        testinput::clickCentre(form->amountField());
+        QTRY_VERIFY(form->amountField()->hasFocus());
+        form->amountField()->selectAll();
+        testinput::type(window, QStringLiteral("300"));
+        QCOMPARE(form->amountField()->text(), QStringLiteral("300"));
+        const QString change = form->changeLabel()->text();
+
+        if (sheet.endsWith(QLatin1String("paused")))
+            testinput::scanPaced(window, gauze, 2, 6, 150);
+        else
+            testinput::scan(window, gauze);
+        QTest::qWait(100);
+        QCOMPARE(form->amountField()->text(), QStringLiteral("300"));
+        QCOMPARE(form->changeLabel()->text(), change);
+        QVERIFY(openSheet(m_screen.get()) == open);
+        QCOMPARE(cart().size(), std::size_t(1));
+
+        testinput::clickCentre(form->completeButton());
+        pemu::SaleCompleteDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = saleCompleteDialog()) != nullptr, 20000);
+        const Json& queue = m_screen->controller()->state().queue;
+        QCOMPARE(queue.size(), std::size_t(1));
+        QCOMPARE(queue[0]["payload"]["paid_amount"], Json(300.0));
+        QCOMPARE(queue[0]["payload"]["items"].size(), std::size_t(1));
+        testinput::clickCentre(dialog->cancelButton());
+        QTRY_VERIFY(saleCompleteDialog() == nullptr);
+        // The next customer's cart starts with what was scanned over the sheet.
+        QTRY_COMPARE(cart().size(), std::size_t(1));
+        QCOMPARE(cart()[0]["product_id"], Json(5));
+    }
+
     // A double click on Checkout opens the sheet, and the second press does not close it.
     void aDoubleClickOnCheckoutOpensOneSheet()
     {

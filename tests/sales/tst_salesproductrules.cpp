@@ -221,35 +221,63 @@ private Q_SLOTS:
     }
 
     // What is a scan, read from the keys' own stamps: each row gives the text, the gap before
-    // each key (ms) and the gap before Enter; the code Enter looks up as a scan, or none.
-    void keysAreAScanOnlyAtScannerSpeed_data()
+    // each key (ms) and the gap before Enter; the codes Enter offers, longest first (joined by
+    // "|"), and the one named when none is found, or none.
+    void keysAreAScanOnlyAtScannerPace_data()
     {
         using Gaps = QList<int>;
         QTest::addColumn<QString>("text");
         QTest::addColumn<Gaps>("gaps");
         QTest::addColumn<int>("enterGap");
-        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<QString>("candidates");
+        QTest::addColumn<QString>("shown");
         const Gaps scanner = Gaps(13, 2);
-        QTest::newRow("a scanner's 13 digits") << "6260000001337" << scanner << 2 << "6260000001337";
+        QTest::newRow("a scanner's 13 digits") << "6260000001337" << scanner << 2 << "6260000001337" << "6260000001337";
         Gaps afterTyping{180, 180, 180, 900};
         afterTyping.append(Gaps(12, 2));
         QTest::newRow("typed text, then a scan: the scan alone")
-            << "dom6260000001337" << afterTyping << 2 << "6260000001337";
-        QTest::newRow("typed") << "pana" << Gaps{0, 180, 150, 210} << 190 << QString();
-        QTest::newRow("a typist's quick last key and Enter") << "domp" << Gaps{0, 180, 180, 20} << 15 << QString();
-        QTest::newRow("keys 29 ms apart") << "12345" << Gaps(5, 29) << 29 << "12345";
-        QTest::newRow("keys 30 ms apart") << "12345" << Gaps(5, 30) << 29 << QString();
-        QTest::newRow("Enter 30 ms after the last key") << "12345" << Gaps(5, 2) << 30 << QString();
-        QTest::newRow("three characters") << "123" << Gaps(3, 2) << 2 << QString();
-        QTest::newRow("four characters") << "1234" << Gaps(4, 2) << 2 << "1234";
+            << "dom6260000001337" << afterTyping << 2 << "6260000001337" << "6260000001337";
+        Gaps pausedAfterSix = Gaps(13, 2);
+        pausedAfterSix[6] = 150;
+        QTest::newRow("a pause of 150 ms after the sixth digit")
+            << "6260000001337" << pausedAfterSix << 2 << "6260000001337|0001337" << "6260000001337";
+        Gaps pausedAfterOne = Gaps(13, 2);
+        pausedAfterOne[1] = 200;
+        QTest::newRow("a pause of 200 ms after the first digit")
+            << "6260000001337" << pausedAfterOne << 2 << "6260000001337|260000001337" << "260000001337";
+        QTest::newRow("a pause of 150 ms before Enter") << "6260000001337" << scanner << 150 << "6260000001337"
+                                                         << "6260000001337";
+        Gaps twoPauses = Gaps(13, 2);
+        twoPauses[4] = 120;
+        twoPauses[9] = 120;
+        QTest::newRow("two pauses: the runs after the first") << "6260000001337" << twoPauses << 2 << "000001337|1337"
+                                                               << "000001337";
+        QTest::newRow("a pause of 201 ms") << "6260000001337" << pausedAfterSix.mid(0, 6) + Gaps{201} + Gaps(6, 2) << 2
+                                           << "0001337" << "0001337";
+        Gaps afterPara{0, 180, 180, 180, 400};
+        afterPara.append(Gaps(12, 40));
+        QTest::newRow("40 ms a key after typed Para")
+            << "Para6260000003645" << afterPara << 40 << "6260000003645" << "6260000003645";
+        afterPara[4] = 150;
+        QTest::newRow("40 ms a key, 150 ms after typed Para")
+            << "Para6260000003645" << afterPara << 40 << "a6260000003645|6260000003645" << "6260000003645";
+        QTest::newRow("typed") << "pana" << Gaps{0, 180, 150, 210} << 190 << QString() << QString();
+        QTest::newRow("a name at 60 ms a key") << "panadol" << Gaps(7, 60) << 60 << QString() << QString();
+        QTest::newRow("a typist's quick last key and Enter") << "domp" << Gaps{0, 180, 180, 20} << 15 << QString()
+                                                             << QString();
+        QTest::newRow("keys 50 ms apart") << "12345" << Gaps(5, 50) << 50 << "12345" << "12345";
+        QTest::newRow("keys 51 ms apart") << "12345" << Gaps(5, 51) << 51 << QString() << QString();
+        QTest::newRow("three characters") << "123" << Gaps(3, 2) << 2 << QString() << QString();
+        QTest::newRow("four characters") << "1234" << Gaps(4, 2) << 2 << "1234" << "1234";
     }
 
-    void keysAreAScanOnlyAtScannerSpeed()
+    void keysAreAScanOnlyAtScannerPace()
     {
         QFETCH(QString, text);
         QFETCH(QList<int>, gaps);
         QFETCH(int, enterGap);
-        QFETCH(QString, scanned);
+        QFETCH(QString, candidates);
+        QFETCH(QString, shown);
         sales::ScannerInput input;
         quint64 at = 5'000'000;
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -257,8 +285,13 @@ private Q_SLOTS:
             input.typed(text.mid(i, 1), at);
         }
         at += quint64(enterGap);
-        QCOMPARE(input.endsScan(at), !scanned.isEmpty());
-        QCOMPARE(input.enter(at).value_or(QString()), scanned);
+        QCOMPARE(input.endsScan(at), !candidates.isEmpty());
+        const std::optional<sales::ScannedCodes> codes = input.enter(at);
+        QStringList offered;
+        if (codes)
+            offered = QStringList(codes->candidates.begin(), codes->candidates.end());
+        QCOMPARE(offered.join(QLatin1Char('|')), candidates);
+        QCOMPARE(codes ? codes->shown : QString(), shown);
         // Enter starts afresh: a key straight after it begins a new burst.
         input.typed(QStringLiteral("1"), at + 2);
         QVERIFY(!input.inBurst());

@@ -119,6 +119,22 @@ inline void scan(QWindow* window, const QString& code, bool enter = true)
         key(window, Qt::Key_Return, QStringLiteral("\r"), 2);
 }
 
+// A scanner that is not even: the keys of `code` `gap` ms apart, with a pause of `pause` ms
+// after its first `pauseAfter` characters (none when negative), then Enter `gap` ms later. Its
+// first key comes `first` ms after the last input.
+inline void scanPaced(QWindow* window, const QString& code, ulong gap, qsizetype pauseAfter = -1, ulong pause = 0,
+                      ulong first = 500)
+{
+    ulong next = first;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar digit = code.at(i);
+        key(window, digit.isDigit() ? Qt::Key_0 + digit.digitValue() : Qt::Key_A + (digit.toUpper().unicode() - 'A'),
+            QString(digit), next);
+        next = i + 1 == pauseAfter ? pause : gap;
+    }
+    key(window, Qt::Key_Return, QStringLiteral("\r"), gap);
+}
+
 // Keys typed by a person: one every `gap` ms.
 inline void type(QWindow* window, const QString& text, ulong gap = 180)
 {

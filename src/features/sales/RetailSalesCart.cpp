@@ -166,18 +166,31 @@ QCoro::Task<> RetailSalesCart::_add(Json product, bool chooseUnit, std::optional
     m_controller.setCart(std::move(*changed));
 }
 
-QCoro::Task<bool> RetailSalesCart::_scanBarcode(QString text)
+std::optional<sales::ScanMatch> RetailSalesCart::scanMatch(const QString& text) const
 {
     const ProductList& products = m_controller.state().products();
     // The index narrows a scan to the few products whose codes may equal it.
     std::optional<std::vector<std::size_t>> candidates;
     if (m_index && m_indexed.isSameAs(m_controller.state().catalog))
         candidates = m_index->codeCandidates(text);
-    const std::optional<sales::ScanMatch> match =
-        sales::findScannedProduct(products, text, candidates ? &*candidates : nullptr);
+    return sales::findScannedProduct(products, text, candidates ? &*candidates : nullptr);
+}
+
+std::optional<QString> RetailSalesCart::firstNamingCode(const std::vector<QString>& codes) const
+{
+    for (const QString& code : codes) {
+        if (scanMatch(code))
+            return code;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<bool> RetailSalesCart::_scanBarcode(QString text)
+{
+    const std::optional<sales::ScanMatch> match = scanMatch(text);
     if (!match)
         co_return false;
-    Json product = products[match->index];
+    Json product = m_controller.state().products()[match->index];
     setSearchText(QString());
     Q_EMIT searchTextChanged(QString());
     QCoro::Task<> adding = _add(std::move(product), false, match->unit);

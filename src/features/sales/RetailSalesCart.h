@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/catalog/CatalogSnapshot.h"
+#include "features/sales/SalesProductRules.h"
 #include "features/sales/SalesProductSearch.h"
 
 #include <QCoroTask>
@@ -64,6 +65,8 @@ public:
     // A scanned code (the search field's text on Enter): the first product it names is added
     // and the field cleared; a code that names nothing changes nothing. True when it named one.
     QCoro::Task<bool> _scanBarcode(QString text);
+    // The first of a scan's possible codes that names a product, longest first.
+    std::optional<QString> firstNamingCode(const std::vector<QString>& codes) const;
 
     // ---- Cart ----
     double _total() const;
@@ -83,6 +86,7 @@ Q_SIGNALS:
     void searchTextChanged(const QString& text);
 
 private:
+    std::optional<sales::ScanMatch> scanMatch(const QString& text) const;
     void followCatalog();
     bool serves(quint64 generation) const;
 

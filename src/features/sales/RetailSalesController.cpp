@@ -359,6 +359,9 @@ QCoro::Task<> RetailSalesController::refreshRemote()
 
     try {
         const Json optionsAnswer = co_await m_api->salesOptions(scope.branchId, scope.token);
+        // The till may have been closed while the options were on their way.
+        if (!self || !self->serves(generation))
+            co_return;
         const Json page = co_await m_api->sales(scope.branchId, 1, search, filters, scope.token);
         if (!self || !self->serves(generation))
             co_return;

@@ -1,41 +1,106 @@
 #include "features/sales/ScannerInput.h"
 
+#include <algorithm>
+
 namespace pemu::sales {
 
-bool ScannerInput::follows(quint64 at) const
+namespace {
+
+bool stamped(quint64 before, quint64 after)
 {
-    return m_lastAt != 0 && at != 0 && at >= m_lastAt && at - m_lastAt < kScannerGapMs;
+    return before != 0 && after != 0 && after >= before;
 }
+
+}  // namespace
 
 void ScannerInput::typed(const QString& text, quint64 at)
 {
-    m_inBurst = follows(at);
-    if (m_inBurst)
-        m_burst += text;
-    else
-        m_burst = text;
-    m_lastAt = at;
+    if (at == 0) {
+        interrupted();
+        return;
+    }
+    if (m_keys.size() >= kKeptKeys)
+        m_keys.erase(m_keys.begin(), m_keys.begin() + qsizetype(m_keys.size() - kKeptKeys + 1));
+    m_keys.push_back({text, at});
 }
 
 void ScannerInput::interrupted()
 {
-    m_lastAt = 0;
-    m_burst.clear();
-    m_inBurst = false;
+    m_keys.clear();
 }
 
-bool ScannerInput::endsScan(quint64 at) const
+bool ScannerInput::inBurst() const
 {
-    return follows(at) && m_burst.size() >= kShortestScan;
+    const std::size_t n = m_keys.size();
+    return n >= 2 && stamped(m_keys[n - 2].at, m_keys[n - 1].at) && m_keys[n - 1].at - m_keys[n - 2].at <= kScannerGapMs;
 }
 
-std::optional<QString> ScannerInput::enter(quint64 at)
+bool ScannerInput::continuesBurst(quint64 at) const
 {
-    std::optional<QString> code;
-    if (endsScan(at))
-        code = m_burst;
+    return !m_keys.empty() && stamped(m_keys.back().at, at) && at - m_keys.back().at <= kPauseMs;
+}
+
+std::optional<ScannedCodes> ScannerInput::scannedCodes(quint64 at) const
+{
+    // Walked back from the Enter: each run boundary inside the stretch the scan may cover ends a
+    // candidate (the keys after it), and the stretch ends at a second pause or a longer gap.
+    struct Boundary {
+        std::size_t from;   // the first key of the candidate
+        bool singleKeyRun;  // the candidate's first run is one key (typed, more likely than scanned)
+    };
+    std::vector<Boundary> boundaries;
+    quint64 next = at;
+    bool paused = false;
+    std::size_t runStart = m_keys.size();
+    std::size_t i = m_keys.size();
+    while (i > 0) {
+        const Key& key = m_keys[i - 1];
+        if (!stamped(key.at, next))
+            break;
+        const quint64 gap = next - key.at;
+        if (gap > kScannerGapMs) {
+            if (i < m_keys.size())
+                boundaries.push_back({i, runStart - i == 1});
+            if (gap > kPauseMs || paused)
+                break;
+            paused = true;
+            runStart = i;
+        }
+        next = key.at;
+        --i;
+    }
+    if (i == 0 && !m_keys.empty())
+        boundaries.push_back({0, runStart == 1});
+
+    ScannedCodes codes;
+    bool shownSet = false;
+    std::sort(boundaries.begin(), boundaries.end(), [](const Boundary& a, const Boundary& b) { return a.from < b.from; });
+    for (const Boundary& boundary : boundaries) {
+        QString text;
+        for (std::size_t k = boundary.from; k < m_keys.size(); ++k)
+            text += m_keys[k].text;
+        if (text.size() < kShortestScan)
+            continue;
+        if (codes.candidates.empty())
+            codes.since = m_keys[boundary.from].at;
+        if (!shownSet && !boundary.singleKeyRun) {
+            codes.shown = text;
+            shownSet = true;
+        }
+        codes.candidates.push_back(std::move(text));
+    }
+    if (codes.candidates.empty())
+        return std::nullopt;
+    if (!shownSet)
+        codes.shown = codes.candidates.back();
+    return codes;
+}
+
+std::optional<ScannedCodes> ScannerInput::enter(quint64 at)
+{
+    std::optional<ScannedCodes> codes = scannedCodes(at);
     interrupted();
-    return code;
+    return codes;
 }
 
 SearchFieldAfterLookup searchFieldAfterLookup(const SearchLookup& lookup, bool found)

@@ -4,19 +4,38 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 namespace pemu::sales {
+
+// What the keys before an Enter may have been a scanner's code: the texts to look up, longest
+// first, and the one to name when none of them names a product.
+struct ScannedCodes {
+    std::vector<QString> candidates;
+    QString shown;
+    quint64 since = 0;  // the stamp of the first key of the longest candidate
+};
 
 // A barcode scanner types its code as keys and ends it with Enter, far faster than anyone
 // types. The speed is read from the times the window system stamped on the keys, never from the
 // clock when they are handled: a busy machine that handles a typed search late must not turn it
 // into a scan, nor a scan that waited in the queue into typing.
+//
+// Real scanners are not even: a wireless one sends its code in bursts, and a loaded machine
+// stamps a key late now and then. So a scan is read back from its Enter: keys at most
+// kScannerGapMs apart make a run, one pause of up to kPauseMs may join two runs (or stand
+// before the Enter), and each run boundary inside that stretch offers a shorter candidate, so
+// that text typed just before the scan never has to be part of the code.
 class ScannerInput {
 public:
-    // Keys closer than this (milliseconds, by their stamps) come from a scanner.
-    static constexpr quint64 kScannerGapMs = 30;
+    // Keys closer than this (milliseconds, by their stamps) come from one run of a scanner.
+    static constexpr quint64 kScannerGapMs = 50;
+    // The longest pause a scan may make once, between two of its runs or before its Enter.
+    static constexpr quint64 kPauseMs = 200;
     // A scan has at least this many characters: a typist's quick last key and Enter make none.
     static constexpr int kShortestScan = 4;
+    // The keys kept for reading a scan back; a code is far shorter.
+    static constexpr std::size_t kKeptKeys = 96;
 
     // A key that types `text`, stamped `at` (milliseconds; 0 for a key the program made, which
     // never counts as a scanner's).
@@ -24,25 +43,30 @@ public:
     // A key that types nothing (an arrow, Backspace, a shortcut): the keys before it are no scan.
     void interrupted();
     // The last key followed the one before it at scanner speed.
-    bool inBurst() const { return m_inBurst; }
+    bool inBurst() const;
+    // A key stamped `at` would follow the last one within a scan's pace (a run or its one pause).
+    bool continuesBurst(quint64 at) const;
     // Enter stamped `at` would end a scan.
-    bool endsScan(quint64 at) const;
-    // Enter stamped `at`: the code the scanner typed when it ends a scan, else nothing (the
-    // field's text was typed). Either way the next key starts afresh.
-    std::optional<QString> enter(quint64 at);
+    bool endsScan(quint64 at) const { return scannedCodes(at).has_value(); }
+    // What Enter stamped `at` would end: the scanned codes, else nothing (the text was typed).
+    std::optional<ScannedCodes> scannedCodes(quint64 at) const;
+    // Enter stamped `at`: the codes when it ends a scan, else nothing. Either way the next key
+    // starts afresh.
+    std::optional<ScannedCodes> enter(quint64 at);
 
 private:
-    bool follows(quint64 at) const;
-
-    quint64 m_lastAt = 0;
-    QString m_burst;  // the text of the last keys, each within the gap of the one before
-    bool m_inBurst = false;
+    struct Key {
+        QString text;
+        quint64 at = 0;
+    };
+    std::vector<Key> m_keys;  // since the last Enter or interruption, oldest first
 };
 
-// What Enter in the search field looks up: the scanned code, or the field's text as typed.
+// What Enter in the search field looks up: the scanned codes, or the field's text as typed.
 struct SearchLookup {
-    QString code;
+    QString code;  // the text typed, or the scan's code to name when nothing matches
     bool scanned = false;
+    std::vector<QString> candidates;  // a scan's codes to try, longest first
 };
 
 // What the search field holds after a look-up, and whether that text is selected so that the

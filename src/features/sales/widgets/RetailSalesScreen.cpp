@@ -18,6 +18,7 @@
 #include "features/sales/widgets/SalesIcons.h"
 #include "features/sales/widgets/SalesNotice.h"
 #include "features/sales/widgets/SalesProductsPane.h"
+#include "features/sales/widgets/SheetScanWatch.h"
 #include "features/workspace/WorkspaceIcons.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -137,8 +139,12 @@ void RetailSalesScreen::applyLanguage(PemuLanguage language)
 void RetailSalesScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The first scan comes straight after the click that opened the till: its keys must not
+    // reach the side bar (whose button the click focused) before the search field takes them.
+    setFocus(Qt::OtherFocusReason);
     if (m_viewsBuilt) {
         m_controller->show();
+        passEarlyKeys();
         return;
     }
     // The section opens in steps, each its own turn of the event loop: the frame with the
@@ -164,8 +170,41 @@ void RetailSalesScreen::buildProductsStep()
     });
 }
 
+void RetailSalesScreen::passEarlyKeys()
+{
+    const SalesScreenState& state = m_controller->state();
+    if (m_productsView == nullptr || state.loading || state.historyMode || m_pages->currentWidget() != m_main
+        || !m_productsView->isVisible())
+        return;
+    if (window()->focusWidget() == this)
+        m_productsView->returnFocus();
+    if (m_earlyKeys.empty())
+        return;
+    std::vector<std::unique_ptr<QKeyEvent>> keys = std::exchange(m_earlyKeys, {});
+    QPointer<QLineEdit> field = m_productsView->searchField();
+    for (std::unique_ptr<QKeyEvent>& key : keys) {
+        if (field == nullptr)
+            return;
+        QCoreApplication::sendEvent(field, key.get());
+    }
+}
+
 void RetailSalesScreen::keyPressEvent(QKeyEvent* event)
 {
+    // A key that a sheet or dialog card over the till let through (its first, or a held one
+    // handed on) stays theirs: it never leaks into the search field behind them.
+    if (SheetScanWatch::isOverlayFocus(QApplication::focusWidget())) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Until the search field is there to take them (the till opening, its files being read),
+    // the keys that the screen's own focus catches wait for it.
+    const bool early = m_productsView == nullptr || m_controller->state().loading || m_pages->currentWidget() != m_main;
+    if (early && m_controller->inputs().canSell
+        && (SalesProductsPane::isEnter(*event) || SalesProductsPane::typesText(*event))) {
+        m_earlyKeys.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(event->clone())));
+        return;
+    }
     if (m_productsView != nullptr && m_pages->currentWidget() == m_main && !m_controller->state().historyMode
         && m_productsView->isVisible()
         && SalesProductsPane::typesText(*event)) {
@@ -455,6 +494,7 @@ void RetailSalesScreen::redraw()
     m_divider->setVisible(!state.historyMode && m_wide);
     m_cartPane->setVisible(!state.historyMode && m_wide);
     m_cartBar->setVisible(!state.historyMode && !m_wide);
+    passEarlyKeys();
 }
 
 QCoro::Task<std::optional<double>> RetailSalesScreen::_numberDialog(QString title)

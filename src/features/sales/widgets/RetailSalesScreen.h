@@ -5,7 +5,11 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -127,6 +131,9 @@ private:
     void ensureHistoryView();
     // Runs a task of a sheet or dialog; when it ends the search field takes the focus back.
     void startReturningFocus(QCoro::Task<> task, const char* what);
+    // Once the search field is shown on a loaded catalog: it takes the focus the screen took as
+    // it opened, and the keys that came before it (a scan made at once) are handed to it.
+    void passEarlyKeys();
 
     RetailSalesController* m_controller = nullptr;
     bool m_wide = true;
@@ -160,6 +167,7 @@ private:
     SalesCartBar* m_cartBarButton = nullptr;
     SalesHistoryPane* m_historyView = nullptr;
     QMetaObject::Connection m_focusWatch;
+    std::vector<std::unique_ptr<QKeyEvent>> m_earlyKeys;
 };
 
 }  // namespace pemu

@@ -13,6 +13,7 @@
 #include "features/sales/SalesProductRules.h"
 #include "features/sales/SalesValues.h"
 #include "features/sales/widgets/SalesProductGrid.h"
+#include "features/sales/widgets/SheetScanWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,11 +31,6 @@
 namespace pemu {
 
 namespace {
-
-bool isEnter(const QKeyEvent& key)
-{
-    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-}
 
 // The application's key filter while the look-ups are held: every key press goes to the pane
 // first, whichever widget it was meant for.
@@ -95,6 +91,13 @@ SalesProductsPane::SalesProductsPane(RetailSalesController& controller, RetailSa
     // Prices, stock, currency and language come from the rest of the state.
     connect(&m_controller, &RetailSalesController::changed, this, &SalesProductsPane::refresh);
     connect(m_grid, &SalesProductGrid::productChosen, this, &SalesProductsPane::choose);
+    m_sheetScans = new SheetScanWatch(
+        this, [this] { return !m_holding; }, [this](sales::ScannedCodes codes) { takeScan(std::move(codes)); });
+    // A sheet or dialog that closes hands the focus back: what was scanned over it is looked up.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (!m_held.empty())
+            lookUpKept();
+    });
     setTabOrder(m_search, m_grid);
     refresh();
 }
@@ -177,6 +180,11 @@ void SalesProductsPane::searchEdited(const QString& text)
     m_cart.setSearchText(text);
 }
 
+bool SalesProductsPane::isEnter(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
 bool SalesProductsPane::typesText(const QKeyEvent& event)
 {
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
@@ -194,8 +202,9 @@ void SalesProductsPane::takeTypedKey(QKeyEvent* event)
 void SalesProductsPane::enterPressed(quint64 at)
 {
     m_settle.stop();
-    const std::optional<QString> scanned = m_scanner.enter(at);
-    sales::SearchLookup lookup{scanned.value_or(m_search->text()), scanned.has_value()};
+    std::optional<sales::ScannedCodes> scanned = m_scanner.enter(at);
+    sales::SearchLookup lookup = scanned ? sales::SearchLookup{scanned->shown, true, std::move(scanned->candidates)}
+                                         : sales::SearchLookup{m_search->text(), false, {}};
     if (m_holding) {
         // Looked up once the sale has ended; the field is free for what comes next.
         if (!lookup.code.trimmed().isEmpty())
@@ -210,7 +219,11 @@ void SalesProductsPane::enterPressed(quint64 at)
 QCoro::Task<> SalesProductsPane::lookUp(sales::SearchLookup lookup)
 {
     QPointer<SalesProductsPane> self(this);
-    QCoro::Task<bool> scanning = m_cart._scanBarcode(lookup.code);
+    // A scan's longest code that names a product: text typed just before it is not part of it.
+    QString code = lookup.code;
+    if (lookup.scanned)
+        code = m_cart.firstNamingCode(lookup.candidates).value_or(lookup.code);
+    QCoro::Task<bool> scanning = m_cart._scanBarcode(code);
     const bool found = co_await scanning;
     if (!self)
         co_return;
@@ -244,18 +257,51 @@ void SalesProductsPane::holdLookups()
 
 QCoro::Task<> SalesProductsPane::releaseLookups()
 {
-    if (!m_holding)
-        co_return;
     m_holding = false;
     m_heldKeys.reset();
-    std::vector<sales::SearchLookup> held = std::exchange(m_held, {});
+    QCoro::Task<> looking = lookUpInOrder(std::exchange(m_held, {}));
+    co_await looking;
+}
+
+QCoro::Task<> SalesProductsPane::lookUpInOrder(std::vector<sales::SearchLookup> lookups)
+{
     QPointer<SalesProductsPane> self(this);
-    for (sales::SearchLookup& lookup : held) {
+    for (sales::SearchLookup& lookup : lookups) {
         QCoro::Task<> looking = lookUp(std::move(lookup));
         co_await looking;
         if (!self)
             co_return;
     }
+}
+
+void SalesProductsPane::takeScan(sales::ScannedCodes codes)
+{
+    m_held.push_back({codes.shown, true, std::move(codes.candidates)});
+    lookUpKept();
+}
+
+void SalesProductsPane::lookUpKept()
+{
+    // A checkout under way empties the cart it sells: what was scanned over its sheet waits for it.
+    if (m_holding || m_held.empty() || m_controller.state().checkingOut || isCovered())
+        return;
+    sales::startDetached(lookUpInOrder(std::exchange(m_held, {})), "looking up kept codes");
+}
+
+bool SalesProductsPane::isCovered() const
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != window())
+        return true;
+    for (const BottomSheet* sheet : window()->findChildren<BottomSheet*>()) {
+        if (sheet->isVisible() && !sheet->isClosing())
+            return true;
+    }
+    for (const DialogFrame* dialog : window()->findChildren<DialogFrame*>(Qt::FindDirectChildrenOnly)) {
+        if (dialog->isVisible())
+            return true;
+    }
+    return false;
 }
 
 bool SalesProductsPane::divertHeldKey(QObject* receiver, QKeyEvent* key)
@@ -309,7 +355,7 @@ bool SalesProductsPane::eventFilter(QObject* watched, QEvent* event)
         }
         if (typesText(*key))
             m_scanner.typed(key->text(), key->timestamp());
-        else
+        else if (!SheetScanWatch::isModifierOnly(*key))
             m_scanner.interrupted();
     }
     return QWidget::eventFilter(watched, event);

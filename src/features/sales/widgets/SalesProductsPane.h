@@ -21,6 +21,7 @@ namespace pemu {
 class RetailSalesCart;
 class RetailSalesController;
 class SalesProductGrid;
+class SheetScanWatch;
 
 // The products pane of the sales screen: the search field, which also takes a barcode
 // scanner's input (a whole line ended by Enter), and the grid of the products that match, or
@@ -39,6 +40,8 @@ public:
 
     // A key that types text into the search field: printable, not a blank, no shortcut.
     static bool typesText(const QKeyEvent& event);
+    // Return or the keypad's Enter: what a scanner ends its code with.
+    static bool isEnter(const QKeyEvent& event);
 
     SalesProductsPane(RetailSalesController& controller, RetailSalesCart& cart, QWidget* parent = nullptr);
 
@@ -62,10 +65,16 @@ public:
     // While a sale is being completed (its sheet confirmed, its dialog not yet closed) the look-ups
     // wait: keys typed meanwhile go to the search field whatever holds the focus, Enter's look-up
     // is kept, and the sale's dialog gets no key of a scan. releaseLookups() runs the kept
-    // look-ups in order. Holding again while held changes nothing.
+    // look-ups in order, and those kept over a sheet of the checkout. Holding again while held
+    // changes nothing.
     void holdLookups();
     QCoro::Task<> releaseLookups();
     bool holdsLookups() const { return m_holding; }
+
+    // A scan made while a sheet or dialog covers the till: looked up once nothing covers it.
+    void takeScan(sales::ScannedCodes codes);
+    // A bottom sheet, a dialog card or a dialog window of its own is open over the till.
+    bool isCovered() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,6 +85,9 @@ private:
     void searchEdited(const QString& text);
     void enterPressed(quint64 at);
     QCoro::Task<> lookUp(sales::SearchLookup lookup);
+    // The kept look-ups, in order, once nothing holds or covers them.
+    void lookUpKept();
+    QCoro::Task<> lookUpInOrder(std::vector<sales::SearchLookup> lookups);
     void selectSearchText();
     // Keys of the window that are not the search field's, while the look-ups are held.
     bool divertHeldKey(QObject* receiver, QKeyEvent* key);
@@ -93,6 +105,7 @@ private:
     bool m_holding = false;
     std::vector<sales::SearchLookup> m_held;
     std::unique_ptr<QObject> m_heldKeys;  // the application's filter while the look-ups are held
+    SheetScanWatch* m_sheetScans = nullptr;
 };
 
 }  // namespace pemu

@@ -1,0 +1,151 @@
+// The first scan after the cashier opens Sales, in the workspace as the user has it: the till is
+// opened from the side bar by mouse or by keyboard and the scanner fires at once, before the till
+// has made its search field or read its files. The keys come through the window system.
+#include "core/api/RetailApi.h"
+#include "core/theme/AppAssets.h"
+#include "core/theme/PemuTheme.h"
+#include "features/sales/RetailSalesController.h"
+#include "features/sales/SalesValues.h"
+#include "features/sales/widgets/RetailSalesScreen.h"
+#include "features/sales/widgets/SalesProductGrid.h"
+#include "features/sales/widgets/SalesProductsPane.h"
+#include "features/workspace/WorkspaceNavigation.h"
+#include "features/workspace/WorkspaceScreen.h"
+
+#include "support/DevServerFixture.h"
+#include "support/FakePlatform.h"
+#include "support/WindowSystemInput.h"
+#include "support/WorkspaceServer.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace testinput = pemu::testinput;
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+WorkspaceInputs ownerInputs(const QString& token)
+{
+    WorkspaceInputs in;
+    in.language = PemuLanguage::english;
+    in.userName = QStringLiteral("Owner");
+    in.companyName = QStringLiteral("Al Shifa");
+    in.branchName = QStringLiteral("Mansour");
+    in.branches = Json::parse(R"([{"id":1,"name":"Mansour"}])");
+    in.activeBranchId = 1;
+    in.companyId = 1;
+    in.userId = 1;
+    in.accessToken = token;
+    in.permissions = {QStringLiteral("pos.use"), QStringLiteral("sales.manage"), QStringLiteral("products.manage")};
+    return in;
+}
+
+}  // namespace
+
+class TestFirstScan : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<pemu::test::FakePlatform> m_platform;
+    std::unique_ptr<pemu::test::DevServerFixture> m_server;
+    std::unique_ptr<QWidget> m_window;
+    WorkspaceScreen* m_workspace = nullptr;
+
+    pemu::RetailSalesScreen* salesScreen() const { return m_workspace->findChild<pemu::RetailSalesScreen*>(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        pemu::AppAssets::setDataFolder(qEnvironmentVariable("PEMU_TEST_DATA"));
+        PemuTheme::light().applyToApplication();
+    }
+
+    void init()
+    {
+        m_platform = std::make_unique<pemu::test::FakePlatform>();
+        m_server = pemu::test::startWorkspaceServer();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        settle();
+        RetailApi::setDefaultOptionsForTesting(std::nullopt);
+        m_server.reset();
+        m_platform.reset();
+    }
+
+    void theFirstScanAfterOpeningSalesLands_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("Sales clicked in the side bar") << false;
+        QTest::newRow("Sales chosen with Return in the side bar") << true;
+    }
+
+    void theFirstScanAfterOpeningSalesLands()
+    {
+        QFETCH(bool, byKeyboard);
+        m_window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_workspace = new WorkspaceScreen(ownerInputs(m_server->tokenFor(1)));
+        layout->addWidget(m_workspace);
+        m_window->resize(1500, 860);
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QWindow* window = m_window->windowHandle();
+        pemu::workspace::NavItem* salesItem = m_workspace->sidebar()->item(WorkspaceSection::sales);
+        QVERIFY(salesItem);
+
+        // Sales once, so that the device holds the branch catalog; then back to the dashboard.
+        testinput::clickCentre(salesItem);
+        pemu::RetailSalesScreen* sales = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sales = salesScreen()) != nullptr && sales->productsView() != nullptr
+                                     && !sales->controller()->state().loading
+                                     && sales->productsView()->grid()->model()->rowCount() > 0,
+                                 30000);
+        QString code;
+        Json product;
+        for (int row = 0; row < sales->productsView()->grid()->model()->rowCount() && code.isEmpty(); ++row) {
+            const pemu::ProductCard& card = sales->productsView()->grid()->cards()->cardAt(row);
+            product = *card.product;
+            const bool batches = product.value("track_batches", Json(false)) == Json(true);
+            if (card.enabled && !batches && product.value("barcode", Json("")).is_string())
+                code = QString::fromStdString(product.value("barcode", std::string()));
+        }
+        QVERIFY(!code.isEmpty());
+        testinput::clickCentre(m_workspace->sidebar()->item(WorkspaceSection::dashboard));
+        QTRY_VERIFY(salesScreen() == nullptr);
+
+        // Sales again, and the scanner straight after.
+        if (byKeyboard) {
+            salesItem->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(salesItem->hasFocus());
+            testinput::key(window, Qt::Key_Return, QStringLiteral("\r"));
+        } else {
+            testinput::clickCentre(salesItem);
+        }
+        testinput::scan(window, code);
+        QTRY_VERIFY_WITH_TIMEOUT((sales = salesScreen()) != nullptr && !sales->controller()->state().cart.empty(), 30000);
+        QCOMPARE(m_workspace->section(), WorkspaceSection::sales);
+        const Json& cart = sales->controller()->state().cart;
+        QCOMPARE(cart.size(), std::size_t(1));
+        QCOMPARE(cart[0]["product_id"], product["id"]);
+        QTRY_VERIFY(sales->productsView()->searchField()->hasFocus());
+        QCOMPARE(sales->productsView()->searchField()->text(), QString());
+    }
+};
+
+QTEST_MAIN(TestFirstScan)
+#include "tst_firstscan.moc"
