@@ -18,6 +18,14 @@ QString builtHost()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("PEMU_Retail"));
 }
 
+// A copy of the built program in `folder`, where it looks for data/ beside itself; empty when
+// it cannot be made.
+QString hostCopyIn(const QTemporaryDir& folder)
+{
+    const QString host = folder.filePath(QStringLiteral("PEMU_Retail"));
+    return QFile::copy(builtHost(), host) ? host : QString();
+}
+
 QProcessEnvironment childEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -56,8 +64,8 @@ private Q_SLOTS:
         QFETCH(QString, library);
         QFETCH(QString, message);
         QTemporaryDir folder;
-        const QString host = folder.filePath(QStringLiteral("PEMU_Retail"));
-        QVERIFY(QFile::copy(builtHost(), host));
+        const QString host = hostCopyIn(folder);
+        QVERIFY(!host.isEmpty());
         if (!library.isEmpty()) {
             QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("data")));
             const QString target = folder.filePath(QStringLiteral("data/app.so"));
@@ -138,8 +146,8 @@ private Q_SLOTS:
         QFETCH(QString, closeWhile);
         QFETCH(bool, printable);
         QTemporaryDir place;
-        const QString host = place.filePath(QStringLiteral("PEMU_Retail"));
-        QVERIFY(QFile::copy(builtHost(), host));
+        const QString host = hostCopyIn(place);
+        QVERIFY(!host.isEmpty());
         QVERIFY(QDir(place.path()).mkpath(QStringLiteral("data")));
         QVERIFY(QFile::link(QStringLiteral(PEMU_HOST_DRIVER_APP), place.filePath(QStringLiteral("data/app.so"))));
         const QString assets = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/assets"));
