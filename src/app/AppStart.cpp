@@ -8,8 +8,10 @@
 #include "core/theme/AppAssets.h"
 #include "core/theme/AppFonts.h"
 #include "core/util/DeviceFiles.h"
+#include "core/util/WorkerPool.h"
 #include "features/workspace/WorkspaceScreen.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -32,6 +34,10 @@ StartPage buildStartPage(QWidget* window, const QString& dataFolder)
         qCritical().noquote() << "The application support folder cannot be written:" << error.what();
         page = StartPage::dataFolderNotWritable;
     }
+    // Once the event loop has ended, what still runs on the workers (a PDF being made, a font
+    // being registered, a file being written) ends while the application and its fonts are there.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window,
+                     [] { WorkerPool::shared().waitForIdle(); });
     AppAssets::setDataFolder(dataFolder);
     const QStringList missingFonts = AppFonts::registerFrom(AppAssets::dataFolder());
     for (const QString& file : missingFonts)

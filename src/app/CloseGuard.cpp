@@ -1,14 +1,10 @@
 #include "app/CloseGuard.h"
 
-#include "core/localization/PemuStrings.h"
+#include "app/CloseQuestion.h"
+#include "core/documents/PrintJobs.h"
 #include "core/util/UnsavedWork.h"
 
 #include <QCloseEvent>
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace pemu {
 
@@ -20,11 +16,19 @@ CloseGuard::CloseGuard(QWidget* window, std::function<PemuLanguage()> language)
 
 bool CloseGuard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_window || event->type() != QEvent::Close || m_closeConfirmed || !UnsavedWork::any())
+    if (watched != m_window || event->type() != QEvent::Close)
         return QObject::eventFilter(watched, event);
-    event->ignore();
-    ask();
-    return true;
+    if (!m_closeConfirmed && UnsavedWork::any()) {
+        event->ignore();
+        ask();
+        return true;
+    }
+    if (documents::PrintJobs::instance().running() > 0) {
+        event->ignore();
+        closeWhenPrinted();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CloseGuard::ask()
@@ -34,38 +38,33 @@ void CloseGuard::ask()
         return;
     }
     const PemuLanguage language = m_language ? m_language() : PemuLanguage::arabic;
-    const PemuStrings strings(language);
-    auto* dialog = new QDialog(m_window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->setWindowTitle(PemuStrings(language).appName());
-    dialog->setLayoutDirection(textDirection(language));
-    auto* layout = new QVBoxLayout(dialog);
-    QString question = strings.unsavedCloseQuestion();
-    if (const UnsavedCount unsaved = UnsavedWork::count(); unsaved.sales > 0 || unsaved.drafts > 0)
-        question += QLatin1Char(' ') + strings.unsavedNotSavedYet(unsaved.sales, unsaved.drafts);
-    auto* text = new QLabel(question, dialog);
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    auto* buttons = new QHBoxLayout;
-    auto* keep = new QPushButton(strings.unsavedKeepOpen(), dialog);
-    auto* close = new QPushButton(strings.unsavedCloseAnyway(), dialog);
-    keep->setObjectName(QStringLiteral("keepOpen"));
-    close->setObjectName(QStringLiteral("closeAnyway"));
-    keep->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(keep);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
-    connect(keep, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    connect(dialog, &QDialog::accepted, this, [this] {
+    auto* question = new CloseQuestion(m_window, language, UnsavedWork::count());
+    connect(question, &QDialog::accepted, this, [this] {
         m_closeConfirmed = true;
         m_window->close();
     });
-    m_question = dialog;
-    dialog->open();
+    m_question = question;
+    question->open();
+}
+
+void CloseGuard::closeWhenPrinted()
+{
+    if (m_waitingForPrints)
+        return;
+    m_waitingForPrints = true;
+    // Queued: the close comes after the last job's caller has taken its outcome.
+    connect(
+        &documents::PrintJobs::instance(), &documents::PrintJobs::allEnded, this,
+        [this](int failed) {
+            m_waitingForPrints = false;
+            if (failed == 0) {
+                m_window->close();
+                return;
+            }
+            // The window stays, showing why the printout failed; the next close asks afresh.
+            m_closeConfirmed = false;
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 }  // namespace pemu

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/CloseQuestion.h"
 #include "core/localization/PemuLanguage.h"
 
-#include <QDialog>
 #include <QObject>
 #include <QPointer>
 
@@ -12,9 +12,10 @@ class QWidget;
 
 namespace pemu {
 
-// Stands between the window's close and sales or drafts that are not saved on the device yet:
-// while any is held (pemu::UnsavedWork), a close is held back and the user is asked; "Close
-// anyway" closes, "Keep open" keeps the window. Without unsaved work the window closes at once.
+// Stands between the window's close and what the close would lose. While sales or drafts are
+// not saved on the device (pemu::UnsavedWork), the user is asked first; "Close anyway" closes,
+// "Keep open" keeps the window. While print jobs run, the window closes once they have ended,
+// or stays when one failed, so that its failure can be read. Otherwise it closes at once.
 class CloseGuard : public QObject {
     Q_OBJECT
 public:
@@ -22,18 +23,20 @@ public:
     CloseGuard(QWidget* window, std::function<PemuLanguage()> language);
 
     // The question while it is open (tests answer it).
-    QDialog* question() const { return m_question; }
+    CloseQuestion* question() const { return m_question; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ask();
+    void closeWhenPrinted();
 
     QWidget* m_window;
     std::function<PemuLanguage()> m_language;
-    QPointer<QDialog> m_question;
+    QPointer<CloseQuestion> m_question;
     bool m_closeConfirmed = false;
+    bool m_waitingForPrints = false;
 };
 
 }  // namespace pemu

@@ -4,6 +4,7 @@
 #include "app/entry/AppEntry.h"
 #include "core/platform/MemoryTuning.h"
 #include "core/platform/PlatformServices.h"
+#include "core/util/WorkerPool.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,5 +65,9 @@ int main(int argc, char** argv)
     // the user sees is complete.
     window.ensurePolished();
     QTimer::singleShot(0, &window, [&window] { window.show(); });
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // The print services above run their jobs on this program's workers, and a job lays text out
+    // with the application's fonts: it ends before the application object goes.
+    pemu::WorkerPool::shared().waitForIdle();
+    return exitCode;
 }

@@ -1,18 +1,22 @@
-// The window's close while sales or drafts are not saved on the device, and what a second copy
-// of the program shows. Closes come from the window system (QWindow::close delivers them as the
-// platform does); buttons are clicked with the mouse.
+// The window's close while sales or drafts are not saved on the device or a printout is being
+// made, and what a copy of the program that cannot run shows. Closes come from the window system
+// (QWindow::close delivers them as the platform does); buttons are clicked through it.
 #include "app/AlreadyRunningNotice.h"
 #include "app/AppStart.h"
 #include "app/CloseGuard.h"
+#include "core/documents/PrintJobs.h"
 #include "core/platform/PlatformServices.h"
 #include "core/localization/PemuStrings.h"
+#include "core/util/DeviceFiles.h"
 #include "core/util/UnsavedWork.h"
 
-#include <QDialog>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +25,7 @@
 #include <QWindow>
 
 #include "support/FakePlatform.h"
+#include "support/WindowSystemInput.h"
 
 #include <memory>
 
@@ -35,6 +40,16 @@ class TestCloseGuard : public QObject {
     {
         m_window->windowHandle()->close();
         QCoreApplication::processEvents();
+    }
+
+    static QList<QWidget*> visibleWindows()
+    {
+        QList<QWidget*> shown;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                shown << widget;
+        }
+        return shown;
     }
 
 private Q_SLOTS:
@@ -61,6 +76,7 @@ private Q_SLOTS:
         QVERIFY(!m_window->isVisible());
     }
 
+    // The question is a card inside the window, like every dialog of the app: no window of its own.
     void unsavedWorkAsksFirst()
     {
         m_unsaved = true;
@@ -68,16 +84,69 @@ private Q_SLOTS:
         QVERIFY(m_window->isVisible());
         auto* guard = m_window->findChild<pemu::CloseGuard*>();
         QTRY_VERIFY(guard->question() && guard->question()->isVisible());
-        QVERIFY(guard->question()->findChild<QLabel*>()->text().contains(QStringLiteral("could not be saved")));
+        QVERIFY(guard->question()->questionLabel()->text().contains(QStringLiteral("could not be saved")));
+        QVERIFY(!guard->question()->isWindow());
+        QCOMPARE(visibleWindows(), QList<QWidget*>{m_window.get()});
+        const QWidget* card = guard->question()->card();
+        QVERIFY(m_window->rect().contains(QRect(card->mapTo(m_window.get(), QPoint()), card->size())));
+        QTRY_COMPARE(QApplication::focusWidget(), guard->question()->keepOpenButton());
 
-        QTest::mouseClick(guard->question()->findChild<QPushButton*>(QStringLiteral("keepOpen")), Qt::LeftButton);
+        pemu::testinput::clickCentre(guard->question()->keepOpenButton());
         QTRY_VERIFY(!guard->question());
         QVERIFY(m_window->isVisible());
 
         closeFromTheWindowSystem();
         QTRY_VERIFY(guard->question() && guard->question()->isVisible());
-        QTest::mouseClick(guard->question()->findChild<QPushButton*>(QStringLiteral("closeAnyway")), Qt::LeftButton);
+        pemu::testinput::clickCentre(guard->question()->closeAnywayButton());
         QTRY_VERIFY(!m_window->isVisible());
+    }
+
+    // A close while a printout is being made waits for it and then closes; a printout that fails
+    // keeps the window, so that its failure can be read, and the next close asks afresh.
+    void aCloseWaitsForPrintJobs_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("unsaved");
+        QTest::newRow("printed") << false << false;
+        QTest::newRow("printed after Close anyway") << false << true;
+        QTest::newRow("failed") << true << false;
+        QTest::newRow("failed after Close anyway") << true << true;
+    }
+    void aCloseWaitsForPrintJobs()
+    {
+        QFETCH(bool, fails);
+        QFETCH(bool, unsaved);
+        m_unsaved = unsaved;
+        auto* guard = m_window->findChild<pemu::CloseGuard*>();
+        auto first = std::make_unique<pemu::documents::PrintJobs::Job>();
+        auto second = std::make_unique<pemu::documents::PrintJobs::Job>();
+        closeFromTheWindowSystem();
+        if (unsaved) {
+            QTRY_VERIFY(guard->question() && guard->question()->isVisible());
+            pemu::testinput::clickCentre(guard->question()->closeAnywayButton());
+            QTRY_VERIFY(!guard->question());
+        }
+        closeFromTheWindowSystem();  // a second close while waiting changes nothing
+        QVERIFY(m_window->isVisible());
+
+        if (fails)
+            first->fail();
+        first.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(m_window->isVisible());
+        second.reset();
+        if (!fails) {
+            QTRY_VERIFY(!m_window->isVisible());
+            return;
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(m_window->isVisible());
+        closeFromTheWindowSystem();
+        if (unsaved) {
+            QTRY_VERIFY(guard->question() && guard->question()->isVisible());
+            return;
+        }
+        QVERIFY(!m_window->isVisible());
     }
 
     // Work whose owner is gone holds nothing back.
@@ -97,9 +166,9 @@ private Q_SLOTS:
         closeFromTheWindowSystem();
         auto* guard = m_window->findChild<pemu::CloseGuard*>();
         QTRY_VERIFY(guard->question() && guard->question()->isVisible());
-        QVERIFY(guard->question()->findChild<QLabel*>()->text().endsWith(
+        QVERIFY(guard->question()->questionLabel()->text().endsWith(
             QStringLiteral("Not saved on this device yet: 2 sale(s) and 1 purchase draft(s).")));
-        QTest::mouseClick(guard->question()->findChild<QPushButton*>(QStringLiteral("keepOpen")), Qt::LeftButton);
+        pemu::testinput::clickCentre(guard->question()->keepOpenButton());
         QTRY_VERIFY(!guard->question());
     }
 
@@ -111,6 +180,7 @@ private Q_SLOTS:
         QTest::newRow("second copy") << "second copy";
         QTest::newRow("a file where the data folder belongs") << "file";
         QTest::newRow("read-only data folder") << "read-only";
+        QTest::newRow("lock of an ended copy in a data folder that refuses writes") << "stale lock";
     }
     void aStartThatCannotRunSaysWhyInTheInterfaceLanguage()
     {
@@ -127,6 +197,14 @@ private Q_SLOTS:
             QVERIFY(otherCopy->tryLock(0));
             expected = pemu::StartPage::alreadyRunning;
             text = PemuStrings(PemuLanguage::arabic).alreadyRunning();
+        } else if (cause == QStringLiteral("stale lock")) {
+            // Left by a copy that has ended; the folder refuses new files as a read-only one
+            // does for anyone but root.
+            QVERIFY(QDir().mkpath(folder));
+            writeLockOfAnEndedCopy(folder + QStringLiteral("/pemu_retail.lock"));
+            pemu::DeviceFiles::setFaultForTesting([folder](pemu::ReplaceStep step, const QString& path) {
+                return step == pemu::ReplaceStep::WriteTemp && QFileInfo(path).absolutePath() == folder;
+            });
         } else if (cause == QStringLiteral("file")) {
             QFile blocker(folder);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -140,7 +218,9 @@ private Q_SLOTS:
 
         auto window = std::make_unique<QWidget>();
         window->resize(800, 500);
-        QCOMPARE(pemu::buildStartPage(window.get(), QString()), expected);
+        const pemu::StartPage page = pemu::buildStartPage(window.get(), QString());
+        pemu::DeviceFiles::setFaultForTesting({});
+        QCOMPARE(page, expected);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -153,8 +233,21 @@ private Q_SLOTS:
         QCOMPARE(labels.front()->layoutDirection(), Qt::RightToLeft);
         auto* ok = window->findChild<QPushButton*>(QStringLiteral("closeNotice"));
         QCOMPARE(ok->text(), QStringLiteral("حسناً"));
-        QTest::mouseClick(ok, Qt::LeftButton);
+        pemu::testinput::clickCentre(ok);
         QTRY_VERIFY(!window->isVisible());
+    }
+
+    // A lock file as a copy of the program that has ended leaves it: its process id, name and host.
+    static void writeLockOfAnEndedCopy(const QString& path)
+    {
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 pid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        QFile lock(path);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(pid) + "\nPEMU_Retail\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     }
 
     // A notice built for another interface language speaks only that one.

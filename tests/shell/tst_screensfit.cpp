@@ -3,6 +3,7 @@
 // to work with, and the controls of an open filter panel can be reached and used. Walked against
 // the stand-in server with real data, in the app's fonts, in English and Arabic at 800 × 600 and
 // at 1280 × 720 and in Kurdish at 800 × 600. Every sheet and dialog stands within the window.
+#include "app/CloseQuestion.h"
 #include "core/api/RetailApi.h"
 #include "core/theme/AppFonts.h"
 #include "core/theme/PemuTheme.h"
@@ -500,7 +501,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<PemuLanguage>("language");
         QTest::addColumn<QSize>("size");
-        for (const char* kind : {"sales waiting", "manual item", "purchase line", "invoice review", "date", "date range"}) {
+        for (const char* kind : {"sales waiting", "manual item", "purchase line", "invoice review", "date", "date range",
+                                 "close question"}) {
             QTest::addRow("%s arabic 800x600", kind) << QString::fromLatin1(kind) << PemuLanguage::arabic << kSmallest;
             QTest::addRow("%s kurdish 800x600", kind) << QString::fromLatin1(kind) << PemuLanguage::kurdish << kSmallest;
             QTest::addRow("%s english 1440x900", kind) << QString::fromLatin1(kind) << PemuLanguage::english << QSize(1440, 900);
@@ -539,6 +541,8 @@ private Q_SLOTS:
                 return new pemu::PurchaseLineDialog(window, language, line);
             if (dialog == QLatin1String("invoice review"))
                 return new pemu::OcrReviewDialog(window, language, Json::array({Json{{"product_name", "Amoxil"}}}), Json::array());
+            if (dialog == QLatin1String("close question"))
+                return new pemu::CloseQuestion(window, language, pemu::UnsavedCount{2, 1, 2});
             if (dialog == QLatin1String("date"))
                 return new pemu::DatePickerDialog(window, language, QDate(2026, 12, 1), QDate(2000, 1, 1), QDate(2030, 12, 31));
             return new pemu::DateRangeDialog(window, language, std::nullopt, QDate(2000, 1, 1), QDate(2030, 12, 31));

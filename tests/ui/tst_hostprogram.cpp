@@ -1,5 +1,10 @@
+#include "core/localization/PemuStrings.h"
+
+#include "support/PdfInspection.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QProcess>
@@ -11,6 +16,14 @@ namespace {
 QString builtHost()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("PEMU_Retail"));
+}
+
+// A copy of the built program in `folder`, where it looks for data/ beside itself; empty when
+// it cannot be made.
+QString hostCopyIn(const QTemporaryDir& folder)
+{
+    const QString host = folder.filePath(QStringLiteral("PEMU_Retail"));
+    return QFile::copy(builtHost(), host) ? host : QString();
 }
 
 QProcessEnvironment childEnvironment()
@@ -51,8 +64,8 @@ private Q_SLOTS:
         QFETCH(QString, library);
         QFETCH(QString, message);
         QTemporaryDir folder;
-        const QString host = folder.filePath(QStringLiteral("PEMU_Retail"));
-        QVERIFY(QFile::copy(builtHost(), host));
+        const QString host = hostCopyIn(folder);
+        QVERIFY(!host.isEmpty());
         if (!library.isEmpty()) {
             QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("data")));
             const QString target = folder.filePath(QStringLiteral("data/app.so"));
@@ -114,6 +127,77 @@ private Q_SLOTS:
         process.waitForFinished();
         const QString errors = QString::fromUtf8(process.readAllStandardError());
         QVERIFY2(!errors.contains(QStringLiteral("PEMU Retail: ")), qPrintable(errors));
+    }
+
+    // The window closed while a 60-line receipt is being made (the app library here is the real
+    // one with a driver that prints and closes, see hostdriver/): the program finishes the receipt,
+    // whole in the print folder, or says in the window that it could not; either way it ends with
+    // exit code 0 and takes its lock file away.
+    void closingWhileAReceiptIsBeingMadeFinishesIt_data()
+    {
+        QTest::addColumn<QString>("closeWhile");  // fonts: as the job starts; pdf: while its PDF is made
+        QTest::addColumn<bool>("printable");      // whether the print folder can be written
+        QTest::newRow("as the job starts") << "fonts" << true;
+        QTest::newRow("while the PDF is made") << "pdf" << true;
+        QTest::newRow("print folder cannot be written") << "pdf" << false;
+    }
+    void closingWhileAReceiptIsBeingMadeFinishesIt()
+    {
+        QFETCH(QString, closeWhile);
+        QFETCH(bool, printable);
+        QTemporaryDir place;
+        const QString host = hostCopyIn(place);
+        QVERIFY(!host.isEmpty());
+        QVERIFY(QDir(place.path()).mkpath(QStringLiteral("data")));
+        QVERIFY(QFile::link(QStringLiteral(PEMU_HOST_DRIVER_APP), place.filePath(QStringLiteral("data/app.so"))));
+        const QString assets = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/assets"));
+        QVERIFY(QFile::link(assets, place.filePath(QStringLiteral("data/assets"))));
+        const QString home = place.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        QString printouts = place.filePath(QStringLiteral("printouts"));
+        if (!printable) {
+            // A file where the folder belongs: not even root can make it.
+            QFile blocker(place.filePath(QStringLiteral("blocked")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            printouts = place.filePath(QStringLiteral("blocked/printouts"));
+        }
+
+        QProcessEnvironment environment = childEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
+        environment.insert(QStringLiteral("PEMU_PRINT_TO_FOLDER"), printouts);
+        environment.insert(QStringLiteral("PEMU_TEST_CLOSE_WHILE"), closeWhile);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(QDir::tempPath());
+        process.start(host, {});
+        QVERIFY(process.waitForStarted());
+        QVERIFY2(process.waitForFinished(pemu::test::generousWaitMs(60000)), "the program is still running");
+        const QString said = QString::fromUtf8(process.readAllStandardOutput());
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, qPrintable(errors));
+        // A worker left running past the application's end may be cut off by the exit before its
+        // fault changes the exit code; what it reported shows it.
+        QVERIFY2(!errors.contains(QStringLiteral("AddressSanitizer")) && !errors.contains(QStringLiteral("QFontDatabase")),
+                 qPrintable(errors));
+        QVERIFY2(said.contains(QStringLiteral("closing with 1 print job(s) running")), qPrintable(said + errors));
+        QVERIFY2(QFileInfo(home + QStringLiteral("/PEMU")).isDir(), "the program never took its data folder");
+        QDirIterator left(home, {QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
+
+        if (!printable) {
+            const QString told = QStringLiteral("told: ") + PemuStrings(PemuLanguage::english).salePrintFailed();
+            QVERIFY2(said.contains(told), qPrintable(said));
+            return;
+        }
+        QVERIFY2(!said.contains(QStringLiteral("told: ")), qPrintable(said));
+        const QStringList pdfs = QDir(printouts).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        QCOMPARE(pdfs, QStringList{QStringLiteral("pemu-sale-S-60-1.pdf")});
+        QFile pdf(QDir(printouts).filePath(pdfs.first()));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QString text = pemu::test::pdfText(pdf.readAll());
+        for (int n = 1; n <= 60; ++n)
+            QVERIFY2(text.contains(QStringLiteral("Item %1").arg(n, 2, 10, QLatin1Char('0'))), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Total")) && text.contains(QStringLiteral("150000 IQD")), qPrintable(text));
     }
 };
 

@@ -14,8 +14,8 @@ QCoro::Task<QByteArray> buildPdf(Document document);
 
 // Hands the document to the printing service under the job name: the fonts are checked first
 // (a missing font fails before any dialog opens), then the service asks for the PDF, which is
-// made off the UI thread. Returns whether the service says the job completed; raises what
-// loading the fonts, laying out or the service raised.
+// made off the UI thread. The job counts in PrintJobs until it ends. Returns whether the service
+// says the job completed; raises what loading the fonts, laying out or the service raised.
 QCoro::Task<bool> printDocument(QWidget* parent, QString jobName, Document document);
 
 }  // namespace pemu::documents

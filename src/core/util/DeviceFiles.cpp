@@ -3,6 +3,7 @@
 #include "core/util/FastJson.h"
 #include "core/memory/HugePages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -453,6 +454,26 @@ void DeviceFiles::setFaultForTesting(ReplaceFault fault)
     currentFault = std::move(fault);
 }
 
+namespace {
+
+// Whether a new file can be made in the folder (and removed again). The fault seam's WriteTemp
+// step refuses it like a read-only folder.
+bool takesNewFiles(const QString& folder)
+{
+    const QString probe = folder + QStringLiteral("/.pemu_retail-write-check-")
+                          + QString::number(QCoreApplication::applicationPid());
+    if (injected(ReplaceStep::WriteTemp, probe))
+        return false;
+    QFile file(probe);
+    if ((file.exists() && !file.remove()) || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    file.close();
+    file.remove();
+    return true;
+}
+
+}  // namespace
+
 bool SingleInstanceLock::acquire(const QString& folder)
 {
     static std::mutex mutex;
@@ -464,6 +485,10 @@ bool SingleInstanceLock::acquire(const QString& folder)
         return true;
 
     DeviceFiles::ensureFolderSync(key);
+    // Asked first: Qt takes a lock file over from a copy that has ended only where it can write,
+    // and a folder that refuses writes would otherwise pass for one that another copy holds.
+    if (!takesNewFiles(key))
+        raise(QStringLiteral("Could not write in"), key, QStringLiteral("the folder refuses new files"));
     auto lockFile = std::make_unique<QLockFile>(key + QStringLiteral("/pemu_retail.lock"));
     lockFile->setStaleLockTime(0);  // held for the whole run; a crashed holder is found by its pid
     if (lockFile->tryLock(0)) {
