@@ -246,6 +246,7 @@ private Q_SLOTS:
         QTest::newRow("NaN") << QByteArray(R"("NaN")");
         QTest::newRow("negative") << QByteArray("-1");
         QTest::newRow("beyond a double") << QByteArray("1e400");
+        QTest::newRow("beyond any till's amount") << QByteArray("1e308");
     }
 
     void aPriceNoShopChargesShowsNoPrice()
@@ -404,6 +405,56 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_screen->controller()->state().checkingOut);
         QVERIFY(!panel->checkoutBusy()->isVisible());
         QVERIFY(panel->checkoutButton()->isEnabled());
+    }
+
+    // An amount beyond what any till takes (a barcode's digits typed into the field) is refused
+    // beside the field and never reaches the server; the largest amount the server takes is sent.
+    void anAmountBeyondAnyTillIsRefusedInTheSheet()
+    {
+        QWindow* window = openOnlineWithARegister();
+        QVERIFY(window);
+        const int row = sellableRow(0, 1);
+        QVERIFY(row >= 0);
+        testinput::click(grid()->viewport(), cardPoint(row, false));
+        QTRY_COMPARE(cart().size(), std::size_t(1));
+        QTRY_VERIFY_WITH_TIMEOUT(pemu::test::settled(*m_screen->controller())
+                                     && m_screen->cartView()->checkoutButton()->isEnabled(),
+                                 20000);
+        testinput::clickCentre(m_screen->cartView()->checkoutButton());
+        BottomSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = openSheet(m_screen.get())) != nullptr);
+        auto* checkout = qobject_cast<pemu::CheckoutSheet*>(sheet->content());
+        QVERIFY(checkout);
+        QTRY_VERIFY(sheet->panel()->geometry().bottom() + 1 == sheet->height());  // slid into place
+        QVERIFY(checkout->amountField()->hasFocus());
+
+        // The field opens with the total selected: the typed digits replace it.
+        testinput::type(window, QStringLiteral("1000000000001"));
+        QCOMPARE(checkout->amountField()->text(), QStringLiteral("1000000000001"));
+        QVERIFY(checkout->amountRefusalLabel()->isVisible());
+        QCOMPARE(checkout->amountRefusalLabel()->text(),
+                 QStringLiteral("This amount is too large for a payment. Check the amount received."));
+        QVERIFY(!checkout->changeLabel()->isVisible());
+        QVERIFY(!checkout->completeButton()->isEnabled());
+        testinput::clickCentre(checkout->completeButton());
+        QCOMPARE(openSheet(m_screen.get()), sheet);
+        QCOMPARE(cart().size(), std::size_t(1));
+        QVERIFY(m_screen->controller()->state().queue.empty());
+
+        // Back in the field, the last digit corrected.
+        testinput::clickCentre(checkout->amountField());
+        testinput::key(window, Qt::Key_End);
+        testinput::key(window, Qt::Key_Backspace);
+        testinput::type(window, QStringLiteral("0"));
+        QCOMPARE(checkout->amountField()->text(), QStringLiteral("1000000000000"));
+        QVERIFY(!checkout->amountRefusalLabel()->isVisible());
+        QVERIFY(checkout->completeButton()->isEnabled());
+        testinput::clickCentre(checkout->completeButton());
+        QTRY_VERIFY_WITH_TIMEOUT(saleCompleteDialog() != nullptr, 20000);
+        const auto sent = m_scene->server->requests("POST", "/sales");
+        QCOMPARE(sent.size(), std::size_t(1));
+        QCOMPARE(Json::parse(sent.front().body)["paid_amount"].dump(), std::string("1000000000000.0"));
+        QVERIFY(m_screen->controller()->state().queue.empty());  // the server took it
     }
 
     // After a sale made with the mouse, however its dialog is closed, the next customer's scan
