@@ -452,6 +452,37 @@ private Q_SLOTS:
         QCOMPARE(stored.data()[2]["sale_price"], Json(750.5));
     }
 
+    // The same in a page large enough to be read in parts on the workers (over 1 MiB), the
+    // number three quarters in, far past the part read first: every other product arrives.
+    void aNumberBeyondADoubleInALargePageSpoilsOnlyItsProduct()
+    {
+        constexpr int kProducts = 4000;
+        constexpr int kSpoiled = 3001;
+        const std::string padding(300, 'x');
+        std::string page = "{\"data\": [";
+        for (int id = 1; id <= kProducts; ++id) {
+            page += id > 1 ? ", " : "";
+            page += "{\"id\": " + std::to_string(id) + ", \"name\": \"p" + std::to_string(id) + padding
+                    + "\", \"sale_price\": " + (id == kSpoiled ? std::string("1e400") : std::to_string(id) + ".5") + "}";
+        }
+        page += "], \"lookups\": {\"categories\": [], \"suppliers\": []}, \"meta\": {\"company_id\": 1, "
+                "\"branch_id\": 1, \"has_more\": false, \"server_time\": \"2026-03-01T12:00:00Z\"}}";
+        QVERIFY(page.size() > (std::size_t(1) << 20));
+        m_server->faults().addNext("GET", "/catalog", {Fault::withBody(200, "application/json", page)});
+
+        auto screen = controller(inputs());
+        screen->show();
+        waitIdle(*screen);
+        QCOMPARE(screen->message(), std::optional<QString>());
+        const CatalogSnapshot stored = saved();
+        QCOMPARE(stored.data().size(), std::size_t(kProducts));
+        for (int id = 1; id <= kProducts; ++id) {
+            const Json& product = stored.data()[std::size_t(id - 1)];
+            QCOMPARE(product["id"], Json(id));
+            QCOMPARE(product["sale_price"], id == kSpoiled ? Json("1e400") : Json(id + 0.5));
+        }
+    }
+
     void aCursorThatIsNoNumberFailsTheDownload_data()
     {
         QTest::addColumn<QString>("cursor");
