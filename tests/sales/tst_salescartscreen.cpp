@@ -163,20 +163,25 @@ private:
             return nullptr;
         return activeWindow();
     }
-    // Checkout with the mouse and "Complete sale" for the amount the sheet offers.
-    bool completeASaleWithTheMouse()
+    // Checkout clicked once the screen is idle: the checkout sheet, slid into place.
+    pemu::CheckoutSheet* openCheckoutWithTheMouse()
     {
         if (!QTest::qWaitFor([this] { return pemu::test::settled(*m_screen->controller())
                                              && m_screen->cartView()->checkoutButton()->isEnabled(); }, 20000))
-            return false;
+            return nullptr;
         testinput::clickCentre(m_screen->cartView()->checkoutButton());
         BottomSheet* sheet = nullptr;
-        pemu::CheckoutSheet* checkout = nullptr;
         if (!QTest::qWaitFor([&] { return (sheet = openSheet(m_screen.get())) != nullptr
-                                          && (checkout = qobject_cast<pemu::CheckoutSheet*>(sheet->content())) != nullptr
-                                          && checkout->completeButton()->isEnabled(); }, 20000))
+                                          && sheet->panel()->geometry().bottom() + 1 == sheet->height(); }, 20000))
+            return nullptr;
+        return qobject_cast<pemu::CheckoutSheet*>(sheet->content());
+    }
+    // Checkout with the mouse and "Complete sale" for the amount the sheet offers.
+    bool completeASaleWithTheMouse()
+    {
+        pemu::CheckoutSheet* checkout = openCheckoutWithTheMouse();
+        if (checkout == nullptr || !QTest::qWaitFor([&] { return checkout->completeButton()->isEnabled(); }, 20000))
             return false;
-        QTest::qWait(600);  // the sheet has slid into place
         testinput::clickCentre(checkout->completeButton());
         return true;
     }
@@ -417,15 +422,9 @@ private Q_SLOTS:
         QVERIFY(row >= 0);
         testinput::click(grid()->viewport(), cardPoint(row, false));
         QTRY_COMPARE(cart().size(), std::size_t(1));
-        QTRY_VERIFY_WITH_TIMEOUT(pemu::test::settled(*m_screen->controller())
-                                     && m_screen->cartView()->checkoutButton()->isEnabled(),
-                                 20000);
-        testinput::clickCentre(m_screen->cartView()->checkoutButton());
-        BottomSheet* sheet = nullptr;
-        QTRY_VERIFY((sheet = openSheet(m_screen.get())) != nullptr);
-        auto* checkout = qobject_cast<pemu::CheckoutSheet*>(sheet->content());
+        pemu::CheckoutSheet* checkout = openCheckoutWithTheMouse();
         QVERIFY(checkout);
-        QTRY_VERIFY(sheet->panel()->geometry().bottom() + 1 == sheet->height());  // slid into place
+        BottomSheet* sheet = BottomSheet::of(checkout);
         QVERIFY(checkout->amountField()->hasFocus());
 
         // The field opens with the total selected: the typed digits replace it.
