@@ -119,6 +119,19 @@ class CatalogDownloadTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!c.loading() && !c.syncing(), 20000);
     }
 
+    // The catalog as stored after a download whose one page is these bytes, which the screen
+    // took without a message.
+    CatalogSnapshot savedFromOnePage(const std::string& page)
+    {
+        m_server->faults().addNext("GET", "/catalog", {Fault::withBody(200, "application/json", page)});
+        auto screen = controller(inputs());
+        screen->show();
+        waitIdle(*screen);
+        if (screen->message())
+            qWarning("the download said: %s", qPrintable(*screen->message()));
+        return screen->message() ? CatalogSnapshot() : saved();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -438,18 +451,37 @@ private Q_SLOTS:
             {"id": 2, "name": "b", "sale_price": 1e400, "units": [{"id": 5, "factor": 10, "sale_price": -1E+999}]},
             {"id": 3, "name": "c", "sale_price": 750.5}], "lookups": {"categories": [], "suppliers": []},
             "meta": {"company_id": 1, "branch_id": 1, "has_more": false, "server_time": "2026-03-01T12:00:00Z"}})";
-        m_server->faults().addNext("GET", "/catalog", {Fault::withBody(200, "application/json", page)});
-
-        auto screen = controller(inputs());
-        screen->show();
-        waitIdle(*screen);
-        QCOMPARE(screen->message(), std::optional<QString>());
-        const CatalogSnapshot stored = saved();
+        const CatalogSnapshot stored = savedFromOnePage(page);
         QCOMPARE(pemu::test::ids(stored.data()), Json::array({1, 2, 3}));
         QCOMPARE(stored.data()[0]["sale_price"], Json(250));
         QCOMPARE(stored.data()[1]["sale_price"], Json("1e400"));
         QCOMPARE(stored.data()[1]["units"][0]["sale_price"], Json("-1E+999"));
         QCOMPARE(stored.data()[2]["sale_price"], Json(750.5));
+    }
+
+    // The same in a page large enough to be read in parts on the workers (over 1 MiB), the
+    // number three quarters in, far past the part read first: every other product arrives.
+    void aNumberBeyondADoubleInALargePageSpoilsOnlyItsProduct()
+    {
+        constexpr int kProducts = 4000;
+        constexpr int kSpoiled = 3001;
+        const std::string padding(300, 'x');
+        std::string page = "{\"data\": [";
+        for (int id = 1; id <= kProducts; ++id) {
+            page += id > 1 ? ", " : "";
+            page += "{\"id\": " + std::to_string(id) + ", \"name\": \"p" + std::to_string(id) + padding
+                    + "\", \"sale_price\": " + (id == kSpoiled ? std::string("1e400") : std::to_string(id) + ".5") + "}";
+        }
+        page += "], \"lookups\": {\"categories\": [], \"suppliers\": []}, \"meta\": {\"company_id\": 1, "
+                "\"branch_id\": 1, \"has_more\": false, \"server_time\": \"2026-03-01T12:00:00Z\"}}";
+        QVERIFY(page.size() > (std::size_t(1) << 20));
+        const CatalogSnapshot stored = savedFromOnePage(page);
+        QCOMPARE(stored.data().size(), std::size_t(kProducts));
+        for (int id = 1; id <= kProducts; ++id) {
+            const Json& product = stored.data()[std::size_t(id - 1)];
+            QCOMPARE(product["id"], Json(id));
+            QCOMPARE(product["sale_price"], id == kSpoiled ? Json("1e400") : Json(id + 0.5));
+        }
     }
 
     void aCursorThatIsNoNumberFailsTheDownload_data()

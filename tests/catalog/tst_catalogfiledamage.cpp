@@ -35,6 +35,7 @@ const QString kForeign = QStringLiteral(
 enum class Spoil {
     byteChangedInTheProducts,  // one byte in the middle of the product list
     cutInTheSecondChange,      // the file ends part-way through its second waiting change
+    cutInTheSecondDeviceCopy,  // ... inside its device copy: uuid, action, product and state whole
     anotherBranchsFile,        // whole, but written for branch 3
     damagedBesideAWholeBak,    // the main file spoiled, its .bak whole with other changes
 };
@@ -164,6 +165,9 @@ private Q_SLOTS:
             << Spoil::byteChangedInTheProducts << kDamaged << "damaged" << QStringList{"op-a", "op-b"};
         QTest::newRow("cut off in the second change")
             << Spoil::cutInTheSecondChange << kDamaged << "damaged" << QStringList{"op-a"};
+        // All its request needs came through: the deactivation is still the one that was made.
+        QTest::newRow("cut off in the second change's device copy")
+            << Spoil::cutInTheSecondDeviceCopy << kDamaged << "damaged" << QStringList{"op-a", "op-b"};
         QTest::newRow("branch 3's file at branch 1's place")
             << Spoil::anotherBranchsFile << kForeign << "foreign" << QStringList{};
         // What is left of a damaged file never wins over a whole .bak.
@@ -187,6 +191,11 @@ private Q_SLOTS:
         case Spoil::cutInTheSecondChange: {
             bytes = catalogWithChanges(1, {{2, "op-a"}, {3, "op-b"}});
             bytes.truncate(bytes.indexOf("\"op-b\"") + 40);
+            break;
+        }
+        case Spoil::cutInTheSecondDeviceCopy: {
+            bytes = catalogWithChanges(1, {{2, "op-a"}, {3, "op-b"}});
+            bytes.truncate(bytes.indexOf("\"local_product\"", bytes.indexOf("\"op-b\"")) + 60);
             break;
         }
         case Spoil::anotherBranchsFile: {
@@ -246,10 +255,21 @@ private Q_SLOTS:
 
     // Offline nothing is written: the spoiled file stays where it is, its changes show and wait,
     // and the notice is given once, whichever screen reads the file first.
+    void offlineTheDamagedFileWaitsAndIsToldOnce_data()
+    {
+        QTest::addColumn<Spoil>("spoil");
+        QTest::newRow("a byte changed in the product list") << Spoil::byteChangedInTheProducts;
+        QTest::newRow("cut off in the change's device copy") << Spoil::cutInTheSecondDeviceCopy;
+    }
+
     void offlineTheDamagedFileWaitsAndIsToldOnce()
     {
+        QFETCH(Spoil, spoil);
         QByteArray bytes = catalogWithChanges(1, {{2, "op-a"}});
-        spoilAKey(bytes);
+        if (spoil == Spoil::byteChangedInTheProducts)
+            spoilAKey(bytes);
+        else
+            bytes.truncate(bytes.indexOf("\"local_product\"", bytes.indexOf("\"op-a\"")) + 60);
         writeFile(file(), bytes);
         pemu::CatalogFileCache::clear();
 

@@ -1,6 +1,8 @@
 // POST /sales and GET /sales/{id} of the stand-in server: a sale is checked like the retail
 // server checks it, answered once per client_sale_uuid (a resend gets the first answer and
 // creates nothing), and takes the sold stock off the branch catalog.
+#include "core/util/NumberText.h"
+#include "devserver/AmountLimits.h"
 #include "devserver/DevServer.h"
 #include "devserver/Faults.h"
 #include "support/DevServerClient.h"
@@ -15,6 +17,9 @@ using pemu::devserver::Fault;
 using pemu::devserver::Json;
 
 namespace {
+
+// The till refuses, before sending, every amount this server would refuse for its size.
+static_assert(pemu::kLargestAmount == pemu::devserver::AmountLimits::kLargestAmount);
 
 // The stand-in server's API, with the branch catalog at hand.
 class Client : public pemu::test::DevServerClient {
@@ -224,6 +229,8 @@ private Q_SLOTS:
         QTest::newRow("credit without customer") << "credit" << "customer_name";
         QTest::newRow("card of another amount") << "card" << "paid_card_amount";
         QTest::newRow("negative card amount") << "negative card" << "paid_card_amount";
+        // Cash paid in full: only the card amount is at fault, and it is the one named.
+        QTest::newRow("cash in full with a negative card amount") << "cash, negative card" << "paid_card_amount";
         QTest::newRow("line price beyond any amount") << "huge price" << "items";
         QTest::newRow("unknown currency") << "currency" << "paid_currency";
         QTest::newRow("unknown payment type") << "type" << "payment_type";
@@ -259,6 +266,8 @@ private Q_SLOTS:
             body["payment_type"] = "card", body["paid_amount"] = 0, body["paid_card_amount"] = 1500.0;
         else if (change == "negative card")
             body["payment_type"] = "card", body["paid_amount"] = 0, body["paid_card_amount"] = -2000.0;
+        else if (change == "cash, negative card")
+            body["paid_card_amount"] = -2000.0;
         else if (change == "huge price")
             body["items"][0]["price"] = 1e13, body["paid_amount"] = 1e12;
         else if (change == "currency")

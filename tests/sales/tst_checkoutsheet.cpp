@@ -325,6 +325,12 @@ private Q_SLOTS:
             pemu::BottomSheet::of(sheet)->dismiss();
             QTRY_VERIFY(m_closedWith.has_value());
 
+            sheet = open(inputs(7500, language), 10ms);
+            retype(sheet->amountField(), QStringLiteral("6260000007841"));
+            save(QStringLiteral("refused"));
+            pemu::BottomSheet::of(sheet)->dismiss();
+            QTRY_VERIFY(m_closedWith.has_value());
+
             sheet = open(inputs(64000, language), 10ms);
             choose(sheet->paymentBox(), QStringLiteral("credit"));
             retype(sheet->searchField(), QStringLiteral("07"));

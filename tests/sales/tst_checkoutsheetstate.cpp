@@ -53,6 +53,11 @@ private Q_SLOTS:
         QTest::newRow("credit picked, name cleared") << 12000.0 << "credit" << "" << "" << "" << 7 << true;
         QTest::newRow("card at once") << 12000.0 << "card" << "" << "" << "" << -1 << true;
         QTest::newRow("card with an unreadable amount") << 12000.0 << "card" << "abc" << "" << "" << -1 << true;
+        // Above the largest amount the server takes, an amount is a slip (a barcode in the field).
+        QTest::newRow("cash at the amount limit") << 7500.0 << "cash" << "1000000000000" << "" << "" << -1 << true;
+        QTest::newRow("cash above the amount limit") << 7500.0 << "cash" << "1000000000000.01" << "" << "" << -1 << false;
+        QTest::newRow("cash of a barcode") << 7500.0 << "cash" << "6260000007841" << "" << "" << -1 << false;
+        QTest::newRow("card whatever the amount field holds") << 7500.0 << "card" << "6260000007841" << "" << "" << -1 << true;
         QTest::newRow("card over a total that overflowed") << qInf() << "card" << "" << "" << "" << -1 << false;
         QTest::newRow("partial of a total that overflowed") << qInf() << "partial" << "5" << "Ali" << "" << -1 << false;
     }
@@ -161,6 +166,27 @@ private Q_SLOTS:
         state.chooseType(type);
         state.amountText = amount;
         QCOMPARE(state.changeLine(kEnglish).value_or(QString()), line);
+    }
+
+    // The refusal says why Complete sale stays off, for the types that take an amount only.
+    void anAmountNoTillTakesSaysWhyInsteadOfAChange()
+    {
+        CheckoutSheetState state(7500, QStringLiteral("IQD"), kCurrencies);
+        state.amountText = QStringLiteral("6260000007841");
+        QCOMPARE(state.amountRefusal(kEnglish),
+                 std::optional<QString>(QStringLiteral("This amount is too large for a payment. Check the amount received.")));
+        QCOMPARE(state.changeLine(kEnglish), std::optional<QString>());
+        QCOMPARE(state.amountRefusal(PemuStrings(PemuLanguage::arabic)),
+                 std::optional<QString>(QStringLiteral("هذا المبلغ كبير جداً لعملية دفع. تحقق من المبلغ المستلم.")));
+        state.chooseType(QStringLiteral("partial"));
+        QVERIFY(state.amountRefusal(kEnglish).has_value());
+        state.chooseType(QStringLiteral("card"));
+        QCOMPARE(state.amountRefusal(kEnglish), std::optional<QString>());
+        state.chooseType(QStringLiteral("cash"));
+        state.amountText = QStringLiteral("1000000000000");
+        QCOMPARE(state.amountRefusal(kEnglish), std::optional<QString>());
+        QVERIFY(state.changeLine(kEnglish).has_value());
+        QCOMPARE(state.result().amount, 1e12);
     }
 
     void theChangeLineInArabicAndInAForeignCurrency()

@@ -163,20 +163,25 @@ private:
             return nullptr;
         return activeWindow();
     }
-    // Checkout with the mouse and "Complete sale" for the amount the sheet offers.
-    bool completeASaleWithTheMouse()
+    // Checkout clicked once the screen is idle: the checkout sheet, slid into place.
+    pemu::CheckoutSheet* openCheckoutWithTheMouse()
     {
         if (!QTest::qWaitFor([this] { return pemu::test::settled(*m_screen->controller())
                                              && m_screen->cartView()->checkoutButton()->isEnabled(); }, 20000))
-            return false;
+            return nullptr;
         testinput::clickCentre(m_screen->cartView()->checkoutButton());
         BottomSheet* sheet = nullptr;
-        pemu::CheckoutSheet* checkout = nullptr;
         if (!QTest::qWaitFor([&] { return (sheet = openSheet(m_screen.get())) != nullptr
-                                          && (checkout = qobject_cast<pemu::CheckoutSheet*>(sheet->content())) != nullptr
-                                          && checkout->completeButton()->isEnabled(); }, 20000))
+                                          && sheet->panel()->geometry().bottom() + 1 == sheet->height(); }, 20000))
+            return nullptr;
+        return qobject_cast<pemu::CheckoutSheet*>(sheet->content());
+    }
+    // Checkout with the mouse and "Complete sale" for the amount the sheet offers.
+    bool completeASaleWithTheMouse()
+    {
+        pemu::CheckoutSheet* checkout = openCheckoutWithTheMouse();
+        if (checkout == nullptr || !QTest::qWaitFor([&] { return checkout->completeButton()->isEnabled(); }, 20000))
             return false;
-        QTest::qWait(600);  // the sheet has slid into place
         testinput::clickCentre(checkout->completeButton());
         return true;
     }
@@ -246,6 +251,7 @@ private Q_SLOTS:
         QTest::newRow("NaN") << QByteArray(R"("NaN")");
         QTest::newRow("negative") << QByteArray("-1");
         QTest::newRow("beyond a double") << QByteArray("1e400");
+        QTest::newRow("beyond any till's amount") << QByteArray("1e308");
     }
 
     void aPriceNoShopChargesShowsNoPrice()
@@ -404,6 +410,50 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_screen->controller()->state().checkingOut);
         QVERIFY(!panel->checkoutBusy()->isVisible());
         QVERIFY(panel->checkoutButton()->isEnabled());
+    }
+
+    // An amount beyond what any till takes (a barcode's digits typed into the field) is refused
+    // beside the field and never reaches the server; the largest amount the server takes is sent.
+    void anAmountBeyondAnyTillIsRefusedInTheSheet()
+    {
+        QWindow* window = openOnlineWithARegister();
+        QVERIFY(window);
+        const int row = sellableRow(0, 1);
+        QVERIFY(row >= 0);
+        testinput::click(grid()->viewport(), cardPoint(row, false));
+        QTRY_COMPARE(cart().size(), std::size_t(1));
+        pemu::CheckoutSheet* checkout = openCheckoutWithTheMouse();
+        QVERIFY(checkout);
+        BottomSheet* sheet = BottomSheet::of(checkout);
+        QVERIFY(checkout->amountField()->hasFocus());
+
+        // The field opens with the total selected: the typed digits replace it.
+        testinput::type(window, QStringLiteral("1000000000001"));
+        QCOMPARE(checkout->amountField()->text(), QStringLiteral("1000000000001"));
+        QVERIFY(checkout->amountRefusalLabel()->isVisible());
+        QCOMPARE(checkout->amountRefusalLabel()->text(),
+                 QStringLiteral("This amount is too large for a payment. Check the amount received."));
+        QVERIFY(!checkout->changeLabel()->isVisible());
+        QVERIFY(!checkout->completeButton()->isEnabled());
+        testinput::clickCentre(checkout->completeButton());
+        QCOMPARE(openSheet(m_screen.get()), sheet);
+        QCOMPARE(cart().size(), std::size_t(1));
+        QVERIFY(m_screen->controller()->state().queue.empty());
+
+        // Back in the field, the last digit corrected.
+        testinput::clickCentre(checkout->amountField());
+        testinput::key(window, Qt::Key_End);
+        testinput::key(window, Qt::Key_Backspace);
+        testinput::type(window, QStringLiteral("0"));
+        QCOMPARE(checkout->amountField()->text(), QStringLiteral("1000000000000"));
+        QVERIFY(!checkout->amountRefusalLabel()->isVisible());
+        QVERIFY(checkout->completeButton()->isEnabled());
+        testinput::clickCentre(checkout->completeButton());
+        QTRY_VERIFY_WITH_TIMEOUT(saleCompleteDialog() != nullptr, 20000);
+        const auto sent = m_scene->server->requests("POST", "/sales");
+        QCOMPARE(sent.size(), std::size_t(1));
+        QCOMPARE(Json::parse(sent.front().body)["paid_amount"].dump(), std::string("1000000000000.0"));
+        QVERIFY(m_screen->controller()->state().queue.empty());  // the server took it
     }
 
     // After a sale made with the mouse, however its dialog is closed, the next customer's scan

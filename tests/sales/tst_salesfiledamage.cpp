@@ -22,7 +22,15 @@ const QString kNotice = QStringLiteral(
 const QString kForeignNotice = QStringLiteral(
     "Sales data of another user or branch was found on this device. It was set aside unchanged and is not used here.");
 
-enum class Damage { cutInTheRecentSales, randomBytes, emptied, hugeSparse, folder, mainDamagedBakWhole };
+enum class Damage {
+    cutInTheRecentSales,
+    randomBytes,
+    emptied,
+    hugeSparse,
+    folder,
+    mainDamagedBakWhole,
+    cutAfterTheFirstQueuedBesideABakOfThree,  // what is left holds one queued sale, the .bak three
+};
 
 QByteArray bytesOf(const QString& path)
 {
@@ -100,6 +108,16 @@ private:
             out.write(whole.left(40));
             break;
         }
+        case Damage::cutAfterTheFirstQueuedBesideABakOfThree: {
+            Json three = document();
+            three["queue"].push_back(queuedSale(salePayload("uuid-third", m_product, 3, 1, 1000)));
+            QFile bak(file + QStringLiteral(".bak"));
+            QVERIFY(bak.open(QIODevice::WriteOnly));
+            bak.write(QByteArray::fromStdString(three.dump()));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(whole.left(whole.indexOf("\"uuid-second\"")));
+            break;
+        }
         }
     }
 
@@ -123,6 +141,9 @@ private Q_SLOTS:
         QTest::newRow("1 GB sparse") << Damage::hugeSparse << 0;
         QTest::newRow("a folder in its place") << Damage::folder << 0;
         QTest::newRow("damaged, with a whole .bak") << Damage::mainDamagedBakWhole << 2;
+        // What is left of the file never wins over a whole .bak, though it is the newer copy.
+        QTest::newRow("cut after its first queued sale, a whole .bak of three")
+            << Damage::cutAfterTheFirstQueuedBesideABakOfThree << 3;
     }
 
     void aDamagedFileIsMovedAsideSaidAndWhatReadsIsSent()
@@ -158,9 +179,20 @@ private Q_SLOTS:
 
     // Offline, the file is not written until the cashier changes something: until then the
     // damaged copy stays where it is; the first change keeps it aside, then writes.
+    void theFirstWriteKeepsTheDamagedCopyAside_data()
+    {
+        QTest::addColumn<Damage>("kind");
+        QTest::addColumn<int>("queued");  // queued sales shown and kept
+        QTest::newRow("cut off in the recent sales") << Damage::cutInTheRecentSales << 2;
+        QTest::newRow("cut after its first queued sale, a whole .bak of three")
+            << Damage::cutAfterTheFirstQueuedBesideABakOfThree << 3;
+    }
+
     void theFirstWriteKeepsTheDamagedCopyAside()
     {
-        damage(Damage::cutInTheRecentSales);
+        QFETCH(Damage, kind);
+        QFETCH(int, queued);
+        damage(kind);
         const QString file = m_scene->salesFile();
         const QByteArray damaged = bytesOf(file);
         RetailSalesInputs inputs = m_scene->inputs();
@@ -169,13 +201,35 @@ private Q_SLOTS:
         controller->show();
         QTRY_VERIFY_WITH_TIMEOUT(!controller->state().loading, 20000);
         QVERIFY(m_scene->toasts.contains(kNotice));
-        QCOMPARE(controller->state().queue.size(), std::size_t(2));
+        QCOMPARE(controller->state().queue.size(), std::size_t(queued));
         QCOMPARE(bytesOf(file), damaged);
         QVERIFY(movedAside(file).isEmpty());
 
         pemu::test::awaitTask(controller->persist());
         QCOMPARE(bytesOf(QFileInfo(file).absoluteDir().filePath(movedAside(file).value(0))), damaged);
-        QCOMPARE(m_scene->salesFileJson()["queue"].size(), std::size_t(2));
+        QCOMPARE(m_scene->salesFileJson()["queue"].size(), std::size_t(queued));
+    }
+
+    // The same damaged file found at every start (put back by hand, or by a tool that restores
+    // it) is kept once beside the file, not once per start.
+    void theSameDamagedFileFoundAtEveryStartIsKeptOnce()
+    {
+        const QString file = m_scene->salesFile();
+        QByteArray damaged;
+        for (int start = 0; start < 3; ++start) {
+            QFile::remove(file);
+            damage(Damage::cutInTheRecentSales);
+            damaged = bytesOf(file);
+            RetailSalesInputs inputs = m_scene->inputs();
+            inputs.offline = true;
+            auto controller = m_scene->controller(inputs);
+            controller->show();
+            QTRY_VERIFY_WITH_TIMEOUT(!controller->state().loading, 20000);
+            pemu::test::awaitTask(controller->persist());
+            const QStringList aside = movedAside(file);
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(bytesOf(QFileInfo(file).absoluteDir().filePath(aside.front())), damaged);
+        }
     }
 
     // A whole file that names another user or branch is not this cashier's: its sales are

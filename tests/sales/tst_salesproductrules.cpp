@@ -121,6 +121,12 @@ private Q_SLOTS:
         QTest::newRow("a negative unit price") << R"({"sale_price":100,"units":[{"factor":10,"sale_price":-1000}]})" << false;
         QTest::newRow("a negative batch price") << R"({"sale_price":100,"batches":[{"id":1,"sale_price":-1.0}]})" << false;
         QTest::newRow("minus zero") << R"({"sale_price":-0.0})" << true;
+        // Nor one beyond what any till takes (the server's amount limit).
+        QTest::newRow("1e308") << R"({"sale_price":1e308})" << false;
+        QTest::newRow("at the amount limit") << R"({"sale_price":1000000000000.0})" << true;
+        QTest::newRow("just above the limit, as text") << R"({"sale_price":"1000000000000.5"})" << false;
+        QTest::newRow("a unit's price above the limit") << R"({"sale_price":100,"units":[{"factor":10,"sale_price":1e13}]})" << false;
+        QTest::newRow("a discount above the limit") << R"({"sale_price":100,"discount_price":1e308})" << false;
     }
     void aPriceThatIsNoFiniteAmountIsUnreadable()
     {

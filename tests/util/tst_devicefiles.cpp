@@ -508,6 +508,51 @@ private Q_SLOTS:
         QCOMPARE(contents, (QStringList{"not json", "not json either"}));
     }
 
+    // The same spoiled or foreign file found at every start is kept once beside the file, not
+    // once per start; other contents still get a copy of their own.
+    void theSameUnusableFileFoundAgainIsKeptOnce_data()
+    {
+        QTest::addColumn<QByteArray>("unusable");
+        QTest::addColumn<QByteArray>("another");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("damaged") << QByteArray("{\"scope\":\"mine\",\"queue\":[{\"uu") << QByteArray("not json") << "damaged";
+        QTest::newRow("foreign") << QByteArray(R"({"scope":"other"})") << QByteArray(R"({"scope":"third"})") << "foreign";
+    }
+
+    void theSameUnusableFileFoundAgainIsKeptOnce()
+    {
+        QFETCH(QByteArray, unusable);
+        QFETCH(QByteArray, another);
+        QFETCH(QString, kind);
+        const auto accept = [](const Json& value) { return value.value("scope", "") == "mine"; };
+        const auto kept = [&] {
+            QStringList names = QDir(m_dir->path()).entryList({QFileInfo(m_path).fileName() + "." + kind + "-*"});
+            QStringList contents;
+            for (const QString& name : names)
+                contents << QString::fromUtf8(*rawBytes(m_dir->filePath(name)));
+            contents.sort();
+            return contents;
+        };
+        for (int start = 0; start < 3; ++start) {
+            writeRaw(m_path, unusable);
+            pemu::moveDamagedCopiesAsideSync(m_path, accept);
+            QVERIFY(!QFile::exists(m_path));
+            QCOMPARE(kept(), QStringList{QString::fromUtf8(unusable)});
+        }
+        writeRaw(m_path, another);
+        pemu::moveDamagedCopiesAsideSync(m_path, accept);
+        QStringList both{QString::fromUtf8(unusable), QString::fromUtf8(another)};
+        both.sort();
+        QCOMPARE(kept(), both);
+        // Contents that differ in one letter only are other contents.
+        QByteArray almost = unusable;
+        const qsizetype letter = almost.lastIndexOf('u') > 0 ? almost.lastIndexOf('u') : almost.lastIndexOf('r');
+        almost[letter] = 'x';
+        writeRaw(m_path, almost);
+        pemu::moveDamagedCopiesAsideSync(m_path, accept);
+        QCOMPARE(kept().size(), 3);
+    }
+
     // What is left of a damaged copy never wins over a whole .bak, though the damaged copy is
     // the newer one.
     void aWholeBakWinsOverWhatIsLeftOfADamagedCopy()

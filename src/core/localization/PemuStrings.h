@@ -263,6 +263,7 @@ public:
     QString salePartial() const;
     QString saleTenderCurrency() const;
     QString saleAmountReceived() const;
+    QString saleAmountTooLarge() const;
     QString saleChange() const;
     QString saleDue() const;
     QString saleSearchCustomer() const;

@@ -14,6 +14,13 @@ QString PemuStrings::saleTenderCurrency() const { return text("عملة القب
 
 QString PemuStrings::saleAmountReceived() const { return text("المبلغ المستلم", "Amount received", "بڕی وەرگیراو"); }
 
+QString PemuStrings::saleAmountTooLarge() const
+{
+    return text("هذا المبلغ كبير جداً لعملية دفع. تحقق من المبلغ المستلم.",
+                "This amount is too large for a payment. Check the amount received.",
+                "ئەم بڕە زۆر گەورەیە بۆ پارەدان. بڕی وەرگیراو بپشکنە.");
+}
+
 QString PemuStrings::saleChange() const { return text("الباقي", "Change", "ماوە"); }
 
 QString PemuStrings::saleDue() const { return text("المتبقي على الزبون", "Balance due", "ماوەی قەرز"); }

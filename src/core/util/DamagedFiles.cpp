@@ -4,7 +4,9 @@
 #include "core/util/FastJson.h"
 #include "core/util/UtcTime.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtDebug>
 
 #include <filesystem>
@@ -36,6 +38,8 @@ bool pathTaken(const QString& path)
 // complete, so that a fault part-way leaves the open ones apart on the stack.
 class SalvagingBuilder : public nlohmann::json_sax<Json> {
 public:
+    explicit SalvagingBuilder(const KeepCutRecord& keepCut) : m_keepCut(keepCut) {}
+
     bool null() override { return put(Json(nullptr)); }
     bool boolean(bool value) override { return put(Json(value)); }
     bool number_integer(number_integer_t value) override { return put(Json(value), true); }
@@ -69,12 +73,12 @@ public:
             else if (last.value.is_object())
                 last.value.erase(last.key);
         }
-        // A record cut part-way is dropped with everything open inside it; open lists keep
-        // their whole elements.
+        // A record cut part-way is dropped with everything open inside it, unless its complete
+        // members are all it needs; open lists keep their whole elements.
         std::size_t keep = m_open.size();
         for (std::size_t i = 1; i < m_open.size(); ++i) {
             if (m_open[i].value.is_object()) {
-                keep = i;
+                keep = i + (keptCut(i) ? 1 : 0);
                 break;
             }
         }
@@ -94,6 +98,14 @@ private:
         Json value;
         std::string key;
     };
+
+    // The record open at `at` is an element of a list under a key of an object.
+    bool keptCut(std::size_t at) const
+    {
+        if (!m_keepCut || at < 2 || !m_open[at - 1].value.is_array() || !m_open[at - 2].value.is_object())
+            return false;
+        return m_keepCut(m_open[at - 2].key, m_open[at].value);
+    }
 
     static void attach(Open& parent, Json value)
     {
@@ -136,11 +148,45 @@ private:
         return true;
     }
 
+    const KeepCutRecord& m_keepCut;
     std::vector<Open> m_open;
     std::optional<Json> m_complete;
     bool m_lastWasNumber = false;
     std::size_t m_lastDepth = 0;
 };
+
+bool sameBytes(const QString& one, const QString& other)
+{
+    QFile a(one);
+    QFile b(other);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    constexpr qint64 kChunk = qint64(1) << 20;
+    while (!a.atEnd()) {
+        const QByteArray piece = a.read(kChunk);
+        if (piece.isEmpty() || piece != b.read(kChunk))
+            return false;
+    }
+    return true;
+}
+
+// An earlier copy of the file at `path` moved aside under `marker` (".damaged-", ".foreign-")
+// that holds the same bytes; none when the path is no plain file or no such copy exists.
+std::optional<QString> identicalAsideCopy(const QString& path, const QString& marker)
+{
+    const QFileInfo file(path);
+    if (file.isSymLink() || !file.isFile())
+        return std::nullopt;
+    const QString stem = file.fileName() + marker;
+    const QFileInfoList siblings =
+        file.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& sibling : siblings) {
+        if (sibling.fileName().startsWith(stem) && sibling.size() == file.size()
+            && sameBytes(path, sibling.absoluteFilePath()))
+            return path + sibling.fileName().mid(file.fileName().size());
+    }
+    return std::nullopt;
+}
 
 enum class CopyState { missing, usable, refused, damaged };
 
@@ -194,26 +240,37 @@ Copy readCopy(const QString& path, const std::function<bool(const Json&)>& accep
 
 QString moveAsideSync(const QString& path, AsideReason reason)
 {
-    const QString stem = path + (reason == AsideReason::foreign ? QStringLiteral(".foreign-") : QStringLiteral(".damaged-"))
-                         + QString::fromStdString(UtcTime::now().toIsoString()).left(19).remove(QLatin1Char(':'));
+    const QString marker = reason == AsideReason::foreign ? QStringLiteral(".foreign-") : QStringLiteral(".damaged-");
+    const char* const kind = reason == AsideReason::foreign ? "foreign" : "damaged";
+    std::error_code error;
+    // The same spoiled file found at every start is kept once, not once per start.
+    if (const std::optional<QString> kept = identicalAsideCopy(path, marker)) {
+        std::filesystem::remove(asideNativePath(path), error);
+        if (error) {
+            throw DeviceFileError(QStringLiteral("Could not remove %1, already kept as %2: %3")
+                                      .arg(path, *kept, QString::fromStdString(error.message()))
+                                      .toStdString());
+        }
+        qWarning("The %s device file %s was already kept as %s", kind, qPrintable(path), qPrintable(*kept));
+        return *kept;
+    }
+    const QString stem = path + marker + QString::fromStdString(UtcTime::now().toIsoString()).left(19).remove(QLatin1Char(':'));
     QString aside = stem;
     for (int n = 2; pathTaken(aside); ++n)
         aside = stem + QStringLiteral("-%1").arg(n);
-    std::error_code error;
     std::filesystem::rename(asideNativePath(path), asideNativePath(aside), error);
     if (error) {
         throw DeviceFileError(QStringLiteral("Could not move aside %1: %2")
                                   .arg(path, QString::fromStdString(error.message()))
                                   .toStdString());
     }
-    qWarning("The %s device file %s was moved to %s", reason == AsideReason::foreign ? "foreign" : "damaged",
-             qPrintable(path), qPrintable(aside));
+    qWarning("The %s device file %s was moved to %s", kind, qPrintable(path), qPrintable(aside));
     return aside;
 }
 
-std::optional<Json> salvageJsonObject(std::string_view text)
+std::optional<Json> salvageJsonObject(std::string_view text, const KeepCutRecord& keepCut)
 {
-    SalvagingBuilder builder;
+    SalvagingBuilder builder(keepCut);
     Json::sax_parse(text.begin(), text.end(), &builder);
     return builder.salvage();
 }

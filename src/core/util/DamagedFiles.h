@@ -32,15 +32,22 @@ enum class AsideReason {
 
 // Moves the file, folder or link at `path` to "<path>.damaged-<UTC time>" (".foreign-" for a
 // copy of another scope), with "-2", "-3"... added when that name is taken: an earlier
-// moved-aside copy is never replaced. Returns the new path; raises DeviceFileError when the
-// move fails.
+// moved-aside copy is never replaced. A plain file whose bytes an earlier copy of the same kind
+// already holds is removed instead, so one copy of identical contents is kept. Returns where
+// the contents are kept; raises DeviceFileError when the move (or removal) fails.
 QString moveAsideSync(const QString& path, AsideReason reason = AsideReason::damaged);
+
+// Whether a record of a list, cut part-way, is whole enough to keep with its complete members
+// (those it holds before the fault; the member being written is left out): asked with the key
+// of the list that holds it and those members.
+using KeepCutRecord = std::function<bool(std::string_view listKey, const Json& completeMembers)>;
 
 // The complete members of a JSON object whose text was cut off or spoiled part-way: every
 // member before the fault, a list cut part-way keeping its whole elements. A record that was
-// itself cut part-way is dropped whole, never kept half. Nothing when the text does not begin
-// as an object or nothing complete comes before the fault.
-std::optional<Json> salvageJsonObject(std::string_view text);
+// itself cut part-way is dropped whole, never kept half, unless `keepCut` says its complete
+// members are all it needs. Nothing when the text does not begin as an object or nothing
+// complete comes before the fault.
+std::optional<Json> salvageJsonObject(std::string_view text, const KeepCutRecord& keepCut = {});
 
 // The first of <path> and (when fallBackToBak) <path>.bak that exists, reads whole, parses as a
 // JSON object and passes `accept` (a store's scope check). A copy that exists but cannot be used

@@ -9,6 +9,10 @@
 
 namespace pemu {
 
+// The largest amount the retail server takes as a price or a payment. No till handles more:
+// a larger one is a typing or data fault (a barcode in the amount field), never money.
+inline constexpr double kLargestAmount = 1e12;
+
 // Fixed-point text from the exact double value, rounded half away from zero:
 // 0.125 -> "0.13", 2.675 -> "2.67" (its double is below 2.675), -2.5 with 0 decimals -> "-3".
 std::string fixedText(double value, int decimals);

@@ -2,6 +2,7 @@
 
 #include "core/util/DamagedFiles.h"
 #include "features/catalog/CatalogValues.h"
+#include "features/catalog/ProductChanges.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,6 +38,47 @@ bool stillPending(const Json& operation)
     return operation.is_object() && !(state != nullptr && *state == "needs_review");
 }
 
+// A change on a product cut part-way (mostly inside its device copy, its largest member) is
+// still the change that was made when everything its request carries came through whole, and
+// its state: the product it names, the time the server checks, the new values of an update.
+// A new product's change is not: only its cut device copy ties it to the product it made.
+bool changeReadable(std::string_view list, const Json& operation)
+{
+    const Json* uuid = memberOf(operation, "operation_uuid");
+    const Json* action = memberOf(operation, "action");
+    if (list != "pending_operations" || uuid == nullptr || !uuid->is_string() || action == nullptr
+        || memberOf(operation, "state") == nullptr || memberOf(operation, "product_id") == nullptr
+        || memberOf(operation, "expected_updated_at") == nullptr)
+        return false;
+    if (*action == "deactivate")
+        return true;
+    return *action == "update" && memberOf(operation, "data") != nullptr;
+}
+
+// A change kept without its device copy takes the copy that the product list holds for its
+// product (every change puts one there); a deactivation whose product shows no copy gets one
+// made as a deactivation makes it.
+void restoreDeviceCopies(Json& operations, const Json& products)
+{
+    for (Json& operation : operations) {
+        const Json* productId = memberOf(operation, "product_id");
+        if (!operation.is_object() || memberOf(operation, "local_product") != nullptr || productId == nullptr)
+            continue;
+        const std::string id = productIdText(Json{{"id", *productId}});
+        const auto product = std::find_if(products.begin(), products.end(),
+                                          [&](const Json& p) { return p.is_object() && productIdText(p) == id; });
+        if (product == products.end())
+            continue;
+        const Json* pending = memberOf(*product, "local_pending");
+        if (pending != nullptr && *pending == true)
+            operation["local_product"] = *product;
+        else if (operation["action"] == "deactivate") {
+            if (std::optional<Json> made = deactivationOperation(*product, ""))
+                operation["local_product"] = std::move((*made)["local_product"]);
+        }
+    }
+}
+
 void layDeviceCopiesOver(Json& products, const Json& operations)
 {
     for (const Json& operation : operations) {
@@ -64,7 +106,7 @@ bool catalogBelongsTo(const Json& document, const CatalogFileScope& scope)
 
 std::optional<Json> salvageCatalogDocument(std::string_view text)
 {
-    Json document = salvageJsonObject(text).value_or(Json::object());
+    Json document = salvageJsonObject(text, changeReadable).value_or(Json::object());
     // A fault in the product list ends the reading above before the changes that follow it:
     // they are read again from where their list begins. A file is written compact, so its
     // members' keys stand exactly like this; the last one is the document's own (a product is
@@ -76,7 +118,7 @@ std::optional<Json> salvageCatalogDocument(std::string_view text)
         rest.reserve(text.size() - at + 1);
         rest += '{';
         rest.append(text.substr(at));
-        if (std::optional<Json> after = salvageJsonObject(rest)) {
+        if (std::optional<Json> after = salvageJsonObject(rest, changeReadable)) {
             for (const char* key : kMembersFromTheChanges) {
                 if (!document.contains(key) && after->contains(key))
                     document[key] = std::move((*after)[key]);
@@ -93,6 +135,7 @@ std::optional<Json> salvageCatalogDocument(std::string_view text)
     // download is a full one.
     document.erase("synced_at");
     document.erase("full_synced_at");
+    restoreDeviceCopies(document["pending_operations"], document["data"]);
     layDeviceCopiesOver(document["data"], document["pending_operations"]);
     return document;
 }

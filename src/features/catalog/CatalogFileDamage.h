@@ -29,7 +29,9 @@ bool catalogBelongsTo(const Json& document, const CatalogFileScope& scope);
 
 // What can still be read of a catalog file spoiled part-way: the complete members before the
 // fault (a product list cut part-way keeps its whole products) and, read past the fault, the
-// changes waiting to be sent with the members written after them (scope, lookups). "data" and
+// changes waiting to be sent with the members written after them (scope, lookups). A change to
+// a product cut inside its device copy is kept when its request's fields and its state are
+// whole (its device copy taken from the product list). "data" and
 // "pending_operations" are lists; the device copies of the changes still pending are laid over
 // the products, as every write lays them; no sync time is kept, since products may be missing,
 // so the next download is a full one. Nothing when neither a product nor a change can be read.

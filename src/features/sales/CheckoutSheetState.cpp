@@ -115,10 +115,15 @@ bool CheckoutSheetState::hasCustomer() const
     return !customerName.trimmed().isEmpty() || pickedCustomerId.has_value();
 }
 
+bool CheckoutSheetState::amountBeyondLimit() const
+{
+    return showsTender() && _received() > kLargestAmount;
+}
+
 bool CheckoutSheetState::_valid() const
 {
     // A total that overflowed is no amount anyone can pay or send.
-    if (!std::isfinite(m_total))
+    if (!std::isfinite(m_total) || amountBeyondLimit())
         return false;
     const double paid = _basePaid();
     if (_type == QLatin1String("card"))
@@ -157,11 +162,18 @@ QString CheckoutSheetState::totalLine(const PemuStrings& strings) const
 std::optional<QString> CheckoutSheetState::changeLine(const PemuStrings& strings) const
 {
     const double paid = _basePaid();
-    if (_type != QLatin1String("cash") || !(paid > m_total + 0.01))
+    if (_type != QLatin1String("cash") || !(paid > m_total + 0.01) || amountBeyondLimit())
         return std::nullopt;
     return strings.saleChange() + QStringLiteral(": ") + wholeAmount(std::max(paid - m_total, 0.0))
            + QStringLiteral(" • ") + strings.saleDue() + QStringLiteral(": ")
            + wholeAmount(std::max(m_total - paid, 0.0)) + QLatin1Char(' ') + m_baseCurrency;
+}
+
+std::optional<QString> CheckoutSheetState::amountRefusal(const PemuStrings& strings) const
+{
+    if (!amountBeyondLimit())
+        return std::nullopt;
+    return strings.saleAmountTooLarge();
 }
 
 QString CheckoutSheetState::typeLabel(const QString& type, const PemuStrings& strings)

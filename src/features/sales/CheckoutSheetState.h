@@ -94,6 +94,9 @@ public:
     // What was received, in the base currency.
     double _basePaid() const;
     bool hasCustomer() const;
+    // Cash or partial payment whose amount is above kLargestAmount: no till takes it, so it is a
+    // slip (a barcode in the field), never money received, and the sale is not completed.
+    bool amountBeyondLimit() const;
     // Whether the sale may be completed.
     bool _valid() const;
 
@@ -106,8 +109,11 @@ public:
 
     // "Total: 12000 IQD".
     QString totalLine(const PemuStrings& strings) const;
-    // "Change: 500 • Balance due: 0 IQD", for cash paid above the total only.
+    // "Change: 500 • Balance due: 0 IQD", for cash paid above the total only (and not beyond the
+    // amount limit: that amount is refused instead).
     std::optional<QString> changeLine(const PemuStrings& strings) const;
+    // Why the amount received is refused, shown next to it; nothing while it may be taken.
+    std::optional<QString> amountRefusal(const PemuStrings& strings) const;
     // The label of a payment type in the drop-down.
     static QString typeLabel(const QString& type, const PemuStrings& strings);
 

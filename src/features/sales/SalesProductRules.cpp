@@ -118,21 +118,25 @@ std::string fixedDecimals(double value, int decimals)
 
 namespace {
 
-// No shop charges a negative price: it reads as no price, like a text that is no number.
+// No shop charges a negative price, nor one beyond what any till takes: either reads as no
+// price, like a text that is no number.
+bool priceInRange(double amount)
+{
+    return std::isfinite(amount) && amount >= 0 && amount <= kLargestAmount;
+}
+
 bool amountReadable(const Json& value)
 {
     if (value.is_null())
         return true;
-    if (value.is_number()) {
-        const double amount = value.get<double>();
-        return std::isfinite(amount) && amount >= 0;
-    }
+    if (value.is_number())
+        return priceInRange(value.get<double>());
     if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
         if (trimmedText(text).empty())
             return true;
         const std::optional<double> amount = parseNumberText(text);
-        return amount && *amount >= 0;
+        return amount && priceInRange(*amount);
     }
     return false;
 }

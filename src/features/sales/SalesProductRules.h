@@ -26,10 +26,11 @@ std::string fixedDecimals(double value, int decimals);
 // else the sale price.
 double effectivePrice(const Json& product);
 
-// Whether every price the product can sell at reads as a finite amount of 0 or more: its sale
-// and discount prices and those of its units and batches. A missing or empty price reads as 0,
-// as always; a negative amount, a text such as "NaN", "Infinity" or "1e400", or a value of
-// another kind, does not read: such a product is shown without a price and cannot be sold.
+// Whether every price the product can sell at reads as an amount from 0 to kLargestAmount: its
+// sale and discount prices and those of its units and batches. A missing or empty price reads
+// as 0, as always; a negative amount, one above the limit (1e308), a text such as "NaN",
+// "Infinity" or "1e400", or a value of another kind, does not read: such a product is shown
+// without a price and cannot be sold.
 bool pricesReadable(const Json& product);
 
 // `<name>|<factor>|<sale price>`: the name trimmed, its blank runs made one blank and lower-cased;

@@ -2,6 +2,7 @@
 
 #include "core/api/RetailApi.h"
 #include "core/auth/AuthIcons.h"
+#include "core/theme/PemuTheme.h"
 #include "core/util/NumberText.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/CircularSpinner.h"
@@ -191,6 +192,9 @@ void CheckoutSheet::build()
     QWidget* amountPart = captionedField(strings.saleAmountReceived(), amountRow, m_tenderPart);
     tender->addWidget(amountPart);
     m_amount->setAccessibleName(strings.saleAmountReceived());
+    m_amountRefusal = sheetLabel(QString(), palette::sized(12, QFont::Medium), palette::error(), amountPart);
+    m_amountRefusal->setWordWrap(true);
+    amountPart->layout()->addWidget(m_amountRefusal);
 
     m_change = sheetLabel(QString(), palette::sized(13, QFont::Medium), palette::mutedInk(), m_tenderPart);
     m_change->setWordWrap(true);
@@ -261,6 +265,11 @@ void CheckoutSheet::redraw()
     m_tenderPart->setVisible(m_state.showsTender());
     m_currency->setCurrentIndex(m_currency->findData(m_state.shownCurrency()));
     m_amountCode->setText(m_state.currency());
+    const std::optional<QString> refusal = m_state.amountRefusal(strings);
+    m_amountRefusal->setVisible(refusal.has_value());
+    m_amountRefusal->setText(refusal.value_or(QString()));
+    m_amount->setAccessibleDescription(refusal.value_or(QString()));
+    PemuTheme::setInputError(m_amount, refusal.has_value());
     const std::optional<QString> change = m_state.changeLine(strings);
     m_change->setVisible(change.has_value());
     m_change->setText(change.value_or(QString()));

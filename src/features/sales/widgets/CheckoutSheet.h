@@ -52,6 +52,7 @@ public:
     QLineEdit* amountField() const { return m_amount; }
     QLabel* amountCurrency() const { return m_amountCode; }
     QLabel* changeLabel() const { return m_change; }
+    QLabel* amountRefusalLabel() const { return m_amountRefusal; }
     QLineEdit* searchField() const { return m_searchField; }
     CircularSpinner* searchSpinner() const { return m_spinner; }
     // The result rows, top to bottom.
@@ -84,6 +85,7 @@ private:
     QComboBox* m_currency = nullptr;
     QLineEdit* m_amount = nullptr;
     QLabel* m_amountCode = nullptr;
+    QLabel* m_amountRefusal = nullptr;
     QLabel* m_change = nullptr;
     QWidget* m_customerPart = nullptr;
     QLineEdit* m_searchField = nullptr;
