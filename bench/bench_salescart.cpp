@@ -399,6 +399,8 @@ void scanOverTheCheckoutSheet(benchmark::State& state)
 {
     scanToPaintedLine(state, [&state](Scene& s, QElapsedTimer& lastKey) {
         QWindow* window = s.screen->windowHandle();
+        // The last case's sheet has slid away.
+        Scene::waitFor([&] { return s.screen->window()->findChildren<pemu::BottomSheet*>().isEmpty(); });
         pemu::testinput::clickCentre(s.screen->cartView()->checkoutButton());
         QPointer<pemu::CheckoutSheet> sheet;
         const bool opened = Scene::waitFor([&] {
@@ -411,6 +413,10 @@ void scanOverTheCheckoutSheet(benchmark::State& state)
             return;
         }
         Scene::pause(400);  // the sheet has slid into place
+        if (sheet == nullptr) {
+            state.SkipWithError("the checkout sheet closed by itself");
+            return;
+        }
         sheet->amountField()->setFocus();
         sheet->amountField()->selectAll();
         pemu::testinput::type(window, QStringLiteral("5000"));
