@@ -52,6 +52,34 @@ private:
         return m_screen.get();
     }
 
+    // A workspace of user 1 with the right to manage settings, on branch 1 of two.
+    WorkspaceInputs workspaceInputs() const
+    {
+        WorkspaceInputs in;
+        in.language = PemuLanguage::english;
+        in.userName = QStringLiteral("Sara");
+        in.companyName = QStringLiteral("Nour Pharmacy");
+        in.branches = Json::parse(R"([{"id":1,"name":"Mansour"},{"id":2,"name":"Karrada"}])");
+        in.activeBranchId = 1;
+        in.companyId = 1;
+        in.userId = 1;
+        in.accessToken = m_scene->token;
+        in.permissions = {QStringLiteral("settings.manage")};
+        return in;
+    }
+
+    // The workspace shown with its settings section loaded; null when it does not load.
+    static RetailSettingsScreen* openSettingsIn(WorkspaceScreen& workspace)
+    {
+        workspace.resize(1280, 760);
+        workspace.show();
+        workspace.selectSection(WorkspaceSection::settings);
+        auto* screen = qobject_cast<RetailSettingsScreen*>(workspace.sectionScreen());
+        if (screen == nullptr || !QTest::qWaitFor([screen] { return !screen->showsProgressOnly(); }, 20000))
+            return nullptr;
+        return screen;
+    }
+
     QStringList comboTexts(QComboBox* box)
     {
         QStringList texts;
@@ -356,23 +384,9 @@ private Q_SLOTS:
 
     void theWorkspaceKeepsTheScreenAcrossABranchSwitch()
     {
-        WorkspaceInputs in;
-        in.language = PemuLanguage::english;
-        in.userName = QStringLiteral("Sara");
-        in.companyName = QStringLiteral("Nour Pharmacy");
-        in.branches = Json::parse(R"([{"id":1,"name":"Mansour"},{"id":2,"name":"Karrada"}])");
-        in.activeBranchId = 1;
-        in.companyId = 1;
-        in.userId = 1;
-        in.accessToken = m_scene->token;
-        in.permissions = {QStringLiteral("settings.manage")};
-        WorkspaceScreen workspace(in);
-        workspace.resize(1280, 760);
-        workspace.show();
-        workspace.selectSection(WorkspaceSection::settings);
-        auto* screen = qobject_cast<RetailSettingsScreen*>(workspace.sectionScreen());
+        WorkspaceScreen workspace(workspaceInputs());
+        RetailSettingsScreen* screen = openSettingsIn(workspace);
         QVERIFY(screen);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->showsProgressOnly(), 20000);
         const QPointer<RetailSettingsScreen> kept = screen;
         auto* field = screen->currencyPanel()->rows()[1]->field("customer_rate");
         field->selectAll();
@@ -403,25 +417,11 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         if (refused)
             m_scene->server->faults().addEvery("PUT", "/settings/currencies", pemu::devserver::Fault::failure(422));
-        WorkspaceInputs in;
-        in.language = PemuLanguage::english;
-        in.userName = QStringLiteral("Sara");
-        in.companyName = QStringLiteral("Nour Pharmacy");
-        in.branches = Json::parse(R"([{"id":1,"name":"Mansour"}])");
-        in.activeBranchId = 1;
-        in.companyId = 1;
-        in.userId = 1;
-        in.accessToken = m_scene->token;
-        in.permissions = {QStringLiteral("settings.manage")};
-        WorkspaceScreen workspace(in);
-        workspace.resize(1280, 760);
-        workspace.show();
-        workspace.selectSection(WorkspaceSection::settings);
-        auto* screen = qobject_cast<RetailSettingsScreen*>(workspace.sectionScreen());
+        WorkspaceScreen workspace(workspaceInputs());
+        RetailSettingsScreen* screen = openSettingsIn(workspace);
         QVERIFY(screen);
         workspace.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&workspace));
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->showsProgressOnly(), 20000);
         QWindow* window = workspace.windowHandle();
 
         // On to Save with Tab, through the side bar, the top bar and the settings.
