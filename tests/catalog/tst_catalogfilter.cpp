@@ -4,7 +4,9 @@
 #include <QDateTime>
 #include <QtTest>
 
+#include <algorithm>
 #include <ctime>
+#include <memory>
 
 using namespace pemu;
 
@@ -315,6 +317,80 @@ private Q_SLOTS:
             QCOMPARE(remembered, index->visible(*step.filters, text, middayWindow()));
         }
         QVERIFY(memo.visible(nullptr, all, QStringLiteral("a"), middayWindow()).empty());
+    }
+
+    // A supplier's full name typed letter by letter, as the products search gets it: at every
+    // letter the products listed are those of the plain rule (one of the product's lower-cased
+    // texts holds the typed text), from the remembered answers and from a fresh pass alike. A
+    // supplier's name is the last text of its products, so the full name ends where their texts
+    // end; the rare supplier's few products are searched each on its own, and it is also the
+    // last product's, whose texts end the whole index.
+    void aSuppliersFullNameListsItsProducts()
+    {
+        const char* const suppliers[] = {"Pioneer Pharma", "شركة الحكمة", "Tabuk", "Tabuk Pharmaceuticals"};
+        const char* const rare = "Zagros Medical";
+        constexpr int kCount = 6000;
+        Json products = Json::array();
+        for (int i = 0; i < kCount; ++i) {
+            const std::string name = "Product " + std::to_string(i);
+            Json fields{{"code", "C" + std::to_string(i)}};
+            fields["supplier_name"] = (i % 97 == 0 || i == kCount - 1) ? rare : suppliers[i % 4];
+            if (i % 5 == 0)
+                fields["units"] = Json::array({Json{{"name", "Box"}, {"barcode", "B" + std::to_string(i)}}});
+            products.push_back(product(name.c_str(), std::move(fields)));
+        }
+
+        // The plain rule, over texts lower-cased once.
+        std::vector<QStringList> texts;
+        for (const Json& p : products) {
+            QStringList own;
+            const auto add = [&own](const Json& object, const char* key) {
+                const auto it = object.find(key);
+                if (it != object.end() && it->is_string())
+                    own.append(QString::fromStdString(it->get<std::string>()).toLower());
+            };
+            for (const char* key : {"name", "code", "barcode", "description", "category_name", "supplier_name"})
+                add(p, key);
+            for (const Json& unit : p.value("units", Json::array())) {
+                add(unit, "name");
+                add(unit, "barcode");
+            }
+            texts.push_back(own);
+        }
+        const auto plainRule = [&](const QString& typed) {
+            const QString query = typed.trimmed().toLower();
+            std::vector<int> rows;
+            for (int i = 0; i < kCount; ++i) {
+                if (query.isEmpty()
+                    || std::any_of(texts[i].begin(), texts[i].end(), [&](const QString& text) { return text.contains(query); }))
+                    rows.push_back(i);
+            }
+            return rows;
+        };
+
+        const auto index = std::make_shared<const CatalogSearchIndex>(products);
+        const CatalogFilters all;
+        for (const QString supplier : {QString::fromUtf8(rare), QString::fromUtf8(suppliers[0]), QString::fromUtf8(suppliers[1]),
+                                       QString::fromUtf8(suppliers[2]), QString::fromUtf8(suppliers[3])}) {
+            CatalogSearchMemo memo;
+            for (qsizetype letters = 1; letters <= supplier.size(); ++letters) {
+                const QString typed = supplier.left(letters);
+                const std::vector<int> expected = plainRule(typed);
+                QCOMPARE(memo.visible(index, all, typed, middayWindow()), expected);
+                QCOMPARE(index->visible(all, typed, middayWindow()), expected);
+            }
+            // Every product of the supplier is among them.
+            const std::vector<int> listed = index->visible(all, supplier, middayWindow());
+            int own = 0;
+            for (int i = 0; i < kCount; ++i) {
+                if (products[std::size_t(i)]["supplier_name"] == Json(supplier.toStdString())) {
+                    ++own;
+                    QVERIFY2(std::binary_search(listed.begin(), listed.end(), i), qPrintable(supplier));
+                }
+            }
+            QVERIFY(own > 0);
+        }
+        QCOMPARE(index->visible(all, QString::fromUtf8(rare), middayWindow()).back(), kCount - 1);
     }
 
     // Among candidates, a few or many, only those that pass are kept, in the candidates' order.

@@ -7,9 +7,16 @@
 #include "features/sales/DetachedTask.h"
 #include "features/workspace/WorkspaceTopBar.h"
 
+#include "core/widgets/BottomSheet.h"
+#include "support/WindowSystemInput.h"
+
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
+
+#include <atomic>
 
 using pemu::CheckoutSheetInputs;
 using pemu::PaymentResult;
@@ -310,22 +317,33 @@ private Q_SLOTS:
     }
 
     // A sale the full disk would not take, then the user signs out or switches branch: the top
-    // bar asks first and names it; going on, the sale stays bound to its own user and branch
-    // and lands in that file once the disk takes it, whatever is shown meanwhile.
+    // bar asks first and names it. Going on, the sale stays bound to its own user and branch,
+    // is still counted after a retry that fails too, and lands in that file once the disk takes
+    // it, whatever is shown meanwhile. Cancel, pressed with the mouse, changes nothing: the same
+    // screen and branch, the sale still counted, and saved by that screen once the disk takes it.
     void signingOutOrSwitchingBranchAsksAndKeepsTheUnsavedSale_data()
     {
         QTest::addColumn<bool>("switchBranch");
-        QTest::newRow("sign out") << false;
-        QTest::newRow("switch branch") << true;
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("sign out") << false << false;
+        QTest::newRow("switch branch") << true << false;
+        QTest::newRow("sign out, cancelled") << false << true;
+        QTest::newRow("switch branch, cancelled") << true << true;
     }
     void signingOutOrSwitchingBranchAsksAndKeepsTheUnsavedSale()
     {
         QFETCH(bool, switchBranch);
+        QFETCH(bool, cancel);
         m_scene->putSalesFile(documentWith(kOpenRegister, kCart));
         auto controller = loaded(offlineInputs());
         QVERIFY(controller);
-        pemu::DeviceFiles::setFaultForTesting([](pemu::ReplaceStep step, const QString& path) {
-            return step == pemu::ReplaceStep::WriteTemp && path.endsWith(QStringLiteral("sales/u1_c1_b1.json"));
+        // Writes of this file are refused and counted (on the file's worker thread).
+        const auto refusedWrites = std::make_shared<std::atomic<int>>(0);
+        pemu::DeviceFiles::setFaultForTesting([refusedWrites](pemu::ReplaceStep step, const QString& path) {
+            const bool refused = step == pemu::ReplaceStep::WriteTemp && path.endsWith(QStringLiteral("sales/u1_c1_b1.json"));
+            if (refused)
+                ++*refusedWrites;
+            return refused;
         });
         m_answer = cash(20000);
         pemu::test::awaitTask(controller->checkout());
@@ -336,6 +354,7 @@ private Q_SLOTS:
         // the gate and the section host do.
         std::unique_ptr<RetailSalesController> next;
         int signOuts = 0;
+        int switches = 0;
         pemu::workspace::TopBarInputs in;
         in.language = PemuLanguage::english;
         in.strings = PemuStrings(PemuLanguage::english);
@@ -347,28 +366,36 @@ private Q_SLOTS:
             co_return;
         };
         in.onSwitchBranch = [&](long long branchId) -> QCoro::Task<std::optional<QString>> {
+            ++switches;
             controller.reset();
             RetailSalesInputs inputs = offlineInputs();
             inputs.branchId = branchId;
             next = loaded(inputs);
             co_return std::nullopt;
         };
-        pemu::workspace::TopBar bar;
+        // The bar along the top of a window with room for the question's card in its middle.
+        QWidget window;
+        window.resize(1200, 600);
+        auto* barAtTop = new pemu::workspace::TopBar(&window);
+        pemu::workspace::TopBar& bar = *barAtTop;
         bar.setInputs(in);
-        bar.resize(1200, 68);
-        bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        bar.setGeometry(0, 0, 1200, 68);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        pemu::BottomSheet* question = nullptr;
+        QPointer<pemu::BottomSheet> question;
         QString name;
         if (switchBranch) {
-            bar.branchMenu()->click();
-            bar.branchMenu()->menu()->actions().at(1)->trigger();
+            pemu::testinput::clickCentre(bar.branchMenu());
+            QTRY_VERIFY(bar.branchMenu()->menu() && bar.branchMenu()->menu()->isVisible());
+            QMenu* menu = bar.branchMenu()->menu();
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            pemu::testinput::click(menu, QRectF(menu->actionGeometry(menu->actions().at(1))).center());
             QTRY_VERIFY(bar.branchMenu()->switchQuestion());
             question = bar.branchMenu()->switchQuestion();
             name = QStringLiteral("branchSwitch");
         } else {
-            bar.logoutButton()->click();
+            pemu::testinput::clickCentre(bar.logoutButton());
             QTRY_VERIFY(bar.logoutDialog());
             question = bar.logoutDialog();
             name = QStringLiteral("logout");
@@ -378,7 +405,28 @@ private Q_SLOTS:
         QVERIFY2(unsaved->text().startsWith(QStringLiteral("Not saved on this device yet: 1 sale(s) and 0 purchase draft(s).")),
                  qPrintable(unsaved->text()));
         QVERIFY(controller);  // nothing happens before the answer
-        question->findChild<QAbstractButton*>(name + QStringLiteral("Confirm"))->click();
+        // The card has come to rest in the middle of the window before it is pressed.
+        QTRY_VERIFY(qAbs(question->panel()->geometry().center().y() - 300) <= 1);
+
+        if (cancel) {
+            pemu::testinput::clickCentre(question->findChild<QAbstractButton*>(name + QStringLiteral("Cancel")));
+            QTRY_VERIFY(!question);
+            QCoreApplication::processEvents();
+            QVERIFY(controller);
+            QVERIFY(!next);
+            QCOMPARE(switches, 0);
+            QCOMPARE(signOuts, 0);
+            QCOMPARE(controller->inputs().branchId, qint64(1));
+            QCOMPARE(pemu::UnsavedWork::count().sales, 1);
+
+            pemu::DeviceFiles::setFaultForTesting({});
+            controller->tick();
+            QTRY_VERIFY_WITH_TIMEOUT(!pemu::UnsavedWork::any(), 20000);
+            QCOMPARE(m_scene->salesFileJson()["queue"][0]["uuid"], uuid);
+            return;
+        }
+
+        pemu::testinput::clickCentre(question->findChild<QAbstractButton*>(name + QStringLiteral("Confirm")));
         QTRY_VERIFY(!controller);
         if (switchBranch)
             QTRY_VERIFY(next);
@@ -389,9 +437,16 @@ private Q_SLOTS:
         QCOMPARE(pemu::UnsavedWork::count().sales, 1);
         QCOMPARE(m_scene->salesFileJson()["queue"].size(), std::size_t(0));
 
-        pemu::DeviceFiles::setFaultForTesting({});
+        // A retry while the disk still refuses: once it has failed, the sale is still held,
+        // counted, and tried again (a second try starts only after the first has ended).
+        const int refusedBefore = refusedWrites->load();
         pemu::UnsavedWork::retryHeld();
-        QTRY_VERIFY_WITH_TIMEOUT(!pemu::UnsavedWork::any(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(refusedWrites->load() > refusedBefore, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((pemu::UnsavedWork::retryHeld(), refusedWrites->load() > refusedBefore + 1), 20000);
+        QCOMPARE(pemu::UnsavedWork::count().sales, 1);
+
+        pemu::DeviceFiles::setFaultForTesting({});
+        QTRY_VERIFY_WITH_TIMEOUT((pemu::UnsavedWork::retryHeld(), !pemu::UnsavedWork::any()), 20000);
         const Json saved = m_scene->salesFileJson();
         QCOMPARE(saved["branch_id"], Json(1));
         QCOMPARE(saved["queue"].size(), std::size_t(1));

@@ -1,6 +1,8 @@
 #include "SalesTestScene.h"
 
 #include "core/theme/AppFonts.h"
+#include "core/localization/LanguageAware.h"
+#include "core/localization/PemuStrings.h"
 #include "core/theme/PemuTheme.h"
 #include "core/widgets/BidiText.h"
 #include "core/widgets/BottomSheet.h"
@@ -21,6 +23,7 @@
 #include "support/AwaitTask.h"
 #include "support/WindowSystemInput.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -919,6 +922,28 @@ private Q_SLOTS:
         QTRY_VERIFY(openSheet(m_screen.get()) != nullptr);
         unnamed = pemu::test::unnamedControls(m_screen->window());
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
+    }
+
+    // The product grid, reached with Tab from the search field, tells a screen reader its name
+    // in the interface language, the one the Products screen's list has; the name follows a
+    // change of language.
+    void theProductGridIsNamedInTheInterfaceLanguage_data() { everyControlHasAName_data(); }
+    void theProductGridIsNamedInTheInterfaceLanguage()
+    {
+        QFETCH(PemuLanguage, language);
+        open(1280, language);
+        QWindow* window = activeWindow();
+        QVERIFY(window);
+        testinput::clickCentre(searchField());
+        QTRY_VERIFY(searchField()->hasFocus());
+        testinput::key(window, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid()));
+        const auto name = [this] { return QAccessible::queryAccessibleInterface(grid())->text(QAccessible::Name); };
+        QCOMPARE(name(), PemuStrings(language).productsList());
+
+        const PemuLanguage other = language == PemuLanguage::english ? PemuLanguage::kurdish : PemuLanguage::english;
+        pemu::applyLanguageToTree(m_screen.get(), other);
+        QCOMPARE(name(), PemuStrings(other).productsList());
     }
 
     // Not a check: PEMU_SALES_SHOTS=<folder> saves the products pane and the cart as PNGs, in

@@ -122,6 +122,38 @@ private Q_SLOTS:
         QCOMPARE(screen.queueNotice()->text(), QStringLiteral("Sales waiting to sync: 2  •  Needs review: 1"));
     }
 
+    // The queue notice is a Tab stop: reached with Tab it shows the app's focus ring, and
+    // Return there opens the queue.
+    void theQueueNoticeShowsTheKeyboardFocus()
+    {
+        RetailSalesInputs inputs = m_scene->inputs();
+        inputs.offline = true;
+        m_scene->putSalesFile(SalesScene::document(kOpenRegister, Json::array({Json{{"uuid", "x"}, {"state", "needs_review"}}})));
+        RetailSalesScreen& screen = open(inputs);
+        screen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        QTRY_VERIFY_WITH_TIMEOUT(screen.queueNotice()->isVisible() && settled(*screen.controller()), 20000);
+        QWidget* notice = screen.queueNotice();
+        const QImage unfocused = notice->grab().toImage();
+
+        QWindow* window = screen.windowHandle();
+        for (int tabs = 0; tabs < 60 && QApplication::focusWidget() != notice; ++tabs)
+            testinput::key(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), notice);
+        const QImage focused = notice->grab().toImage();
+        QCOMPARE(focused.size(), unfocused.size());
+        // A ring all round: at least the length of the top and bottom edges changes.
+        int changed = 0;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x)
+                changed += focused.pixel(x, y) != unfocused.pixel(x, y) ? 1 : 0;
+        }
+        QVERIFY2(changed >= 2 * notice->width(), qPrintable(QString::number(changed)));
+
+        testinput::key(window, Qt::Key_Return, QStringLiteral("\r"));
+        QTRY_VERIFY(visibleDialog<pemu::SaleQueueDialog>());
+    }
+
     void theBodyFollowsTheScreenWidth_data()
     {
         QTest::addColumn<int>("width");

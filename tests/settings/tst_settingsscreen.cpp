@@ -16,6 +16,7 @@
 #include "support/AccessibilityWalk.h"
 #include "support/WindowSystemInput.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -49,6 +50,34 @@ private:
         if (!QTest::qWaitFor([&] { return !m_screen->controller()->state()._loading; }, 20000))
             return nullptr;
         return m_screen.get();
+    }
+
+    // A workspace of user 1 with the right to manage settings, on branch 1 of two.
+    WorkspaceInputs workspaceInputs() const
+    {
+        WorkspaceInputs in;
+        in.language = PemuLanguage::english;
+        in.userName = QStringLiteral("Sara");
+        in.companyName = QStringLiteral("Nour Pharmacy");
+        in.branches = Json::parse(R"([{"id":1,"name":"Mansour"},{"id":2,"name":"Karrada"}])");
+        in.activeBranchId = 1;
+        in.companyId = 1;
+        in.userId = 1;
+        in.accessToken = m_scene->token;
+        in.permissions = {QStringLiteral("settings.manage")};
+        return in;
+    }
+
+    // The workspace shown with its settings section loaded; null when it does not load.
+    static RetailSettingsScreen* openSettingsIn(WorkspaceScreen& workspace)
+    {
+        workspace.resize(1280, 760);
+        workspace.show();
+        workspace.selectSection(WorkspaceSection::settings);
+        auto* screen = qobject_cast<RetailSettingsScreen*>(workspace.sectionScreen());
+        if (screen == nullptr || !QTest::qWaitFor([screen] { return !screen->showsProgressOnly(); }, 20000))
+            return nullptr;
+        return screen;
     }
 
     QStringList comboTexts(QComboBox* box)
@@ -355,23 +384,9 @@ private Q_SLOTS:
 
     void theWorkspaceKeepsTheScreenAcrossABranchSwitch()
     {
-        WorkspaceInputs in;
-        in.language = PemuLanguage::english;
-        in.userName = QStringLiteral("Sara");
-        in.companyName = QStringLiteral("Nour Pharmacy");
-        in.branches = Json::parse(R"([{"id":1,"name":"Mansour"},{"id":2,"name":"Karrada"}])");
-        in.activeBranchId = 1;
-        in.companyId = 1;
-        in.userId = 1;
-        in.accessToken = m_scene->token;
-        in.permissions = {QStringLiteral("settings.manage")};
-        WorkspaceScreen workspace(in);
-        workspace.resize(1280, 760);
-        workspace.show();
-        workspace.selectSection(WorkspaceSection::settings);
-        auto* screen = qobject_cast<RetailSettingsScreen*>(workspace.sectionScreen());
+        WorkspaceScreen workspace(workspaceInputs());
+        RetailSettingsScreen* screen = openSettingsIn(workspace);
         QVERIFY(screen);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->showsProgressOnly(), 20000);
         const QPointer<RetailSettingsScreen> kept = screen;
         auto* field = screen->currencyPanel()->rows()[1]->field("customer_rate");
         field->selectAll();
@@ -385,6 +400,52 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("1520"));
         QCOMPARE(m_scene->count("GET", "/settings"), std::size_t(1));
         QVERIFY(screen->controller()->inputs().canManage && screen->controller()->inputs().canView);
+    }
+
+    // Save pressed by keyboard, in the workspace: while it saves and the settings load again the
+    // focus goes nowhere else (the side bar's Home would take the next Return out of the
+    // section), and afterwards it is on Save, whose next Return saves again. Also when the
+    // server refuses the save.
+    void saveByKeyboardKeepsTheFocusOnSave_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("saved") << false;
+        QTest::newRow("refused") << true;
+    }
+    void saveByKeyboardKeepsTheFocusOnSave()
+    {
+        QFETCH(bool, refused);
+        if (refused)
+            m_scene->server->faults().addEvery("PUT", "/settings/currencies", pemu::devserver::Fault::failure(422));
+        WorkspaceScreen workspace(workspaceInputs());
+        RetailSettingsScreen* screen = openSettingsIn(workspace);
+        QVERIFY(screen);
+        workspace.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&workspace));
+        QWindow* window = workspace.windowHandle();
+
+        // On to Save with Tab, through the side bar, the top bar and the settings.
+        QWidget* save = screen->saveButton();
+        for (int tabs = 0; tabs < 120 && QApplication::focusWidget() != save; ++tabs)
+            pemu::testinput::key(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), save);
+
+        const auto done = [&](std::size_t saves) {
+            const auto& state = screen->controller()->state();
+            return m_scene->count("PUT", "/settings/currencies") >= saves && !state._saving && !state._loading
+                   && (refused ? state._error.has_value() : state._success.has_value());
+        };
+        pemu::testinput::key(window, Qt::Key_Return, QStringLiteral("\r"));
+        QTRY_VERIFY_WITH_TIMEOUT(done(1), 20000);
+        QTRY_COMPARE(QApplication::focusWidget(), save);
+        QCOMPARE(workspace.section(), WorkspaceSection::settings);
+        QVERIFY(save->isEnabled());
+
+        const std::size_t before = m_scene->count("PUT", "/settings/currencies");
+        pemu::testinput::key(window, Qt::Key_Return, QStringLiteral("\r"));
+        QTRY_VERIFY_WITH_TIMEOUT(done(before + 1), 20000);
+        QTRY_COMPARE(QApplication::focusWidget(), save);
+        QCOMPARE(workspace.section(), WorkspaceSection::settings);
     }
 
     // Not a check: PEMU_SETTINGS_SHOTS=<folder> saves each panel as PNGs, in Arabic and English,

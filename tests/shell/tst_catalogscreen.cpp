@@ -620,6 +620,40 @@ private Q_SLOTS:
         QCOMPARE(scene.screen->categoryField()->box()->itemText(0), QStringLiteral("هەموو"));
     }
 
+    // Switched from English to Arabic with the list open, the tiles paint as those of a list
+    // opened in Arabic: nothing painted for the left-to-right tiles is used again.
+    void tilesSwitchedToArabicPaintAsAFreshArabicList()
+    {
+        downloadOnce();
+        const auto listed = [](Scene& scene) {
+            return scene.settled() && scene.screen->listView()->model() != nullptr
+                   && scene.screen->listView()->model()->rowCount() > 0;
+        };
+        const auto picture = [](Scene& scene) {
+            QCoreApplication::processEvents();
+            return scene.screen->listView()->viewport()->grab().toImage();
+        };
+        Scene switched(inputs(true));
+        QTRY_VERIFY_WITH_TIMEOUT(listed(switched), 20000);
+        const QImage english = picture(switched);  // the left-to-right tiles, painted
+        switched.screen->applyLanguage(PemuLanguage::arabic);
+
+        ProductCatalogInputs arabicInputs = inputs(true);
+        arabicInputs.language = PemuLanguage::arabic;
+        Scene fresh(arabicInputs);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(fresh), 20000);
+        QTRY_COMPARE(picture(switched).size(), picture(fresh).size());
+        const QImage arabic = picture(fresh);
+        QVERIFY(english != arabic);
+        const QImage shown = picture(switched);
+        int differing = 0;
+        for (int y = 0; y < arabic.height(); ++y) {
+            for (int x = 0; x < arabic.width(); ++x)
+                differing += shown.pixel(x, y) != arabic.pixel(x, y) ? 1 : 0;
+        }
+        QCOMPARE(differing, 0);
+    }
+
     void aLargeListIsIndexedAsideAndSwappedInWithItsSnapshot()
     {
         // Above the size indexed on the UI thread: the list appears once its index is ready.

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace pemu {
 
@@ -62,6 +64,18 @@ void SalesNotice::keyPressEvent(QKeyEvent* event)
         return;
     }
     QFrame::keyPressEvent(event);
+}
+
+void SalesNotice::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (!m_action || !palette::focusShown(this))
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath ring;
+    ring.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
+    palette::paintFocusRing(painter, ring);
 }
 
 }  // namespace pemu

@@ -9,8 +9,8 @@ class QLabel;
 namespace pemu {
 
 // A full-width banner with 12-point text: an error in red on a pale red ground, otherwise dark
-// text on pale teal. With a tap action it is a button: it takes the keyboard focus and runs the
-// action on a click, Enter or Space.
+// text on pale teal. With a tap action it is a button: it takes the keyboard focus, shows it with
+// the app's focus ring, and runs the action on a click, Enter or Space.
 class SalesNotice : public QFrame {
     Q_OBJECT
 public:
@@ -24,6 +24,7 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* m_label = nullptr;

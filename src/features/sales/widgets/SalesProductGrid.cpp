@@ -239,7 +239,6 @@ SalesProductGrid::SalesProductGrid(QWidget* parent) : QListView(parent)
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    setAccessibleName(QStringLiteral("products"));
 }
 
 void SalesProductGrid::setCompact(bool compact)

@@ -119,6 +119,7 @@ void SalesProductsPane::refresh()
     syncAccessibleNames(m_search);  // its search and clear icons were named before the field was
     m_empty->setText(s.noProductsFound());
     m_grid->cardDelegate()->setUnitTooltip(s.saleChooseUnit());
+    m_grid->setAccessibleName(s.productsList());
     if (m_search->text() != m_cart.searchText())
         m_search->setText(m_cart.searchText());
 

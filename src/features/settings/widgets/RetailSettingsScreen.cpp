@@ -291,6 +291,8 @@ void RetailSettingsScreen::redraw()
 
     if (!state._error)
         m_errorFromSave = m_followSaveError = false;
+    const bool groupSaves = state._group != SettingsGroup::app;
+    keepFocusOnSave(!state._loading && groupSaves && m_controller->canSave());
     m_pages->setCurrentIndex(state._loading ? 0 : 1);
     if (state._loading)
         return;
@@ -328,12 +330,32 @@ void RetailSettingsScreen::redraw()
     m_printPanel->present();
     m_appPanel->present();
 
-    const bool groupSaves = state._group != SettingsGroup::app;
     m_save->setVisible(groupSaves);
     m_save->setText(state._saving ? s.settingsSaving() : s.settingsSaveChanges());
     m_save->setIcon(state._saving ? QIcon() : icons::icon(settingsicons::paintSave, palette::surface(), 18));
     m_save->setEnabled(m_controller->canSave());
     m_savingSpinner->setVisible(groupSaves && state._saving);
+    keepFocusOnSave(!state._loading && groupSaves && m_controller->canSave());
+}
+
+// Save is disabled while it saves and hidden while the reload after it runs. Qt would hand its
+// focus on to the next control, the side bar's Home, where the next Return leaves the section:
+// the screen keeps the focus meanwhile (no Tab stop, a key there does nothing) and gives it
+// back to Save once Save can be pressed again, unless the user has gone elsewhere.
+void RetailSettingsScreen::keepFocusOnSave(bool saveUsable)
+{
+    // The window's focus, also while another window is active.
+    const QWidget* focused = window()->focusWidget();
+    if (!saveUsable && focused == m_save) {
+        m_holdingSaveFocus = true;
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!m_holdingSaveFocus || !saveUsable || !m_save->isVisible() || !m_save->isEnabled())
+        return;
+    m_holdingSaveFocus = false;
+    if (focused == this)
+        m_save->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace pemu

@@ -84,6 +84,8 @@ private:
     AppPanel* m_appPanel = nullptr;
     QPushButton* m_save = nullptr;
     CircularSpinner* m_savingSpinner = nullptr;
+    bool m_holdingSaveFocus = false;  // Save had the focus when it went out of use
+    void keepFocusOnSave(bool saveUsable);
 };
 
 }  // namespace pemu
