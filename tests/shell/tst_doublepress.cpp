@@ -1,7 +1,9 @@
-// A double click on a button that opens something, as the window system delivers it, against the
-// stand-in server with real data: the first press acts once, and the second press, landing on
-// what the first revealed (the list under a closed page, rows that moved under the pointer, the
-// dialog of a finished sale), does nothing there. A press of its own a moment later acts.
+// Presses and keys repeated quickly, as the window system delivers them, against the stand-in
+// server with real data. On a button that opens something the first press acts once, and the
+// presses after it in the burst, landing on what the first revealed (the list under a closed
+// page, rows that moved under the pointer, the dialog of a finished sale), do nothing there; so
+// does Escape again over what closing a card uncovered. A press or key of its own a moment later
+// acts. A control that opens nothing takes every press of the burst.
 #include "core/api/RetailApi.h"
 #include "core/theme/AppAssets.h"
 #include "core/theme/PemuTheme.h"
@@ -13,6 +15,7 @@
 #include "features/purchases/widgets/PurchaseComposer.h"
 #include "features/purchases/widgets/PurchaseDetailsPage.h"
 #include "features/purchases/widgets/PurchaseItemsSection.h"
+#include "features/purchases/widgets/PurchaseLineDialogs.h"
 #include "features/purchases/widgets/RetailPurchasesScreen.h"
 #include "features/sales/RetailSalesController.h"
 #include "features/sales/SalesValues.h"
@@ -32,10 +35,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleHints>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -45,8 +51,14 @@ namespace testinput = pemu::testinput;
 
 namespace {
 
-// The second press follows the first by this much, press to press, as in the reports.
+// The longest time between the presses of a burst in these cases, as in the reports.
 constexpr ulong kSecondPressAfter = 250;
+// A click presses 1 ms after its move and releases 40 ms later: the gap before the next click
+// that puts its press `apart` ms after the last one.
+constexpr ulong clickGap(ulong apart)
+{
+    return apart - 41;
+}
 
 void settle()
 {
@@ -181,30 +193,65 @@ private:
         return testinput::inWindow(confirm, QRectF(confirm->rect()).center());
     }
 
-    // A sellable card tapped into the cart and the checkout sheet open, slid into place; the
-    // centre of its "Complete sale" in the window.
-    std::optional<QPointF> readyToCompleteASale(pemu::RetailSalesScreen* sales)
+    // The till of a branch whose register is open, its products shown.
+    pemu::RetailSalesScreen* openTill()
+    {
+        m_server->server().module<pemu::devserver::SalesRoutes>()->withSales([](pemu::devserver::SalesData& sales) {
+            sales.setOpenRegister(1, Json::parse(R"({"id":41,"branch_id":1,"status":"open"})"));
+            return 0;
+        });
+        openWindow();
+        m_workspace->selectSection(WorkspaceSection::sales);
+        settle();
+        auto* sales = m_workspace->findChild<pemu::RetailSalesScreen*>();
+        const bool ready = sales != nullptr && QTest::qWaitFor([&] {
+            return !sales->controller()->state().loading && sales->controller()->_sessionId() == 41
+                   && sales->productsView()->grid()->model()->rowCount() > 0;
+        }, 30000);
+        return ready ? sales : nullptr;
+    }
+
+    // A card of a product sold without batches, with at least `stock` in stock, tapped into the
+    // empty cart: one line of quantity 1.
+    bool tapIntoCart(pemu::RetailSalesScreen* sales, double stock)
     {
         pemu::SalesProductGrid* grid = sales->productsView()->grid();
-        const auto sellable = [grid](int row) {
+        const auto sellable = [grid, stock](int row) {
             const pemu::ProductCard& card = grid->cards()->cardAt(row);
             const Json& product = *card.product;
             return card.enabled && !(product.contains("track_batches") && product["track_batches"] == Json(true))
-                   && pemu::sales::num(product.value("stock_quantity", Json())) >= 2;
+                   && pemu::sales::num(product.value("stock_quantity", Json())) >= stock;
         };
         int row = 0;
         while (row < grid->model()->rowCount() && !sellable(row))
             ++row;
-        if (row == grid->model()->rowCount())
-            return std::nullopt;
+        if (row == grid->model()->rowCount()) {
+            qWarning("no product with %g in stock", stock);
+            return false;
+        }
         const QRect cell = grid->visualRect(grid->model()->index(row, 0));
         testinput::click(grid->viewport(), grid->cardDelegate()->cardRect(cell, grid->layoutDirection()).center());
         QPushButton* checkout = sales->cartView()->checkoutButton();
         if (!QTest::qWaitFor([&] { return sales->controller()->state().cart.size() == 1 && checkout->isEnabled(); }, 20000)) {
             qWarning("cart of %d", int(sales->controller()->state().cart.size()));
-            return std::nullopt;
+            return false;
         }
-        testinput::clickCentre(checkout);
+        return true;
+    }
+
+    static double quantityOfFirstLine(const pemu::RetailSalesScreen* sales)
+    {
+        const Json& cart = sales->controller()->state().cart;
+        return cart.empty() ? 0 : pemu::sales::num(pemu::sales::field(cart[0], "quantity"));
+    }
+
+    // A sellable card tapped into the cart and the checkout sheet open, slid into place; the
+    // centre of its "Complete sale" in the window.
+    std::optional<QPointF> readyToCompleteASale(pemu::RetailSalesScreen* sales)
+    {
+        if (!tapIntoCart(sales, 2))
+            return std::nullopt;
+        testinput::clickCentre(sales->cartView()->checkoutButton());
         pemu::BottomSheet* sheet = nullptr;
         if (!QTest::qWaitFor([&] { return (sheet = shown<pemu::BottomSheet>(m_window.get())) != nullptr; }, 10000)) {
             qWarning("no sheet");
@@ -226,8 +273,9 @@ private Q_SLOTS:
     {
         pemu::AppAssets::setDataFolder(qEnvironmentVariable("PEMU_TEST_DATA"));
         PemuTheme::light().applyToApplication();
-        // The presses of every case make a double click by the window system's own rule.
+        // The presses (and keys) of every case make one burst by the window system's own rule.
         QVERIFY(ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval()) > kSecondPressAfter);
+        QVERIFY(ulong(QGuiApplication::styleHints()->keyboardInputInterval()) > kSecondPressAfter);
     }
 
     void init()
@@ -245,45 +293,41 @@ private Q_SLOTS:
         m_platform.reset();
     }
 
-    void theSecondPressLeavesWhatTheFirstRevealed_data()
+    void theLaterPressesLeaveWhatTheFirstRevealed_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::newRow("Load more, then the rows it brought") << QStringLiteral("load more");
-        QTest::newRow("Confirm invoice, then the list under the page") << QStringLiteral("confirm invoice");
-        QTest::newRow("Complete sale, then its dialog") << QStringLiteral("complete sale");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<ulong>("apart");  // press to press, ms
+        QTest::newRow("Load more, then the rows it brought") << QStringLiteral("load more") << 2 << kSecondPressAfter;
+        QTest::newRow("Confirm invoice, then the list under the page")
+            << QStringLiteral("confirm invoice") << 2 << kSecondPressAfter;
+        QTest::newRow("Complete sale, then its dialog") << QStringLiteral("complete sale") << 2 << kSecondPressAfter;
+        QTest::newRow("Complete sale three times 200 ms apart") << QStringLiteral("complete sale") << 3 << 200ul;
+        QTest::newRow("Complete sale three times 250 ms apart") << QStringLiteral("complete sale") << 3 << 250ul;
     }
 
-    void theSecondPressLeavesWhatTheFirstRevealed()
+    void theLaterPressesLeaveWhatTheFirstRevealed()
     {
         QFETCH(QString, button);
-        if (button == QLatin1String("complete sale")) {
-            m_server->server().module<pemu::devserver::SalesRoutes>()->withSales([](pemu::devserver::SalesData& sales) {
-                sales.setOpenRegister(1, Json::parse(R"({"id":41,"branch_id":1,"status":"open"})"));
-                return 0;
-            });
-        }
-        openWindow();
+        QFETCH(int, presses);
+        QFETCH(ulong, apart);
         const ulong firstGap = 1000;
-        const ulong secondGap = kSecondPressAfter - 41;  // a click presses 1 ms after its move, releases 40 ms later
 
         if (button == QLatin1String("complete sale")) {
-            m_workspace->selectSection(WorkspaceSection::sales);
-            settle();
-            auto* sales = m_workspace->findChild<pemu::RetailSalesScreen*>();
+            pemu::RetailSalesScreen* sales = openTill();
             QVERIFY(sales);
-            QTRY_VERIFY_WITH_TIMEOUT(!sales->controller()->state().loading && sales->controller()->_sessionId() == 41
-                                         && sales->productsView()->grid()->model()->rowCount() > 0,
-                                     30000);
             const std::optional<QPointF> complete = readyToCompleteASale(sales);
             QVERIFY(complete);
 
             clickAt(*complete, firstGap);
-            pemu::SaleCompleteDialog* dialog = nullptr;
+            QPointer<pemu::SaleCompleteDialog> dialog;
             QTRY_VERIFY_WITH_TIMEOUT((dialog = shown<pemu::SaleCompleteDialog>(m_window.get())) != nullptr, 20000);
             QVERIFY(landsIn(m_window.get(), *complete, dialog));
-            clickAt(*complete, secondGap);
-            settle();
-            QVERIFY(dialog->isVisible());
+            for (int press = 1; press < presses; ++press) {
+                clickAt(*complete, clickGap(apart));
+                settle();
+                QVERIFY2(dialog && dialog->isVisible(), qPrintable(QStringLiteral("press %1").arg(press + 1)));
+            }
             QCOMPARE(m_server->requests("POST", "/sales").size(), std::size_t(1));
 
             // The receipt can still be printed.
@@ -293,6 +337,7 @@ private Q_SLOTS:
             return;
         }
 
+        openWindow();
         pemu::RetailPurchasesScreen* purchases = purchasesLoaded(button == QLatin1String("confirm invoice"));
         QVERIFY(purchases);
         QListView* list = purchases->listView();
@@ -325,13 +370,82 @@ private Q_SLOTS:
         QVERIFY(landsIn(m_window.get(), at, list->viewport()));
         QVERIFY(list->indexAt(list->viewport()->mapFrom(m_window.get(), at.toPoint())).isValid());
 
-        clickAt(at, secondGap);
-        settle();
-        QVERIFY(shown<pemu::PurchaseDetailsPage>(purchases) == nullptr);
+        for (int press = 1; press < presses; ++press) {
+            clickAt(at, clickGap(apart));
+            settle();
+            QVERIFY(shown<pemu::PurchaseDetailsPage>(purchases) == nullptr);
+        }
 
         // A press of its own opens the purchase.
         clickAt(at, firstGap);
         QTRY_VERIFY(shown<pemu::PurchaseDetailsPage>(purchases) != nullptr);
+    }
+
+    // A cashier tapping "+" on a cart line: every tap is one more, however quick.
+    void aControlThatOpensNothingTakesEveryPress_data()
+    {
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<ulong>("apart");  // press to press, ms
+        QTest::newRow("+ twice 150 ms apart") << 2 << 150ul;
+        QTest::newRow("+ twice 250 ms apart") << 2 << 250ul;
+        QTest::newRow("+ three times 200 ms apart") << 3 << 200ul;
+    }
+
+    void aControlThatOpensNothingTakesEveryPress()
+    {
+        QFETCH(int, presses);
+        QFETCH(ulong, apart);
+        pemu::RetailSalesScreen* sales = openTill();
+        QVERIFY(sales);
+        QVERIFY(tapIntoCart(sales, 1 + presses));
+        QCOMPARE(quantityOfFirstLine(sales), 1.0);
+        QToolButton* plus = sales->cartView()->rows().front()->plusButton();
+        const QPointF at = testinput::inWindow(plus, QRectF(plus->rect()).center());
+        QVERIFY(landsIn(m_window.get(), at, plus));
+
+        for (int press = 0; press < presses; ++press)
+            clickAt(at, press == 0 ? 1000 : clickGap(apart));
+        settle();
+        QTRY_COMPARE(quantityOfFirstLine(sales), double(1 + presses));
+        QCOMPARE(sales->cartView()->rows().front()->quantityLabel()->text(), QString::number(1 + presses));
+    }
+
+    // Escape pressed again right after it closed a card of the composer falls on the composer,
+    // which the card uncovered: the composer stays with its line. An Escape of its own leaves it.
+    void escapeAgainLeavesTheComposerUnderTheCard_data()
+    {
+        QTest::addColumn<ulong>("apart");  // key to key, ms
+        QTest::newRow("150 ms apart") << 150ul;
+        QTest::newRow("250 ms apart") << 250ul;
+    }
+
+    void escapeAgainLeavesTheComposerUnderTheCard()
+    {
+        QFETCH(ulong, apart);
+        openWindow();
+        pemu::RetailPurchasesScreen* purchases = purchasesLoaded(true);
+        QVERIFY(purchases);
+        QVERIFY(composeInvoice(purchases));
+        QPointer<pemu::PurchaseComposer> composer = shown<pemu::PurchaseComposer>(purchases);
+        QVERIFY(composer);
+        QToolButton* edit = composer->items()->rows().value(0)->editButton();
+        composer->scrollArea()->ensureWidgetVisible(edit);
+        settle();
+        testinput::clickCentre(edit);
+        QPointer<pemu::PurchaseLineDialog> card;
+        QTRY_VERIFY((card = shown<pemu::PurchaseLineDialog>(m_window.get())) != nullptr);
+        QTRY_VERIFY(card->isAncestorOf(QApplication::focusWidget()));
+
+        QWindow* window = m_window->windowHandle();
+        testinput::key(window, Qt::Key_Escape, QString(), 1000);
+        QVERIFY(!card || !card->isVisible());
+        testinput::key(window, Qt::Key_Escape, QString(), apart - 1);  // a key releases 1 ms after its press
+        settle();
+        QVERIFY(composer && composer->isVisible());
+        QCOMPARE(composer->state().items.size(), std::size_t(1));
+
+        testinput::key(window, Qt::Key_Escape, QString(), 1000);
+        QTRY_VERIFY(shown<pemu::PurchaseComposer>(purchases) == nullptr);
     }
 };
 

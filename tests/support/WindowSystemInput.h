@@ -98,11 +98,18 @@ inline void doubleClickCentre(QWidget* widget)
 }
 
 // A key pressed and released on the window with the keyboard focus, `gap` ms after the last input.
-inline void key(QWindow* window, int key, const QString& text = QString(), ulong gap = 200)
+inline void key(QWindow* window, int key, const QString& text = QString(), ulong gap = 200,
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QWindowSystemInterface::handleKeyEvent<Sync>(window, later(gap), QEvent::KeyPress, key, Qt::NoModifier, text);
-    QWindowSystemInterface::handleKeyEvent<Sync>(window, later(1), QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QWindowSystemInterface::handleKeyEvent<Sync>(window, later(gap), QEvent::KeyPress, key, modifiers, text);
+    QWindowSystemInterface::handleKeyEvent<Sync>(window, later(1), QEvent::KeyRelease, key, modifiers, text);
     QCoreApplication::processEvents();
+}
+
+// Shift+Tab as the window system reports it: Backtab with Shift held.
+inline void backtab(QWindow* window, ulong gap = 200)
+{
+    key(window, Qt::Key_Backtab, QString(), gap, Qt::ShiftModifier);
 }
 
 // A barcode scanner: the digits of a code and Enter, 2 ms apart, as one burst. Its first key

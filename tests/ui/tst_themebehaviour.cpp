@@ -157,8 +157,9 @@ private Q_SLOTS:
         QVERIFY(page.verticalScrollBar()->value() > 0);
     }
 
-    // A double click on a button is one press: the second press of the double click is dropped.
-    void aDoubleClickPressesAButtonOnce()
+    // A double click on a button that opens nothing is two presses (Qt hands the second press to
+    // the button as a double-click event): a cashier's second tap on "+" is one more item.
+    void aDoubleClickOnAButtonThatOpensNothingPressesItTwice()
     {
         QWidget window;
         auto* button = new QPushButton(QStringLiteral("Save"), &window);
@@ -170,9 +171,9 @@ private Q_SLOTS:
         int presses = 0;
         connect(button, &QPushButton::clicked, &window, [&] { ++presses; });
         testinput::doubleClickCentre(button);
-        QCOMPARE(presses, 1);
-        testinput::clickCentre(button);  // a later click is a press of its own
         QCOMPARE(presses, 2);
+        testinput::clickCentre(button);  // a later click is a press of its own
+        QCOMPARE(presses, 3);
     }
 
     void dropDownListOpensInTheBoxDirection()

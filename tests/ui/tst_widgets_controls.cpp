@@ -187,7 +187,9 @@ private Q_SLOTS:
         dialog->open();
         QTRY_VERIFY(dialog->isVisible());
         cancel->setFocus(Qt::TabFocusReason);
-        testinput::key(handle, Qt::Key_Return, QStringLiteral("\r"));
+        // A Return of its own: one right after the held one would fall on the dialog that
+        // appeared since, and be refused.
+        testinput::key(handle, Qt::Key_Return, QStringLiteral("\r"), 1000);
         QCOMPARE(inDialog, QList<QObject*>{confirm});
     }
 };

@@ -19,7 +19,8 @@ using pemu::DialogFrame;
 namespace {
 
 // A dialog of `lines` labels between a field and two buttons.
-DialogFrame* makeDialog(QWidget* parent, int lines, QLineEdit** field = nullptr, QPushButton** ok = nullptr)
+DialogFrame* makeDialog(QWidget* parent, int lines, QLineEdit** field = nullptr, QPushButton** ok = nullptr,
+                        QPushButton** cancelButton = nullptr)
 {
     auto* dialog = new DialogFrame(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -40,8 +41,37 @@ DialogFrame* makeDialog(QWidget* parent, int lines, QLineEdit** field = nullptr,
         *field = edit;
     if (ok)
         *ok = confirm;
+    if (cancelButton)
+        *cancelButton = cancel;
     return dialog;
 }
+
+// A window whose field has the keyboard, and a dialog of two lines opened over it, which takes
+// the keyboard at its own field.
+struct CardOverAField {
+    QWidget window;
+    QLineEdit* behind = nullptr;
+    QLineEdit* field = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QPointer<DialogFrame> dialog;
+
+    bool open()
+    {
+        window.resize(800, 600);
+        behind = new QLineEdit(&window);
+        behind->setGeometry(10, 10, 100, 30);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        behind->setFocus();
+        dialog = makeDialog(&window, 2, &field, &ok, &cancel);
+        dialog->setInitialFocus(field);
+        dialog->open();
+        return QTest::qWaitFor([this] { return field->hasFocus(); });
+    }
+};
 
 }  // namespace
 
@@ -158,19 +188,12 @@ private Q_SLOTS:
 
     void escapeRejectsAndTabStaysOnTheCard()
     {
-        QWidget window;
-        window.resize(800, 600);
-        auto* behind = new QLineEdit(&window);
-        behind->setGeometry(10, 10, 100, 30);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        behind->setFocus();
-        QLineEdit* field = nullptr;
-        QPointer<DialogFrame> dialog = makeDialog(&window, 2, &field);
-        dialog->setInitialFocus(field);
+        CardOverAField card;
+        QVERIFY(card.open());
+        QWidget& window = card.window;
+        QPointer<DialogFrame>& dialog = card.dialog;
+        QLineEdit* field = card.field;
         QSignalSpy finished(dialog.data(), &QDialog::finished);
-        dialog->open();
-        QTRY_VERIFY(field->hasFocus());
 
         // Field, Cancel, OK, and round again: never the field behind the dialog.
         for (int i = 0; i < 6; ++i) {
@@ -183,7 +206,22 @@ private Q_SLOTS:
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
         QTRY_VERIFY(!dialog);
-        QTRY_VERIFY(behind->hasFocus());  // the focus goes back where it was
+        QTRY_VERIFY(card.behind->hasFocus());  // the focus goes back where it was
+    }
+
+    // Shift+Tab as the window system sends it (Backtab with Shift held): from the first control
+    // round to the last, back through the card, and never to the field behind the dialog.
+    void shiftTabWalksTheCardBackwardsAndWraps()
+    {
+        CardOverAField card;
+        QVERIFY(card.open());
+
+        const QList<QWidget*> backwards = {card.ok, card.cancel, card.field, card.ok, card.cancel, card.field};
+        for (QWidget* expected : backwards) {
+            pemu::testinput::backtab(card.window.windowHandle());
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+        QVERIFY(card.dialog->isVisible());
     }
 
     void withoutAWindowItIsAWindowOfItsOwn()

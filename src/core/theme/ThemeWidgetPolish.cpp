@@ -300,12 +300,6 @@ bool ThemeWidgetPolish::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         break;
-    case QEvent::MouseButtonDblClick:
-        // The second press of a double click is no second press of a button: a double click on
-        // Checkout or Save acts once (and does not close the sheet the first press opened).
-        if (qobject_cast<QAbstractButton*>(widget) != nullptr)
-            return true;
-        break;
     case QEvent::Polish:
         syncAccessibleName(widget);
         if (turnsWithWheel(widget))

@@ -22,7 +22,6 @@ namespace pemu {
 //   - drop-downs, spin boxes and sliders never take the focus from a wheel turn, and only the
 //     one the user clicked into, while it keeps the focus, changes under the wheel; any other
 //     leaves the turn to the page that holds it;
-//   - a button acts once on a double click: its second press is dropped;
 //   - Enter or Return presses the focused button, as Space does (a dialog's push buttons keep
 //     Qt's default-button rule);
 //   - an icon-only button or a field without a label is named for screen readers by its
