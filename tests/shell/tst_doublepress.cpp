@@ -384,15 +384,19 @@ private Q_SLOTS:
     // A cashier tapping "+" on a cart line: every tap is one more, however quick.
     void aControlThatOpensNothingTakesEveryPress_data()
     {
+        QTest::addColumn<bool>("card");  // the product's card in the grid, else "+" on its line
         QTest::addColumn<int>("presses");
         QTest::addColumn<ulong>("apart");  // press to press, ms
-        QTest::newRow("+ twice 150 ms apart") << 2 << 150ul;
-        QTest::newRow("+ twice 250 ms apart") << 2 << 250ul;
-        QTest::newRow("+ three times 200 ms apart") << 3 << 200ul;
+        QTest::newRow("+ twice 150 ms apart") << false << 2 << 150ul;
+        QTest::newRow("+ twice 250 ms apart") << false << 2 << 250ul;
+        QTest::newRow("+ three times 200 ms apart") << false << 3 << 200ul;
+        QTest::newRow("a product card twice 150 ms apart") << true << 2 << 150ul;
+        QTest::newRow("a product card three times 250 ms apart") << true << 3 << 250ul;
     }
 
     void aControlThatOpensNothingTakesEveryPress()
     {
+        QFETCH(bool, card);
         QFETCH(int, presses);
         QFETCH(ulong, apart);
         pemu::RetailSalesScreen* sales = openTill();
@@ -400,8 +404,19 @@ private Q_SLOTS:
         QVERIFY(tapIntoCart(sales, 1 + presses));
         QCOMPARE(quantityOfFirstLine(sales), 1.0);
         QToolButton* plus = sales->cartView()->rows().front()->plusButton();
-        const QPointF at = testinput::inWindow(plus, QRectF(plus->rect()).center());
+        QPointF at = testinput::inWindow(plus, QRectF(plus->rect()).center());
         QVERIFY(landsIn(m_window.get(), at, plus));
+        if (card) {
+            pemu::SalesProductGrid* grid = sales->productsView()->grid();
+            const Json& line = sales->controller()->state().cart[0];
+            int row = 0;
+            while (row < grid->model()->rowCount() && (*grid->cards()->cardAt(row).product)["id"] != line["product_id"])
+                ++row;
+            QVERIFY(row < grid->model()->rowCount());
+            const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+            at = testinput::inWindow(grid->viewport(),
+                                     QRectF(grid->cardDelegate()->cardRect(cell, grid->layoutDirection())).center());
+        }
 
         for (int press = 0; press < presses; ++press)
             clickAt(at, press == 0 ? 1000 : clickGap(apart));

@@ -273,19 +273,12 @@ void SalesProductGrid::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
-void SalesProductGrid::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    // A double click is one tap: the release that ends it adds nothing more.
-    m_endingDoubleClick = true;
-    QListView::mouseDoubleClickEvent(event);
-}
-
 void SalesProductGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
+    // Each tap adds one, a double tap two: the press guard keeps a second press off a sheet the
+    // first one opened.
     QListView::mouseReleaseEvent(event);
-    if (std::exchange(m_endingDoubleClick, false))
-        return;
     if (event->button() != Qt::LeftButton || !index.isValid() || !index.data(SalesProductModel::EnabledRole).toBool())
         return;
     const QRect card = m_delegate->cardRect(visualRect(index), layoutDirection());

@@ -99,12 +99,10 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool m_endingDoubleClick = false;
     SalesProductModel* m_model = nullptr;
     SalesProductDelegate* m_delegate = nullptr;
     bool m_compact = false;
