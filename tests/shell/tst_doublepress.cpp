@@ -30,6 +30,7 @@
 #include "support/DevServerFixture.h"
 #include "support/FakePlatform.h"
 #include "support/WindowSystemInput.h"
+#include "support/WorkspaceInputsForTests.h"
 #include "support/WorkspaceServer.h"
 
 #include <QApplication>
@@ -60,28 +61,8 @@ constexpr ulong clickGap(ulong apart)
     return apart - 41;
 }
 
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-WorkspaceInputs ownerInputs(const QString& token)
-{
-    WorkspaceInputs in;
-    in.language = PemuLanguage::english;
-    in.userName = QStringLiteral("Owner");
-    in.companyName = QStringLiteral("Al Shifa");
-    in.branchName = QStringLiteral("Mansour");
-    in.branches = Json::parse(R"([{"id":1,"name":"Mansour"}])");
-    in.activeBranchId = 1;
-    in.companyId = 1;
-    in.userId = 1;
-    in.accessToken = token;
-    in.permissions = {QStringLiteral("pos.use"), QStringLiteral("sales.manage"), QStringLiteral("products.manage"),
-                      QStringLiteral("purchases.manage")};
-    return in;
-}
+using pemu::test::ownerInputs;
+using pemu::test::settle;
 
 template <typename Shown>
 Shown* shown(QWidget* within)

@@ -15,6 +15,7 @@
 #include "support/DevServerFixture.h"
 #include "support/FakePlatform.h"
 #include "support/WindowSystemInput.h"
+#include "support/WorkspaceInputsForTests.h"
 #include "support/WorkspaceServer.h"
 
 #include <QApplication>
@@ -26,31 +27,8 @@
 
 namespace testinput = pemu::testinput;
 
-namespace {
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-WorkspaceInputs ownerInputs(const QString& token)
-{
-    WorkspaceInputs in;
-    in.language = PemuLanguage::english;
-    in.userName = QStringLiteral("Owner");
-    in.companyName = QStringLiteral("Al Shifa");
-    in.branchName = QStringLiteral("Mansour");
-    in.branches = Json::parse(R"([{"id":1,"name":"Mansour"}])");
-    in.activeBranchId = 1;
-    in.companyId = 1;
-    in.userId = 1;
-    in.accessToken = token;
-    in.permissions = {QStringLiteral("pos.use"), QStringLiteral("sales.manage"), QStringLiteral("products.manage")};
-    return in;
-}
-
-}  // namespace
+using pemu::test::ownerInputs;
+using pemu::test::settle;
 
 class TestFirstScan : public QObject {
     Q_OBJECT
