@@ -30,7 +30,7 @@
 #include "support/DevServerFixture.h"
 #include "support/FakePlatform.h"
 #include "support/WindowSystemInput.h"
-#include "support/WorkspaceInputsForTests.h"
+#include "support/WorkspaceWindow.h"
 #include "support/WorkspaceServer.h"
 
 #include <QApplication>

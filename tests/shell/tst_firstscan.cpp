@@ -1,7 +1,6 @@
 // The first scan after the cashier opens Sales, in the workspace as the user has it: the till is
 // opened from the side bar by mouse or by keyboard and the scanner fires at once, before the till
 // has made its search field or read its files. The keys come through the window system.
-#include "core/api/RetailApi.h"
 #include "core/theme/AppAssets.h"
 #include "core/theme/PemuTheme.h"
 #include "features/sales/RetailSalesController.h"
@@ -12,34 +11,27 @@
 #include "features/workspace/WorkspaceNavigation.h"
 #include "features/workspace/WorkspaceScreen.h"
 
-#include "support/DevServerFixture.h"
-#include "support/FakePlatform.h"
 #include "support/WindowSystemInput.h"
-#include "support/WorkspaceInputsForTests.h"
-#include "support/WorkspaceServer.h"
+#include "support/WorkspaceWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
 
 namespace testinput = pemu::testinput;
 
-using pemu::test::ownerInputs;
-using pemu::test::settle;
-
 class TestFirstScan : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<pemu::test::FakePlatform> m_platform;
-    std::unique_ptr<pemu::test::DevServerFixture> m_server;
-    std::unique_ptr<QWidget> m_window;
-    WorkspaceScreen* m_workspace = nullptr;
+    std::unique_ptr<pemu::test::WorkspaceWindow> m_shown;
 
-    pemu::RetailSalesScreen* salesScreen() const { return m_workspace->findChild<pemu::RetailSalesScreen*>(); }
+    pemu::RetailSalesScreen* salesScreen() const
+    {
+        return m_shown->workspace->findChild<pemu::RetailSalesScreen*>();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -48,20 +40,8 @@ private Q_SLOTS:
         PemuTheme::light().applyToApplication();
     }
 
-    void init()
-    {
-        m_platform = std::make_unique<pemu::test::FakePlatform>();
-        m_server = pemu::test::startWorkspaceServer();
-    }
-
-    void cleanup()
-    {
-        m_window.reset();
-        settle();
-        RetailApi::setDefaultOptionsForTesting(std::nullopt);
-        m_server.reset();
-        m_platform.reset();
-    }
+    void init() { m_shown = std::make_unique<pemu::test::WorkspaceWindow>(); }
+    void cleanup() { m_shown.reset(); }
 
     void theFirstScanAfterOpeningSalesLands_data()
     {
@@ -73,17 +53,10 @@ private Q_SLOTS:
     void theFirstScanAfterOpeningSalesLands()
     {
         QFETCH(bool, byKeyboard);
-        m_window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_workspace = new WorkspaceScreen(ownerInputs(m_server->tokenFor(1)));
-        layout->addWidget(m_workspace);
-        m_window->resize(1500, 860);
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QWindow* window = m_window->windowHandle();
-        pemu::workspace::NavItem* salesItem = m_workspace->sidebar()->item(WorkspaceSection::sales);
+        QVERIFY(m_shown->open());
+        QWindow* window = m_shown->window->windowHandle();
+        WorkspaceScreen* workspace = m_shown->workspace;
+        pemu::workspace::NavItem* salesItem = workspace->sidebar()->item(WorkspaceSection::sales);
         QVERIFY(salesItem);
 
         // Sales once, so that the device holds the branch catalog; then back to the dashboard.
@@ -103,7 +76,7 @@ private Q_SLOTS:
                 code = QString::fromStdString(product.value("barcode", std::string()));
         }
         QVERIFY(!code.isEmpty());
-        testinput::clickCentre(m_workspace->sidebar()->item(WorkspaceSection::dashboard));
+        testinput::clickCentre(workspace->sidebar()->item(WorkspaceSection::dashboard));
         QTRY_VERIFY(salesScreen() == nullptr);
 
         // Sales again, and the scanner straight after.
@@ -116,7 +89,7 @@ private Q_SLOTS:
         }
         testinput::scan(window, code);
         QTRY_VERIFY_WITH_TIMEOUT((sales = salesScreen()) != nullptr && !sales->controller()->state().cart.empty(), 30000);
-        QCOMPARE(m_workspace->section(), WorkspaceSection::sales);
+        QCOMPARE(workspace->section(), WorkspaceSection::sales);
         const Json& cart = sales->controller()->state().cart;
         QCOMPARE(cart.size(), std::size_t(1));
         QCOMPARE(cart[0]["product_id"], product["id"]);
