@@ -298,7 +298,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(closedWithNothing(), 20000);
     }
 
-    // Not a check: PEMU_CHECKOUT_SHOTS=<folder> saves the sheet as PNGs in Arabic and English,
+    // Not a check: PEMU_CHECKOUT_SHOTS=<folder> saves the sheet as PNGs in the three languages,
     // with cash and change, and with credit and search results, to be looked at.
     void lookAtTheSheet()
     {
@@ -307,7 +307,7 @@ private Q_SLOTS:
             QSKIP("set PEMU_CHECKOUT_SHOTS to a folder to save the pictures");
         QDir().mkpath(folder);
         pemu::AppFonts::registerFrom(qEnvironmentVariable("PEMU_TEST_DATA"));
-        for (PemuLanguage language : {PemuLanguage::arabic, PemuLanguage::english}) {
+        for (PemuLanguage language : {PemuLanguage::arabic, PemuLanguage::english, PemuLanguage::kurdish}) {
             (language == PemuLanguage::english ? PemuTheme::build() : PemuTheme::light()).applyToApplication();
             QPalette page = m_window->palette();
             page.setColor(QPalette::Window, QColor(0xF4, 0xF7, 0xFA));
