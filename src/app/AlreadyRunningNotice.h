@@ -16,7 +16,7 @@ QWidget* makeStartNotice(QWidget* window, PemuLanguage language, const QString& 
 // A second copy of the program: the first one is already open for this user.
 QWidget* makeAlreadyRunningNotice(QWidget* window, PemuLanguage language);
 
-// The application support folder cannot be written (read-only, refused): nothing could be saved.
+// The application support folder cannot be written (full, read-only, refused): nothing could be saved.
 QWidget* makeDataFolderNotice(QWidget* window, PemuLanguage language);
 
 }  // namespace pemu

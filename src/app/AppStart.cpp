@@ -24,13 +24,13 @@ namespace pemu {
 StartPage buildStartPage(QWidget* window, const QString& dataFolder)
 {
     // Two running copies would write the same device files from two processes. A folder where
-    // not even the lock file can be made holds no sale or draft either.
+    // not even the lock file can be made or written (read-only, full) holds no sale or draft either.
     StartPage page = StartPage::application;
     try {
         if (!SingleInstanceLock::acquire(PlatformServices::applicationSupportFolder()))
             page = StartPage::alreadyRunning;
     } catch (const std::exception& error) {
-        // The folder cannot be made, or the lock file not created in it.
+        // The folder cannot be made, or is full or refuses the lock file.
         qCritical().noquote() << "The application support folder cannot be written:" << error.what();
         page = StartPage::dataFolderNotWritable;
     }

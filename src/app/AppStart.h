@@ -10,7 +10,7 @@ namespace pemu {
 enum class StartPage {
     application,            // the app root with the sign-in gate
     alreadyRunning,         // another copy holds the device files
-    dataFolderNotWritable,  // the application support folder, or its lock file, cannot be made
+    dataFolderNotWritable,  // the application support folder, or its lock file, cannot be made or written
 };
 
 // Builds the interface into `window` (the platform services are installed): takes the lock

@@ -25,9 +25,11 @@
 #include <QWindow>
 
 #include "support/FakePlatform.h"
+#include "support/FileSizeLimit.h"
 #include "support/WindowSystemInput.h"
 
 #include <memory>
+#include <optional>
 
 class TestCloseGuard : public QObject {
     Q_OBJECT
@@ -181,6 +183,7 @@ private Q_SLOTS:
         QTest::newRow("a file where the data folder belongs") << "file";
         QTest::newRow("read-only data folder") << "read-only";
         QTest::newRow("lock of an ended copy in a data folder that refuses writes") << "stale lock";
+        QTest::newRow("lock of an ended copy in a full data folder") << "full";
     }
     void aStartThatCannotRunSaysWhyInTheInterfaceLanguage()
     {
@@ -191,6 +194,7 @@ private Q_SLOTS:
         pemu::StartPage expected = pemu::StartPage::dataFolderNotWritable;
         QString text = PemuStrings(PemuLanguage::arabic).dataFolderNotWritable();
         std::unique_ptr<QLockFile> otherCopy;
+        std::optional<pemu::test::FileSizeLimit> fullDisk;
         if (cause == QStringLiteral("second copy")) {
             QVERIFY(QDir().mkpath(folder));
             otherCopy = std::make_unique<QLockFile>(folder + QStringLiteral("/pemu_retail.lock"));
@@ -205,6 +209,12 @@ private Q_SLOTS:
             pemu::DeviceFiles::setFaultForTesting([folder](pemu::ReplaceStep step, const QString& path) {
                 return step == pemu::ReplaceStep::WriteTemp && QFileInfo(path).absolutePath() == folder;
             });
+        } else if (cause == QStringLiteral("full")) {
+            // A full disk still makes empty files; no lock file fits.
+            QVERIFY(QDir().mkpath(folder));
+            writeLockOfAnEndedCopy(folder + QStringLiteral("/pemu_retail.lock"));
+            fullDisk.emplace(0);
+            QVERIFY(fullDisk->isSet());
         } else if (cause == QStringLiteral("file")) {
             QFile blocker(folder);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -220,6 +230,7 @@ private Q_SLOTS:
         window->resize(800, 500);
         const pemu::StartPage page = pemu::buildStartPage(window.get(), QString());
         pemu::DeviceFiles::setFaultForTesting({});
+        fullDisk.reset();
         QCOMPARE(page, expected);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

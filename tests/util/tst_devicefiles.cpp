@@ -1,6 +1,7 @@
 #include "core/util/DamagedFiles.h"
 #include "core/util/DeviceFiles.h"
 #include "support/AwaitTask.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -234,19 +235,13 @@ private Q_SLOTS:
 
         QString message;
         {
-            rlimit saved{};
-            QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
-            const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit small = saved;
-            small.rlim_cur = 4096;
-            QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+            const pemu::test::FileSizeLimit limit(4096);
+            QVERIFY(limit.isSet());
             try {
                 DeviceFiles::writeJsonSync(m_path, large);
             } catch (const DeviceFileError& error) {
                 message = QString::fromUtf8(error.what());
             }
-            ::setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, previousHandler);
         }
         QVERIFY2(message.endsWith(QString::fromStdString(std::generic_category().message(EFBIG))), qPrintable(message));
         QCOMPARE(visibleVersion(m_path), "old");
@@ -698,6 +693,47 @@ private Q_SLOTS:
 
         holder.kill();
         QVERIFY(holder.waitForFinished(60000));
+        QVERIFY(pemu::SingleInstanceLock::acquire(folder));
+    }
+
+    // A full disk still makes empty files, but no lock file can be written there: the folder is
+    // said to refuse writes, with the system's reason, also when a copy that has ended left its
+    // lock behind (taking such a lock over needs bytes too; it must not pass for a running copy).
+    // Once the disk has room again the lock is taken over.
+    void aFullFolderRefusesTheLockWhateverLockItHolds_data()
+    {
+        QTest::addColumn<bool>("staleLock");
+        QTest::newRow("lock of an ended copy") << true;
+        QTest::newRow("no lock") << false;
+    }
+    void aFullFolderRefusesTheLockWhateverLockItHolds()
+    {
+        QFETCH(bool, staleLock);
+        const QString folder = lockRoot().filePath(staleLock ? "full-stale" : "full-empty");
+        QVERIFY(QDir().mkpath(folder));
+        if (staleLock) {
+            QProcess holder;
+            holder.setProcessEnvironment(probeEnvironment(folder, true));
+            holder.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(holder.waitForReadyRead(60000));
+            holder.kill();
+            QVERIFY(holder.waitForFinished(60000));
+            QVERIFY(QFile::exists(folder + "/pemu_retail.lock"));
+        }
+
+        QString message;
+        {
+            const pemu::test::FileSizeLimit full(0);
+            QVERIFY(full.isSet());
+            try {
+                pemu::SingleInstanceLock::acquire(folder);
+            } catch (const DeviceFileError& error) {
+                message = QString::fromUtf8(error.what());
+            }
+        }
+        QVERIFY2(message.endsWith(QString::fromStdString(std::generic_category().message(EFBIG))), qPrintable(message));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(".pemu_retail-write-check"), QStringList());
+
         QVERIFY(pemu::SingleInstanceLock::acquire(folder));
     }
 

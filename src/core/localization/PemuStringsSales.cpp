@@ -113,12 +113,14 @@ QString PemuStrings::unsavedKeptForLater() const
 
 QString PemuStrings::dataFolderNotWritable() const
 {
-    return text("لا يستطيع PEMU Retail حفظ بياناته على هذا الجهاز، فمجلد بياناته لا يقبل الكتابة. اطلب من المسؤول عن "
-                "هذا الجهاز السماح بالكتابة فيه، ثم افتح البرنامج مجدداً.",
-                "PEMU Retail cannot save its data on this device: its data folder cannot be written. Ask whoever "
-                "looks after this device to allow it, then open the program again.",
-                "PEMU Retail ناتوانێت داتاکانی لەسەر ئەم ئامێرە پاشەکەوت بکات، چونکە ناتوانرێت لە بوخچەی "
-                "داتاکەیدا بنووسرێت. داوا لە بەرپرسی ئەم ئامێرە بکە ڕێگەی پێ بدات، پاشان بەرنامەکە دووبارە بکەرەوە.");
+    return text("لا يستطيع PEMU Retail حفظ بياناته على هذا الجهاز، فمجلد بياناته ممتلئ أو لا يقبل الكتابة. وفّر مساحة "
+                "على القرص أو اطلب من المسؤول عن هذا الجهاز السماح بالكتابة فيه، ثم افتح البرنامج مجدداً.",
+                "PEMU Retail cannot save its data on this device: its data folder is full or cannot be written. "
+                "Free some disk space, or ask whoever looks after this device to allow writing, then open the "
+                "program again.",
+                "PEMU Retail ناتوانێت داتاکانی لەسەر ئەم ئامێرە پاشەکەوت بکات، چونکە بوخچەی داتاکەی پڕە یان "
+                "ناتوانرێت تێیدا بنووسرێت. هەندێک شوێن لەسەر دیسک بەتاڵ بکەرەوە یان داوا لە بەرپرسی ئەم ئامێرە بکە "
+                "ڕێگەی نووسین بدات، پاشان بەرنامەکە دووبارە بکەرەوە.");
 }
 
 QString PemuStrings::ok() const

@@ -456,20 +456,28 @@ void DeviceFiles::setFaultForTesting(ReplaceFault fault)
 
 namespace {
 
-// Whether a new file can be made in the folder (and removed again). The fault seam's WriteTemp
-// step refuses it like a read-only folder.
-bool takesNewFiles(const QString& folder)
+// Why the folder cannot hold a lock file: a new file that takes a lock file's bytes cannot be
+// made there (and removed again). A full disk still makes empty files, so the probe writes
+// bytes. The fault seam's WriteTemp step refuses it like a folder that takes no bytes.
+std::optional<QString> refusesLockFiles(const QString& folder)
 {
     const QString probe = folder + QStringLiteral("/.pemu_retail-write-check-")
                           + QString::number(QCoreApplication::applicationPid());
-    if (injected(ReplaceStep::WriteTemp, probe))
-        return false;
     QFile file(probe);
-    if ((file.exists() && !file.remove()) || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
+    if (file.exists() && !file.remove())
+        return file.errorString();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return file.errorString();
+    // More than a lock file holds (its process id, program, host, machine id and boot time).
+    const QByteArray bytes(512, '\n');
+    std::optional<QString> refused;
+    if (injected(ReplaceStep::WriteTemp, probe))
+        refused = systemErrorText(ENOSPC);
+    else if (file.write(bytes) != bytes.size() || !file.flush())
+        refused = file.errorString();
     file.close();
     file.remove();
-    return true;
+    return refused;
 }
 
 }  // namespace
@@ -486,9 +494,10 @@ bool SingleInstanceLock::acquire(const QString& folder)
 
     DeviceFiles::ensureFolderSync(key);
     // Asked first: Qt takes a lock file over from a copy that has ended only where it can write,
-    // and a folder that refuses writes would otherwise pass for one that another copy holds.
-    if (!takesNewFiles(key))
-        raise(QStringLiteral("Could not write in"), key, QStringLiteral("the folder refuses new files"));
+    // and a folder that is full or refuses writes would otherwise pass for one that another
+    // copy holds.
+    if (const std::optional<QString> reason = refusesLockFiles(key))
+        raise(QStringLiteral("Could not write in"), key, *reason);
     auto lockFile = std::make_unique<QLockFile>(key + QStringLiteral("/pemu_retail.lock"));
     lockFile->setStaleLockTime(0);  // held for the whole run; a crashed holder is found by its pid
     if (lockFile->tryLock(0)) {

@@ -37,7 +37,7 @@ enum class ReplaceStep {
 
 // Test seam: return true to make that step fail as if the disk refused it (a failing WriteTemp
 // writes part of the bytes first, like a full disk; SingleInstanceLock asks WriteTemp whether
-// its folder takes a new file). An exception thrown by the seam leaves
+// its folder takes a new file's bytes). An exception thrown by the seam leaves
 // replaceSync at once without any clean-up, as if the process had stopped there.
 using ReplaceFault = std::function<bool(ReplaceStep step, const QString& path)>;
 
@@ -110,7 +110,7 @@ class SingleInstanceLock {
 public:
     // True when this process now holds the lock file in `folder` (created when missing); false
     // when another running copy holds it. Raises DeviceFileError when the folder cannot be made
-    // or written, whatever lock file is in it.
+    // or written (read-only, refused, a full disk), whatever lock file is in it.
     static bool acquire(const QString& folder);
 };
 
