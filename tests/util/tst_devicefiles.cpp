@@ -548,6 +548,39 @@ private Q_SLOTS:
         QCOMPARE(kept().size(), 3);
     }
 
+    // A damaged catalog larger than one read block, found beside an earlier kept copy of the same
+    // size whose bytes differ only far into the file, is other contents: it is kept too.
+    void aLargeCopyThatDiffersLateIsKeptBesideTheEarlierOne()
+    {
+        QByteArray earlier = R"({"products":[)";
+        while (earlier.size() < 3 * 1024 * 1024) {
+            earlier += R"({"id":)" + QByteArray::number(earlier.size()) + R"(,"name":"باراسيتامول 500 ملغ"},)";
+        }
+        earlier += R"({"id":)";  // cut inside a product
+        QByteArray later = earlier;
+        const qsizetype differs = later.lastIndexOf("500");
+        QVERIFY(differs > 2 * 1024 * 1024);
+        later[differs] = '6';  // the last product's "500 mg" reads "600 mg"
+
+        writeRaw(m_path, earlier);
+        pemu::moveDamagedCopiesAsideSync(m_path);
+        writeRaw(m_path, later);
+        pemu::moveDamagedCopiesAsideSync(m_path);
+
+        QVERIFY(!QFile::exists(m_path));
+        const QStringList names = QDir(m_dir->path()).entryList({QFileInfo(m_path).fileName() + ".damaged-*"});
+        QCOMPARE(names.size(), 2);
+        int earlierKept = 0;
+        int laterKept = 0;
+        for (const QString& name : names) {
+            const std::optional<QByteArray> kept = rawBytes(m_dir->filePath(name));
+            earlierKept += kept == earlier;
+            laterKept += kept == later;
+        }
+        QCOMPARE(earlierKept, 1);
+        QCOMPARE(laterKept, 1);
+    }
+
     // What is left of a damaged copy never wins over a whole .bak, though the damaged copy is
     // the newer one.
     void aWholeBakWinsOverWhatIsLeftOfADamagedCopy()
