@@ -370,7 +370,7 @@ private Q_SLOTS:
 
         const auto index = std::make_shared<const CatalogSearchIndex>(products);
         const CatalogFilters all;
-        for (const QString supplier : {QString::fromUtf8(rare), QString::fromUtf8(suppliers[0]), QString::fromUtf8(suppliers[1]),
+        for (const QString& supplier : {QString::fromUtf8(rare), QString::fromUtf8(suppliers[0]), QString::fromUtf8(suppliers[1]),
                                        QString::fromUtf8(suppliers[2]), QString::fromUtf8(suppliers[3])}) {
             CatalogSearchMemo memo;
             for (qsizetype letters = 1; letters <= supplier.size(); ++letters) {
