@@ -1,10 +1,12 @@
 #include "core/widgets/SnackBar.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using pemu::SnackBar;
@@ -89,6 +91,71 @@ private Q_SLOTS:
         QVERIFY(bar->geometry().bottom() < 420 - 1);
         navigation->show();
         QTRY_VERIFY(bar->geometry().bottom() < navigation->y());
+    }
+
+    // A till: products on the start side, the cart pane with its Pay button at the bottom of the
+    // end side. Whatever the width and direction, the bar never covers Pay; it stays at the
+    // window's bottom where it would not reach it, and follows as the window changes size.
+    void neverCoversAControlItKeepsClearOf_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("paneWidth");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("1440 x 900") << QSize(1440, 900) << 520 << Qt::LeftToRight;
+        QTest::newRow("1440 x 900, right to left") << QSize(1440, 900) << 520 << Qt::RightToLeft;
+        QTest::newRow("narrow, the pane the whole width") << QSize(420, 800) << 0 << Qt::LeftToRight;
+        QTest::newRow("wide, the pane out of reach") << QSize(1440, 900) << 300 << Qt::LeftToRight;
+    }
+    void neverCoversAControlItKeepsClearOf()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, paneWidth);
+        QFETCH(Qt::LayoutDirection, direction);
+        QWidget window;
+        window.setLayoutDirection(direction);
+        window.resize(size);
+        auto* row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* products = new QWidget(&window);
+        row->addWidget(products, 1);
+        auto* pane = new QWidget(&window);
+        auto* paneLayout = new QVBoxLayout(pane);
+        auto* opener = new QPushButton(QStringLiteral("Sync"), pane);
+        paneLayout->addWidget(opener);
+        paneLayout->addStretch();
+        auto* pay = new QPushButton(QStringLiteral("Pay"), pane);
+        pay->setMinimumHeight(46);
+        paneLayout->addWidget(pay);
+        if (paneWidth > 0) {
+            pane->setFixedWidth(paneWidth);
+            row->addWidget(pane);
+        } else {
+            products->hide();
+            row->addWidget(pane, 1);
+        }
+        SnackBar::keepClearOf(pay);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.layout()->activate();
+        const auto payArea = [&] { return QRect(pay->mapTo(&window, QPoint(0, 0)), pay->size()); };
+        SnackBar* bar = SnackBar::show(opener, QStringLiteral("Could not save the sales data on this device. It will be tried again."));
+        QVERIFY(bar);
+        QVERIFY2(!bar->geometry().intersects(payArea()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(bar->x()).arg(bar->y()).arg(bar->width()).arg(bar->height())));
+        // Where the bar's columns miss Pay, it stays at the window's bottom.
+        if (bar->geometry().right() < payArea().left() || payArea().right() < bar->geometry().left())
+            QCOMPARE(bar->geometry().bottom(), window.height() - 1 - 10);
+        else
+            QVERIFY(bar->geometry().bottom() < payArea().top());
+        QCOMPARE(paneWidth == 300, bar->geometry().bottom() == window.height() - 1 - 10);
+
+        // Taller, then narrower: the pane moves and Pay with it.
+        window.resize(size.width(), size.height() + 120);
+        QTRY_VERIFY(payArea().bottom() > size.height());
+        QVERIFY(!bar->geometry().intersects(payArea()));
+        window.resize(std::max(360, size.width() * 2 / 3), size.height());
+        QTRY_VERIFY(payArea().bottom() < size.height());
+        QVERIFY(!bar->geometry().intersects(payArea()));
+        QVERIFY(bar->geometry().top() > 0);
     }
 
     void nothingIsShownForAnOpenerThatIsNotShown_data()

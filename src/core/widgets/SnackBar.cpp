@@ -83,8 +83,10 @@ SnackBar* SnackBar::showLasting(QWidget* opener, const QString& text)
 void SnackBar::keepClearOf(QWidget* widget)
 {
     widget->setProperty(kKeepClearProperty, true);
-    if (SnackBar* bar = current(); bar && bar->parentWidget() == widget->window())
+    if (SnackBar* bar = current(); bar && bar->parentWidget() == widget->window()) {
+        bar->follow(widget);
         bar->place();
+    }
 }
 
 SnackBar* SnackBar::current()
@@ -128,7 +130,18 @@ SnackBar::SnackBar(QWidget* opener, const QString& text) : QWidget(opener->windo
     const QList<QWidget*> widgets = parentWidget()->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
         if (widget->property(kKeepClearProperty).toBool())
+            follow(widget);
+    }
+}
+
+void SnackBar::follow(QWidget* keptClear)
+{
+    // A control inside a pane moves with the pane without a move event of its own.
+    for (QWidget* widget = keptClear; widget && widget != parentWidget(); widget = widget->parentWidget()) {
+        if (!m_followed.contains(widget)) {
+            m_followed.append(widget);
             widget->installEventFilter(this);
+        }
     }
 }
 
@@ -171,19 +184,36 @@ void SnackBar::place()
     QWidget* window = parentWidget();
     const int width = std::max(0, std::min(window->width() - 2 * kSideMargin, kMaxWidth));
     const int height = std::max(kMinHeight, layout()->totalHeightForWidth(width));
-    setGeometry((window->width() - width) / 2, floorInWindow() - kBottomMargin - height, width, height);
+    const int left = (window->width() - width) / 2;
+    // The lowest place that covers nothing kept clear: above each such area the bar would
+    // overlap, with the same margin as off the window's bottom edge. The bar only rises, so
+    // each area lifts it at most once.
+    const QList<QRect> areas = keptClearAreas();
+    int bottom = window->height() - kBottomMargin;
+    for (bool lifted = true; lifted;) {
+        lifted = false;
+        for (const QRect& area : areas) {
+            const bool across = left < area.right() + 1 && area.left() < left + width;
+            const bool within = bottom - height < area.bottom() + 1 && area.top() < bottom + kBottomMargin;
+            if (across && within) {
+                bottom = area.top() - kBottomMargin;
+                lifted = true;
+            }
+        }
+    }
+    setGeometry(left, std::max(kBottomMargin, bottom - height), width, height);
 }
 
-int SnackBar::floorInWindow() const
+QList<QRect> SnackBar::keptClearAreas() const
 {
     QWidget* window = parentWidget();
-    int floor = window->height();
+    QList<QRect> areas;
     const QList<QWidget*> widgets = window->findChildren<QWidget*>();
     for (const QWidget* widget : widgets) {
         if (widget->property(kKeepClearProperty).toBool() && widget->isVisibleTo(window))
-            floor = std::min(floor, widget->mapTo(window, QPoint(0, 0)).y());
+            areas.append(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
     }
-    return floor;
+    return areas;
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event)
@@ -191,7 +221,7 @@ bool SnackBar::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (watched == parentWidget() && type == QEvent::Resize)
         place();
-    else if (watched != m_opener && watched->property(kKeepClearProperty).toBool()
+    else if (watched != m_opener && m_followed.contains(watched)
              && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide))
         place();
     else if (watched == m_opener && event->type() == QEvent::Hide && !event->spontaneous())

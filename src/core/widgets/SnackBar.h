@@ -31,8 +31,9 @@ public:
     // The snack bar on screen, if any.
     static SnackBar* current();
 
-    // Snack bars in the widget's window float above it while it is shown (a bottom navigation),
-    // never over it.
+    // Snack bars in the widget's window never cover it while it is shown: a bar that would
+    // overlap it floats above it (a bottom navigation, a till's checkout button), at every
+    // width and as the layout moves it. Screens name what must stay clear.
     static void keepClearOf(QWidget* widget);
 
     static void setDisplayDuration(std::chrono::milliseconds duration);   // 4 s unless set
@@ -58,9 +59,11 @@ public:
 private:
     SnackBar(QWidget* opener, const QString& text);
     void place();
-    int floorInWindow() const;
+    QList<QRect> keptClearAreas() const;
+    void follow(QWidget* keptClear);
 
     QPointer<QWidget> m_opener;
+    QList<QPointer<QObject>> m_followed;  // what is kept clear and the panes that carry it
     QLabel* m_label = nullptr;
     QTimer m_timer;
     PendingOutcome<bool> m_hidden;

@@ -376,6 +376,9 @@ void RetailSalesScreen::buildCart()
     m_cartBar->layout()->addWidget(m_cartBarButton);
     connect(m_cartBarButton, &QPushButton::clicked, this,
             [this] { startReturningFocus(_openMobileCart(), "opening the cart"); });
+    // Whatever a snack bar says, the way to payment stays in view and in reach.
+    SnackBar::keepClearOf(m_cartView->checkoutButton());
+    SnackBar::keepClearOf(m_cartBarButton);
 }
 
 void RetailSalesScreen::keepFocus(QWidget* old, QWidget* now)

@@ -4,6 +4,7 @@
 #include "core/widgets/BidiText.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/ElidedTextLabel.h"
+#include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/sales/RetailSalesController.h"
 #include "features/sales/SalesProductRules.h"
@@ -212,6 +213,7 @@ QCoro::Task<bool> showCartSheet(QWidget* anchor, RetailSalesController& controll
     // 72 % of the window with the handle; the rows scroll inside, the total and Checkout stay.
     content->setFixedHeight(std::max(240, int(anchor->window()->height() * 0.72) - 28));
     BottomSheet* sheet = openSheet(anchor, controller.inputs().language, content, 1.0);
+    SnackBar::keepClearOf(content->checkoutButton());
     // The rows act on the screen's cart: the sheet goes with the screen.
     QObject::connect(anchor, &QObject::destroyed, sheet, [sheet] {
         sheet->setEnabled(false);
