@@ -448,6 +448,41 @@ private Q_SLOTS:
         QCOMPARE(workspace.section(), WorkspaceSection::settings);
     }
 
+    // Save pressed by keyboard with the server slow, and the focus moved on (Shift+Tab) while it
+    // saves: the user has gone elsewhere, so once the settings have loaded again the focus is
+    // still where the user put it, not back on Save.
+    void focusMovedWhileSavingStaysWhereTheUserPutIt()
+    {
+        using namespace std::chrono_literals;
+        m_scene->server->faults().addNext("PUT", "/settings/currencies", {pemu::devserver::Fault::delayed(2000ms)});
+        WorkspaceScreen workspace(workspaceInputs());
+        RetailSettingsScreen* screen = openSettingsIn(workspace);
+        QVERIFY(screen);
+        workspace.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&workspace));
+        QWindow* window = workspace.windowHandle();
+        QWidget* save = screen->saveButton();
+        for (int tabs = 0; tabs < 120 && QApplication::focusWidget() != save; ++tabs)
+            pemu::testinput::key(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), save);
+
+        pemu::testinput::key(window, Qt::Key_Return, QStringLiteral("\r"));
+        QVERIFY(screen->controller()->state()._saving);
+        pemu::testinput::backtab(window);
+        QWidget* chosen = QApplication::focusWidget();
+        QVERIFY(chosen && chosen != save && chosen != screen);
+        QVERIFY2(screen->controller()->state()._saving, "the focus moved after the save had ended");
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_scene->count("PUT", "/settings/currencies") == 1
+                                     && m_scene->count("GET", "/settings") == 2 && !screen->controller()->state()._saving
+                                     && !screen->controller()->state()._loading,
+                                 20000);
+        QVERIFY(screen->controller()->state()._success.has_value());
+        QVERIFY(save->isEnabled() && save->isVisible());
+        QCOMPARE(QApplication::focusWidget(), chosen);
+        QCOMPARE(workspace.section(), WorkspaceSection::settings);
+    }
+
     // Not a check: PEMU_SETTINGS_SHOTS=<folder> saves each panel as PNGs, in Arabic and English,
     // wide and narrow, to be looked at.
     void lookAtTheScreen()
