@@ -522,6 +522,49 @@ private Q_SLOTS:
         QVERIFY2(amountBefore, "the due amount stands left of its currency");
     }
 
+    // A line that joins a label with a name from the server reads in the receipt's direction
+    // whatever the name's script: "Branch:" at the left with an Arabic branch after it in English,
+    // the Arabic label at the right with a Latin branch after it (to its left) in Arabic and
+    // Kurdish. The names' own words keep their order.
+    void labelledLinesFollowTheReceiptsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QString>("anchor");  // a Latin word of the line, extracted whole
+        QTest::newRow("en, Arabic branch") << "en" << "الفرع الرئيسي - المنصور" << "Branch:";
+        QTest::newRow("en, Arabic branch with a number") << "en" << "فرع 2" << "Branch:";
+        QTest::newRow("ar, Latin branch") << "ar" << "Mansour Branch" << "Mansour";
+        QTest::newRow("ku, Latin branch") << "ku" << "Mansour Branch" << "Mansour";
+    }
+    void labelledLinesFollowTheReceiptsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, branch);
+        QFETCH(QString, anchor);
+        const QByteArray pdf = receiptPdf(longReceipt(1, "saved"), language, branch, QStringLiteral("Al Shifa"));
+        pemu::test::PdfWord word{-1, {}, {}};
+        for (const pemu::test::PdfWord& candidate : pemu::test::pdfWords(pdf)) {
+            if (candidate.text == anchor && word.page < 0)
+                word = candidate;
+        }
+        QVERIFY2(word.page == 0, qPrintable(anchor));
+        const QImage page = pemu::test::renderPdfPage(pdf, 0, 144);
+        const int top = int(word.box.top() * 2);
+        const int height = int(word.box.height() * 2);
+        const int before = pemu::test::inkPixels(page, QRect(0, top, int(word.box.left() * 2) - 2, height));
+        const int after = pemu::test::inkPixels(page, QRect(int(word.box.right() * 2) + 2, top, page.width(), height));
+        const bool english = language == QLatin1String("en");
+        // English: nothing left of "Branch:", the Arabic name right of it. Right to left: the
+        // Latin name stands at the line's left end, the Arabic label right of it.
+        QVERIFY2(before < 5 && after > 100, qPrintable(QStringLiteral("ink left %1, right %2").arg(before).arg(after)));
+        if (english) {
+            QVERIFY(!pemu::test::pdfText(pdf).contains(QStringLiteral(":Branch")));
+        } else {
+            const QString latin = pemu::test::pdfText(pdf, true);
+            QVERIFY2(latin.contains(QStringLiteral("Mansour Branch")), qPrintable(latin));
+        }
+    }
+
     void printingPutsTheReceiptInThePrintFolder()
     {
         pemu::test::FakePlatform platform;
