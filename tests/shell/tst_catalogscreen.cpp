@@ -332,22 +332,24 @@ private Q_SLOTS:
         QFETCH(PemuLanguage, language);
         const Json products = Json::parse(R"([
             {"id":1,"name":"Huge price","code":"HP-1","barcode":"6260000000001","sale_price":1e308,"stock_quantity":5,
-             "units":[{"id":3,"name":"Box","is_default":true,"sale_price":1e308,"factor":10}]}])");
+             "units":[{"id":3,"name":"Box","is_default":true,"sale_price":1e308,"factor":10}]},
+            {"id":2,"name":"Fair price","sale_price":1500,"stock_quantity":5}])");
         RetailCatalogStore store;
         test::awaitTask(store.saveSync(1, 1, 1, true, products, Json()));
         ProductCatalogInputs in = inputs(true);
         in.language = language;
         Scene scene(in);
-        QTRY_VERIFY_WITH_TIMEOUT(scene.settled() && scene.screen->listModel()->rowCount() == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(scene.settled() && scene.screen->listModel()->rowCount() == 2, 20000);
         const PemuStrings strings(language);
+        const int huge = scene.screen->listModel()->productAt(0)["id"] == Json(1) ? 0 : 1;
 
         // The tile, laid out as it is painted.
         CatalogListView* list = scene.screen->listView();
         auto* tiles = qobject_cast<ProductTileDelegate*>(list->itemDelegate());
         QVERIFY(tiles);
-        const QRect row = list->visualRect(scene.screen->listModel()->index(0));
+        const QRect row = list->visualRect(scene.screen->listModel()->index(huge));
         const ProductTileLayout tile = tiles->layout(tiles->tileRect(row), list->font(),
-                                                     productTileTexts(scene.screen->listModel()->productAt(0), strings),
+                                                     productTileTexts(scene.screen->listModel()->productAt(huge), strings),
                                                      false, QString());
         QCOMPARE(bidi::withoutMarks(tiles->isCompact() ? tile.compactLine.shown.section(QStringLiteral("  ·  "), 0, 0)
                                                        : tile.money.shown),
@@ -366,6 +368,12 @@ private Q_SLOTS:
             QVERIFY(button && button->isVisible());
             QVERIFY(panel.contains(button->rect().translated(button->mapTo(&scene.window, QPoint()))));
         }
+
+        // The "No price" filter lists it with the products priced 0.
+        sheet->dismiss();
+        scene.screen->setQuickFilter(QStringLiteral("zero_price"));
+        QTRY_COMPARE(scene.screen->listModel()->rowCount(), 1);
+        QCOMPARE(scene.screen->listModel()->productAt(0)["id"], Json(1));
     }
 
     void editOfflineThenUpload()
