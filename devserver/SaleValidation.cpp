@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace pemu::devserver {
@@ -135,6 +136,9 @@ std::variant<CheckedSale, SaleRejection> checkSale(const Json& body, long long b
     sale.lines = std::move(std::get<std::vector<SaleLine>>(lines));
     for (const SaleLine& line : sale.lines)
         sale.total += line.quantity * line.price;
+    // Lines of fair prices may still add up beyond any amount a payment can carry.
+    if (!(sale.total <= AmountLimits::kLargestAmount))
+        return SaleRejection{"items", "إجمالي الفاتورة أكبر من المسموح."};
 
     double rate = 0;
     for (const Json& currency : currencies) {
@@ -155,13 +159,17 @@ std::variant<CheckedSale, SaleRejection> checkSale(const Json& body, long long b
     const double foreign = finiteNumber(member(body, "paid_amount_foreign")).value_or(0);
     const double card = finiteNumber(member(body, "paid_card_amount")).value_or(0);
     const auto plausible = [](double amount) { return amount >= 0 && amount <= AmountLimits::kLargestAmount; };
+    // A foreign amount counts at its value in the base currency as well: 10^12 dollars are no
+    // payment even though 10^12 is.
+    const double foreignBase = sale.paidCurrency == sale.baseCurrency ? 0 : foreign * rate;
     // The field at fault is named: a negative card amount is no fault of the cash paid.
-    for (const auto& [field, amount] : {std::pair{"paid_amount", paid}, std::pair{"paid_amount_foreign", foreign},
-                                        std::pair{"paid_card_amount", card}}) {
-        if (!plausible(amount))
+    for (const auto& [field, amount, baseValue] :
+         {std::tuple{"paid_amount", paid, paid}, std::tuple{"paid_amount_foreign", foreign, foreignBase},
+          std::tuple{"paid_card_amount", card, card}}) {
+        if (!plausible(amount) || !plausible(baseValue))
             return SaleRejection{field, "المبلغ المدفوع غير صالح."};
     }
-    sale.paidBase = paid + card + (sale.paidCurrency == sale.baseCurrency ? 0 : foreign * rate);
+    sale.paidBase = paid + card + foreignBase;
     sale.paymentType = textOf(member(body, "payment_type"));
     constexpr double tolerance = 0.0001;
     if (sale.paymentType == "cash") {

@@ -303,6 +303,60 @@ private Q_SLOTS:
         QCOMPARE(m_owner->post("/sales", card).first, 201);
     }
 
+    // 10^12 is the largest amount a sale carries: its total, each amount paid, and an amount in
+    // dollars at its value in dinars (1500 a dollar) too. A cent more is refused, naming the field
+    // at fault, and no stock is taken.
+    void theAmountLimitHoldsForTheTotalAndEveryPaidAmount_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("price");  // of each of two pieces
+        QTest::addColumn<QString>("paidKey");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<QString>("refused");  // the field named; empty when the sale is taken
+        QTest::newRow("cash of 10^12") << "cash" << 1000.0 << "paid_amount" << 1e12 << "";
+        QTest::newRow("cash a cent above") << "cash" << 1000.0 << "paid_amount" << 1000000000000.01 << "paid_amount";
+        QTest::newRow("a total of 10^12 in cash") << "cash" << 5e11 << "paid_amount" << 1e12 << "";
+        QTest::newRow("a total of 10^12 by card") << "card" << 5e11 << "paid_card_amount" << 1e12 << "";
+        QTest::newRow("a total a cent above, by card")
+            << "card" << 500000000000.005 << "paid_card_amount" << 1000000000000.01 << "items";
+        QTest::newRow("a card amount a cent above") << "card" << 1000.0 << "paid_card_amount" << 1000000000000.01
+                                                    << "paid_card_amount";
+        QTest::newRow("dollars worth just under 10^12") << "cash" << 1000.0 << "paid_amount_foreign" << 666666666.66 << "";
+        QTest::newRow("dollars worth a little above 10^12")
+            << "cash" << 1000.0 << "paid_amount_foreign" << 666666666.67 << "paid_amount_foreign";
+        QTest::newRow("10^12 dollars") << "cash" << 1000.0 << "paid_amount_foreign" << 1e12 << "paid_amount_foreign";
+        QTest::newRow("10^12 dollars, partly") << "partial" << 1e11 << "paid_amount_foreign" << 1e12
+                                               << "paid_amount_foreign";
+    }
+
+    void theAmountLimitHoldsForTheTotalAndEveryPaidAmount()
+    {
+        QFETCH(QString, type);
+        QFETCH(double, price);
+        QFETCH(QString, paidKey);
+        QFETCH(double, paid);
+        QFETCH(QString, refused);
+        const Json product = m_owner->productWith(false);
+        const double stock = product["stock_quantity"].get<double>();
+        Json body = saleBody("uuid-limit", m_register, product, 2, 1, price);
+        body["payment_type"] = type.toStdString();
+        body["paid_amount"] = 0;
+        if (paidKey == "paid_amount_foreign")
+            body["paid_currency"] = "USD";
+        if (type == "partial")
+            body["customer_name"] = "سارة";
+        body[paidKey.toStdString()] = paid;
+        auto [status, answer] = m_owner->post("/sales", body);
+        if (refused.isEmpty()) {
+            QCOMPARE(status, 201);
+            QCOMPARE(m_owner->product(product["id"])["stock_quantity"], Json(stock - 2));
+            return;
+        }
+        QCOMPARE(status, 422);
+        QVERIFY2(answer["errors"].contains(refused.toStdString()), answer.dump().c_str());
+        QCOMPARE(m_owner->product(product["id"])["stock_quantity"], Json(stock));
+    }
+
     void aBatchSaleTakesTheBatchStock()
     {
         const Json product = m_owner->productWith(true);

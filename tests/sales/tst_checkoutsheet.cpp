@@ -5,6 +5,7 @@
 
 #include "core/theme/AppFonts.h"
 #include "core/theme/PemuTheme.h"
+#include "core/widgets/BidiText.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/CircularSpinner.h"
 #include "devserver/Faults.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextLayout>
 
 using namespace std::chrono_literals;
 using pemu::CheckoutSheet;
@@ -53,6 +55,21 @@ void retype(QLineEdit* field, const QString& text)
     field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, text);
+}
+
+// The x of the caret before the character at `index` of a label's text, laid out as the label
+// paints it: in the label's direction, in its font.
+qreal caretX(const QLabel* label, qsizetype index)
+{
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setTextDirection(label->layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    return line.cursorToX(int(index));
 }
 
 QStringList rowNames(const CheckoutSheet* sheet)
@@ -136,7 +153,8 @@ private Q_SLOTS:
     {
         CheckoutSheet* sheet = open(inputs(19500));
         QCOMPARE(sheet->titleLabel()->text(), QStringLiteral("Checkout"));
-        QCOMPARE(sheet->totalLabel()->text(), QStringLiteral("Total: 19500 IQD"));
+        QCOMPARE(pemu::bidi::withoutMarks(sheet->totalLabel()->text()), QStringLiteral("Total: 19500 IQD"));
+        QVERIFY(!sheet->totalRefusalLabel()->isVisible());
         QCOMPARE(itemTexts(sheet->paymentBox()), QStringList({"Cash", "Card", "Credit", "Partial payment"}));
         QCOMPARE(itemTexts(sheet->currencyBox()), QStringList({"دينار عراقي (IQD)", "دولار أمريكي (USD)"}));
         QCOMPARE(sheet->amountField()->text(), QStringLiteral("19500"));
@@ -151,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->completeButton()->isEnabled());
         retype(sheet->amountField(), QStringLiteral("20000"));
         QVERIFY(sheet->changeLabel()->isVisible());
-        QCOMPARE(sheet->changeLabel()->text(), QStringLiteral("Change: 500 • Balance due: 0 IQD"));
+        QCOMPARE(pemu::bidi::withoutMarks(sheet->changeLabel()->text()), QStringLiteral("Change: 500 • Balance due: 0 IQD"));
 
         // Enter does not complete the sale: a barcode scanned into the field ends with one.
         QTest::keyClick(sheet->amountField(), Qt::Key_Return);
@@ -164,6 +182,44 @@ private Q_SLOTS:
         QCOMPARE(paid.paidCurrency, QStringLiteral("IQD"));
         QCOMPARE(paid.amount, 20000.0);
         QVERIFY(!paid.customerId);
+    }
+
+    // The total and the balance due read as the cart and the sale-complete card write amounts,
+    // "15000 IQD", in every language: on the painted line the number stands left of its code.
+    void amountsReadNumberThenCode_data() { everyControlHasAName_data(); }
+    void amountsReadNumberThenCode()
+    {
+        QFETCH(PemuLanguage, language);
+        CheckoutSheet* sheet = open(inputs(15000, language));
+        QCOMPARE(sheet->totalLabel()->layoutDirection(), pemu::textDirection(language));
+        retype(sheet->amountField(), QStringLiteral("20000"));
+        QVERIFY(sheet->changeLabel()->isVisible());
+        for (const QLabel* label : {sheet->totalLabel(), sheet->changeLabel()}) {
+            const qsizetype code = label->text().lastIndexOf(QStringLiteral("IQD"));
+            QVERIFY(code >= 2);
+            QCOMPARE(label->text().at(code - 2), QLatin1Char('0'));  // the last digit of the amount
+            // Carets inside the amount's own run: after its last digit, and after the "I".
+            QVERIFY2(caretX(label, code - 1) < caretX(label, code + 1), qPrintable(label->text()));
+        }
+    }
+
+    // A total no till takes is refused under the total for every payment type, with the words
+    // the amount field uses; Complete sale stays off and a click on it closes nothing.
+    void aTotalBeyondTheLimitIsRefusedForEveryType()
+    {
+        CheckoutSheet* sheet = open(inputs(1.3e13));
+        const QString tooLarge = QStringLiteral("This amount is too large for a payment. Check the amount received.");
+        for (const QString& type : QStringList{"cash", "card", "credit", "partial"}) {
+            choose(sheet->paymentBox(), type);
+            if (type == QLatin1String("credit") || type == QLatin1String("partial"))
+                sheet->nameField()->setText(QStringLiteral("Ali"));
+            QVERIFY(sheet->totalRefusalLabel()->isVisible());
+            QCOMPARE(sheet->totalRefusalLabel()->text(), tooLarge);
+            QVERIFY(!sheet->amountRefusalLabel()->isVisible());  // said once, under the total
+            QVERIFY(!sheet->completeButton()->isEnabled());
+            QTest::mouseClick(sheet->completeButton(), Qt::LeftButton);
+            QVERIFY(!m_closedWith.has_value());
+        }
     }
 
     void aForeignCurrencySetsTheAmountInIt()

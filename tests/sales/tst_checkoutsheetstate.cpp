@@ -2,9 +2,13 @@
 // sheet opens with and converts to, the change line, the tender currencies and what it returns.
 #include "features/sales/CheckoutSheetState.h"
 
+#include "core/widgets/BidiText.h"
+
 #include <QtTest>
 
 using pemu::CheckoutSheetState;
+using pemu::bidi::isolated;
+using pemu::bidi::withoutMarks;
 
 namespace {
 
@@ -60,6 +64,13 @@ private Q_SLOTS:
         QTest::newRow("card whatever the amount field holds") << 7500.0 << "card" << "6260000007841" << "" << "" << -1 << true;
         QTest::newRow("card over a total that overflowed") << qInf() << "card" << "" << "" << "" << -1 << false;
         QTest::newRow("partial of a total that overflowed") << qInf() << "partial" << "5" << "Ali" << "" << -1 << false;
+        // A total no till takes (a product of 10^12 scanned 13 times) is refused for every type.
+        QTest::newRow("card of a total at the limit") << 1e12 << "card" << "" << "" << "" << -1 << true;
+        QTest::newRow("card of a total above the limit") << 1.3e13 << "card" << "" << "" << "" << -1 << false;
+        QTest::newRow("cash of a total above the limit") << 1.3e13 << "cash" << "" << "" << "" << -1 << false;
+        QTest::newRow("credit of a total above the limit") << 1.3e13 << "credit" << "" << "Ali" << "" << -1 << false;
+        QTest::newRow("partial of a total above the limit") << 1.3e13 << "partial" << "5" << "Ali" << "" << -1 << false;
+        QTest::newRow("card of a total that is no number") << qQNaN() << "card" << "" << "" << "" << -1 << false;
     }
 
     void whenASaleMayBeCompleted()
@@ -88,8 +99,10 @@ private Q_SLOTS:
         QCOMPARE(state.type(), QStringLiteral("cash"));
         QCOMPARE(state.currency(), QStringLiteral("IQD"));
         QCOMPARE(state.amountText, QStringLiteral("1235"));  // halves away from zero
-        QCOMPARE(state.totalLine(kEnglish), QStringLiteral("Total: 1235 IQD"));
-        QCOMPARE(state.totalLine(PemuStrings(PemuLanguage::arabic)), QStringLiteral("الإجمالي: 1235 IQD"));
+        // The amount and its code in one isolate: an Arabic line reads "1235 IQD" as the cart does.
+        QCOMPARE(state.totalLine(kEnglish), QStringLiteral("Total: ") + isolated(QStringLiteral("1235 IQD")));
+        QCOMPARE(state.totalLine(PemuStrings(PemuLanguage::arabic)),
+                 QStringLiteral("الإجمالي: ") + isolated(QStringLiteral("1235 IQD")));
     }
 
     void aForeignCurrencyConvertsTheTotal()
@@ -165,7 +178,7 @@ private Q_SLOTS:
         CheckoutSheetState state(19500, QStringLiteral("IQD"), kCurrencies);
         state.chooseType(type);
         state.amountText = amount;
-        QCOMPARE(state.changeLine(kEnglish).value_or(QString()), line);
+        QCOMPARE(withoutMarks(state.changeLine(kEnglish).value_or(QString())), line);
     }
 
     // The refusal says why Complete sale stays off, for the types that take an amount only.
@@ -189,13 +202,56 @@ private Q_SLOTS:
         QCOMPARE(state.result().amount, 1e12);
     }
 
+    // The limit holds for the value in the base currency: 10^12 dollars are 1.5 * 10^15 dinars.
+    // A total beyond it is refused under the total, whatever the type, and not beside the amount.
+    void theLimitHoldsInTheBaseCurrencyAndForTheTotal_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("amountRefused");
+        QTest::addColumn<bool>("totalRefused");
+        QTest::newRow("dollars worth just under the limit") << 15000.0 << "cash" << "USD" << "666666666.66" << false << false;
+        QTest::newRow("dollars worth above the limit") << 15000.0 << "cash" << "USD" << "666666666.67" << true << false;
+        QTest::newRow("10^12 dollars") << 15000.0 << "cash" << "USD" << "1000000000000" << true << false;
+        QTest::newRow("10^12 dollars, partly") << 15000.0 << "partial" << "USD" << "1000000000000" << true << false;
+        QTest::newRow("a currency of no rate") << 15000.0 << "cash" << "EUR" << "1000000000001" << true << false;
+        QTest::newRow("card of a total above") << 1.3e13 << "card" << "IQD" << "" << false << true;
+        QTest::newRow("cash of a total above") << 1.3e13 << "cash" << "IQD" << "" << false << true;
+        QTest::newRow("credit of a total above") << 1.3e13 << "credit" << "IQD" << "" << false << true;
+        QTest::newRow("card of a total at the limit") << 1e12 << "card" << "IQD" << "" << false << false;
+    }
+
+    void theLimitHoldsInTheBaseCurrencyAndForTheTotal()
+    {
+        QFETCH(double, total);
+        QFETCH(QString, type);
+        QFETCH(QString, currency);
+        QFETCH(QString, amount);
+        QFETCH(bool, amountRefused);
+        QFETCH(bool, totalRefused);
+        CheckoutSheetState state(total, QStringLiteral("IQD"), kCurrencies);
+        state.chooseType(type);
+        state.chooseCurrency(currency);
+        if (!amount.isEmpty())
+            state.amountText = amount;
+        const QString tooLarge = QStringLiteral("This amount is too large for a payment. Check the amount received.");
+        QCOMPARE(state.amountRefusal(kEnglish), amountRefused ? std::optional(tooLarge) : std::nullopt);
+        QCOMPARE(state.totalRefusal(kEnglish), totalRefused ? std::optional(tooLarge) : std::nullopt);
+        QCOMPARE(state._valid(), !amountRefused && !totalRefused);
+        if (amountRefused || totalRefused)
+            QCOMPARE(state.changeLine(kEnglish), std::optional<QString>());
+    }
+
     void theChangeLineInArabicAndInAForeignCurrency()
     {
         CheckoutSheetState state(1000, QStringLiteral("IQD"), kCurrencies);
         state.chooseCurrency(QStringLiteral("USD"));
         state.amountText = QStringLiteral("1");
         QCOMPARE(state.changeLine(PemuStrings(PemuLanguage::arabic)).value_or(QString()),
-                 QStringLiteral("الباقي: 500 • المتبقي على الزبون: 0 IQD"));
+                 QStringLiteral("الباقي: ") + isolated(QStringLiteral("500")) + QStringLiteral(" • المتبقي على الزبون: ")
+                     + isolated(QStringLiteral("0 IQD")));
     }
 
     void theCurrencyItems()

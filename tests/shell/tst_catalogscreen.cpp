@@ -3,6 +3,7 @@
 #include "core/api/RetailApi.h"
 #include "core/util/NumberText.h"
 #include "core/theme/PemuTheme.h"
+#include "core/widgets/BidiText.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/CappedScrollArea.h"
 #include "core/widgets/ChipGroup.h"
@@ -20,6 +21,8 @@
 #include "features/catalog/widgets/ProductEditorParts.h"
 #include "features/catalog/widgets/ProductTileDelegate.h"
 #include "features/catalog/RetailCatalogStore.h"
+#include "features/catalog/widgets/CatalogTexts.h"
+#include "support/AwaitTask.h"
 #include "support/DevServerFixture.h"
 #include "support/FakePlatform.h"
 #include "support/WindowSystemInput.h"
@@ -37,6 +40,8 @@
 
 using namespace pemu;
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(PemuLanguage)
 
 namespace {
 
@@ -309,6 +314,66 @@ private Q_SLOTS:
         QVERIFY(!details->editButton());
         const std::string name = scene.screen->listModel()->productAt(0)["name"].get<std::string>();
         QVERIFY(details->shownTexts().contains(QString::fromStdString(name)));
+    }
+
+    // A price of 1e308 (no till sells at it) in the Products screen: the tile and the details
+    // sheet say "No price", and the sheet, opened by a click on the tile, keeps its buttons in
+    // view inside itself and the window, in each language.
+    void aPriceNoTillTakesShowsNoPrice_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("arabic") << PemuLanguage::arabic;
+        QTest::newRow("english") << PemuLanguage::english;
+        QTest::newRow("kurdish") << PemuLanguage::kurdish;
+    }
+
+    void aPriceNoTillTakesShowsNoPrice()
+    {
+        QFETCH(PemuLanguage, language);
+        const Json products = Json::parse(R"([
+            {"id":1,"name":"Huge price","code":"HP-1","barcode":"6260000000001","sale_price":1e308,"stock_quantity":5,
+             "units":[{"id":3,"name":"Box","is_default":true,"sale_price":1e308,"factor":10}]},
+            {"id":2,"name":"Fair price","sale_price":1500,"stock_quantity":5}])");
+        RetailCatalogStore store;
+        test::awaitTask(store.saveSync(1, 1, 1, true, products, Json()));
+        ProductCatalogInputs in = inputs(true);
+        in.language = language;
+        Scene scene(in);
+        QTRY_VERIFY_WITH_TIMEOUT(scene.settled() && scene.screen->listModel()->rowCount() == 2, 20000);
+        const PemuStrings strings(language);
+        const int huge = scene.screen->listModel()->productAt(0)["id"] == Json(1) ? 0 : 1;
+
+        // The tile, laid out as it is painted.
+        CatalogListView* list = scene.screen->listView();
+        auto* tiles = qobject_cast<ProductTileDelegate*>(list->itemDelegate());
+        QVERIFY(tiles);
+        const QRect row = list->visualRect(scene.screen->listModel()->index(huge));
+        const ProductTileLayout tile = tiles->layout(tiles->tileRect(row), list->font(),
+                                                     productTileTexts(scene.screen->listModel()->productAt(huge), strings),
+                                                     false, QString());
+        QCOMPARE(bidi::withoutMarks(tiles->isCompact() ? tile.compactLine.shown.section(QStringLiteral("  ·  "), 0, 0)
+                                                       : tile.money.shown),
+                 strings.zeroPrice());
+
+        testinput::click(list->viewport(), row.center());
+        BottomSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = scene.window.findChild<BottomSheet*>()) != nullptr);
+        QTRY_COMPARE(sheet->panel()->y() + sheet->panel()->height(), sheet->height());
+        auto* details = qobject_cast<ProductDetailsView*>(sheet->content());
+        QVERIFY(details);
+        QVERIFY(details->shownTexts().filter(strings.zeroPrice()).size() == 1);
+        const QRect panel = sheet->panel()->rect().translated(sheet->panel()->mapTo(&scene.window, QPoint()));
+        QVERIFY(scene.window.rect().contains(panel));
+        for (QPushButton* button : {details->editButton(), details->deactivateButton()}) {
+            QVERIFY(button && button->isVisible());
+            QVERIFY(panel.contains(button->rect().translated(button->mapTo(&scene.window, QPoint()))));
+        }
+
+        // The "No price" filter lists it with the products priced 0.
+        sheet->dismiss();
+        scene.screen->setQuickFilter(QStringLiteral("zero_price"));
+        QTRY_COMPARE(scene.screen->listModel()->rowCount(), 1);
+        QCOMPARE(scene.screen->listModel()->productAt(0)["id"], Json(1));
     }
 
     void editOfflineThenUpload()

@@ -2,6 +2,7 @@
 #include "core/theme/PemuTheme.h"
 #include "core/widgets/BidiText.h"
 #include "core/widgets/BottomSheet.h"
+#include "core/widgets/ElidedTextLabel.h"
 #include "features/catalog/widgets/CatalogListView.h"
 #include "features/catalog/widgets/CatalogTexts.h"
 #include "features/catalog/widgets/ProductDetailsSheet.h"
@@ -114,16 +115,33 @@ private Q_SLOTS:
             << Json{{"sale_price", 10}, {"units", Json::array({Json{{"is_default", "true"}, {"sale_price", 99}}})}}
             << "10 IQD";
         QTest::newRow("no prices at all") << Json::object() << "0 IQD";
+        // Read as the till reads prices: what it refuses to sell at is no price here either.
+        QTest::newRow("the largest price a till takes") << Json{{"sale_price", 1e12}} << "1000000000000 IQD";
+        QTest::newRow("a price text") << Json{{"sale_price", " 1500 "}} << "1500 IQD";
+        QTest::newRow("above the limit") << Json{{"sale_price", 5e12}} << "No price";
+        QTest::newRow("1e308") << Json{{"sale_price", 1e308}} << "No price";
+        QTest::newRow("negative") << Json{{"sale_price", -1}} << "No price";
+        QTest::newRow("a negative discount") << Json{{"discount_price", -1}, {"sale_price", 1000}} << "No price";
+        QTest::newRow("NaN as text") << Json{{"sale_price", "NaN"}} << "No price";
+        // A number too large for a double is kept in the catalog file as its text.
+        QTest::newRow("a raw 1e400") << Json{{"sale_price", "1e400"}} << "No price";
+        QTest::newRow("a word") << Json{{"sale_price", "free"}} << "No price";
+        QTest::newRow("a default unit of 1e308")
+            << Json{{"sale_price", 10}, {"units", Json::array({Json{{"is_default", true}, {"sale_price", 1e308}}})}}
+            << "No price";
     }
 
     void tilePrice()
     {
         QFETCH(Json, product);
         QFETCH(QString, money);
-        const QString text = productTileTexts(product, PemuStrings(PemuLanguage::english)).money;
-        QCOMPARE(shown(text), money);
+        const ProductTileTexts texts = productTileTexts(product, PemuStrings(PemuLanguage::english));
+        QCOMPARE(shown(texts.money), money);
+        QVERIFY(shown(texts.compactLine).startsWith(money + QStringLiteral("  ·  ")));
         // One isolate around amount and code: an Arabic tile reads "2500 IQD", not "IQD 2500".
-        QCOMPARE(text, bidi::isolated(money));
+        if (money != QLatin1String("No price"))
+            QCOMPARE(texts.money, bidi::isolated(money));
+        QCOMPARE(pemu::tilePrice(product).has_value(), money != QLatin1String("No price"));
     }
 
     void tileLines_data()
@@ -182,7 +200,8 @@ private Q_SLOTS:
             {"is_active", false},
             {"units", Json::array({Json{{"name", "Capsule"}, {"is_default", true}, {"sale_price", 250}, {"factor", 1}, {"barcode", "111"}},
                                    Json{{"name", "Box"}, {"sale_price", 4500.5}, {"factor", 12.0}},
-                                   Json{{"name", "Strip"}, {"factor", 0.5}, {"barcode", ""}}, "junk"})},
+                                   Json{{"name", "Strip"}, {"factor", 0.5}, {"barcode", ""}}, "junk",
+                                   Json{{"name", "Carton"}, {"factor", 100}, {"sale_price", 1e308}}})},
             {"batches", Json::array({Json{{"batch_no", "B-1"}, {"expiry_date", "2026-01-31"}, {"quantity", 12.5}},
                                      Json{{"batch_no", ""}, {"quantity", 0}}})},
         };
@@ -194,7 +213,8 @@ private Q_SLOTS:
         QCOMPARE(texts.status, (DetailRowTexts{"Product status", "Inactive"}));
         const std::vector<DetailRowTexts> units{{"Capsule  •", "250 IQD  ·  ×1  ·  111"},
                                                 {"Box", "4500.50 IQD  ·  ×12.0"},
-                                                {"Strip", "0 IQD  ·  ×0.5"}};
+                                                {"Strip", "0 IQD  ·  ×0.5"},
+                                                {"Carton", "No price  ·  ×100"}};
         QCOMPARE(shown(texts.units), units);
         const std::vector<DetailRowTexts> batches{{"B-1", "2026-01-31  ·  12.500"}, {"—", "—  ·  0"}};
         QCOMPARE(shown(texts.batches), batches);
@@ -280,6 +300,72 @@ private Q_SLOTS:
             QVERIFY(sheet->isClosing());
             QTRY_VERIFY(!watched);
         }
+    }
+
+    // No text of the sheet pushes it wider than itself, in any language, at the smallest window
+    // and a wide one: a 1e308 price reads "No price", and a name, code and barcode without a
+    // blank wrap inside the card; the buttons, the branch stock and the status stay in view.
+    void detailsSheetKeepsEveryTextInside_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::addColumn<int>("width");
+        for (const int width : {800, 1400}) {
+            QTest::addRow("arabic %d", width) << PemuLanguage::arabic << width;
+            QTest::addRow("english %d", width) << PemuLanguage::english << width;
+            QTest::addRow("kurdish %d", width) << PemuLanguage::kurdish << width;
+        }
+    }
+
+    void detailsSheetKeepsEveryTextInside()
+    {
+        QFETCH(PemuLanguage, language);
+        QFETCH(int, width);
+        QWidget window;
+        window.resize(width, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const std::string unbroken(240, '7');
+        const Json product{{"id", 12},
+                           {"name", "Paracetamol" + unbroken},
+                           {"code", "CODE-" + unbroken},
+                           {"barcode", unbroken},
+                           {"sale_price", 1e308},
+                           {"stock_quantity", 4},
+                           {"base_unit_name", "Box"},
+                           {"units", Json::array({Json{{"name", "Box"}, {"is_default", true}, {"sale_price", 1e308},
+                                                       {"factor", 1}, {"barcode", unbroken}}})}};
+        BottomSheet* sheet = ProductDetailsView::open(&window, {product, language, true, {}, {}});
+        auto* view = qobject_cast<ProductDetailsView*>(sheet->content());
+        QVERIFY(view);
+        QTRY_COMPARE(sheet->panel()->y() + sheet->panel()->height(), window.height());
+        const PemuStrings strings(language);
+        const QRect card = sheet->panel()->rect().translated(sheet->panel()->mapTo(&window, QPoint()));
+        QVERIFY(QRect(QPoint(), window.size()).contains(card));
+        // The body may scroll down, never across: every widget of it lies within the card's width.
+        for (const QWidget* part : view->findChildren<QWidget*>()) {
+            if (!part->isVisible())
+                continue;
+            const QRect at = part->rect().translated(part->mapTo(&window, QPoint()));
+            QVERIFY2(at.left() >= card.left() && at.right() <= card.right(),
+                     qPrintable(QStringLiteral("%1 %2 lies at %3..%4 in a card at %5..%6")
+                                    .arg(QString::fromLatin1(part->metaObject()->className()), part->objectName())
+                                    .arg(at.left()).arg(at.right()).arg(card.left()).arg(card.right())));
+            // And every text has room for some of itself: none is squeezed out of view.
+            if (const auto* label = qobject_cast<const ElidedTextLabel*>(part))
+                QVERIFY2(label->text().isEmpty() || !label->visibleLines().isEmpty(), qPrintable(label->text()));
+        }
+        for (const QPushButton* button : {view->editButton(), view->deactivateButton()}) {
+            QVERIFY(button && button->isVisible());
+            const QRect at = button->rect().translated(button->mapTo(&window, QPoint()));
+            QVERIFY(card.contains(at));
+            QVERIFY(button->width() >= button->minimumSizeHint().width());
+        }
+        const QStringList texts = view->shownTexts();
+        QVERIFY(!texts.filter(strings.zeroPrice()).isEmpty());
+        QVERIFY(texts.filter(QStringLiteral("e+308")).isEmpty());
+        QVERIFY(texts.filter(QStringLiteral("100000000000000000000")).isEmpty());
+        QVERIFY(texts.contains(strings.active()));
+        sheet->dismiss();
     }
 
     void detailsSheetStaysWithinItsShare()

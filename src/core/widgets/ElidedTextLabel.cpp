@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -38,6 +39,12 @@ void ElidedTextLabel::setMaximumLines(int lines)
 void ElidedTextLabel::setTextColor(const QColor& colour)
 {
     m_colour = colour;
+    update();
+}
+
+void ElidedTextLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
     update();
 }
 
@@ -108,7 +115,13 @@ void ElidedTextLabel::paintEvent(QPaintEvent*)
     const QRect area = contentsRect();
     const qreal lineHeight = QFontMetricsF(font()).lineSpacing();
     qreal y = area.top();
-    const int flags = int(Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    int flags = int(Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    if (m_alignment & Qt::AlignHorizontal_Mask) {
+        const Qt::Alignment across = (m_alignment & Qt::AlignAbsolute)
+                                         ? m_alignment
+                                         : QStyle::visualAlignment(layoutDirection(), m_alignment);
+        flags = int(Qt::AlignVCenter | Qt::AlignAbsolute | (across & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter)));
+    }
     for (const QString& line : linesForWidth(area.width())) {
         painter.drawText(QRectF(area.left(), y, area.width(), lineHeight), flags, line);
         y += lineHeight;

@@ -18,6 +18,9 @@ public:
     void setMaximumLines(int lines);
     int maximumLines() const { return m_maxLines; }
     void setTextColor(const QColor& colour);
+    // Where the lines stand across the label; the start edge of its direction until set.
+    // Qt::AlignAbsolute makes left and right physical, as for QLabel.
+    void setAlignment(Qt::Alignment alignment);
 
     // The text as shown at the present width, line by line (for checks and accessibility).
     QStringList visibleLines() const;
@@ -37,6 +40,7 @@ private:
     QString m_text;
     int m_maxLines = 0;
     QColor m_colour;
+    Qt::Alignment m_alignment;
 };
 
 }  // namespace pemu

@@ -1,5 +1,7 @@
 #include "features/catalog/CatalogFilter.h"
 
+#include "features/catalog/CatalogValues.h"
+
 #include "core/util/LowerText.h"
 #include "core/util/NumberText.h"
 #include "core/util/WorkerPool.h"
@@ -23,6 +25,14 @@ constexpr std::int64_t kNearExpiryMicros = 2'592'000LL * 1'000'000LL;
 bool present(const Json* value) { return value != nullptr && !value->is_null(); }
 
 double numberOr(const Json* value, double fallback) { return present(value) ? lenientNumber(*value) : fallback; }
+
+// Zero, missing, or a price the till does not read (negative, too large, no number): the tiles
+// say "No price" for all of them, and so does the filter.
+bool withoutPrice(const Json* value)
+{
+    const std::optional<double> price = readablePrice(value);
+    return !price || *price <= 0;
+}
 
 bool isTrue(const Json* value) { return value != nullptr && value->is_boolean() && value->get<bool>(); }
 bool isFalse(const Json* value) { return value != nullptr && value->is_boolean() && !value->get<bool>(); }
@@ -211,7 +221,7 @@ CatalogSearchIndex::Part CatalogSearchIndex::indexPart(const List& products, std
         entry.supplier = intern(f.supplierId);
         entry.stock = numberOr(f.stock, 0);
         entry.minimum = numberOr(f.minimum, 10);
-        entry.zeroPrice = numberOr(f.salePrice, 0) <= 0;
+        entry.zeroPrice = withoutPrice(f.salePrice);
         entry.hasBatches = isTrue(f.trackBatches);
 
         // The texts, lower-cased, each after a NUL (the first NUL is not kept).
@@ -224,7 +234,7 @@ CatalogSearchIndex::Part CatalogSearchIndex::indexPart(const List& products, std
                     continue;
                 appendField(part.text, member(unit, "name"));
                 appendField(part.text, member(unit, "barcode"));
-                if (numberOr(member(unit, "sale_price"), 0) <= 0)
+                if (withoutPrice(member(unit, "sale_price")))
                     entry.zeroPrice = true;
             }
         }

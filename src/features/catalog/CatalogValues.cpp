@@ -2,6 +2,8 @@
 
 #include "core/util/NumberText.h"
 
+#include <QString>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -34,6 +36,44 @@ Json objectMaps(const Json* value)
             result.push_back(element);
     }
     return result;
+}
+
+namespace {
+
+bool blankText(std::string_view text)
+{
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')
+            continue;
+        // Other blanks (a no-break space) are left to Qt's reading of white space.
+        return static_cast<unsigned char>(c) >= 0x80 && QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed().isEmpty();
+    }
+    return true;
+}
+
+std::optional<double> priceInRange(double amount)
+{
+    if (!std::isfinite(amount) || amount < 0 || amount > kLargestAmount)
+        return std::nullopt;
+    return amount;
+}
+
+}  // namespace
+
+std::optional<double> readablePrice(const Json* value)
+{
+    if (value == nullptr || value->is_null())
+        return 0.0;
+    if (value->is_number())
+        return priceInRange(value->get<double>());
+    if (value->is_string()) {
+        const std::string& text = value->get_ref<const std::string&>();
+        if (blankText(text))
+            return 0.0;
+        const std::optional<double> amount = parseNumberText(text);
+        return amount ? priceInRange(*amount) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::string productIdText(const Json& product)

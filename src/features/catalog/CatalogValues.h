@@ -17,6 +17,13 @@ Json objectMaps(const Json* value);
 // an absent id is "null".
 std::string productIdText(const Json& product);
 
+// A stored price read as the till reads it: a number, or a text that reads as one, from 0 to
+// kLargestAmount; a missing, null or blank value is 0. Nothing for a negative amount, one above
+// the limit, a text that is no number ("NaN", "Infinity", or "1e400", the text a number too
+// large for a double is kept as) or a value of another kind: no shop charges such a price, so it
+// is shown as no price and never sold.
+std::optional<double> readablePrice(const Json* value);
+
 // A stored id as a whole number: an integer, a real cut to its whole part, or a text that reads
 // as a number; nothing otherwise.
 std::optional<long long> wholeId(const Json* value);

@@ -2,10 +2,10 @@
 
 #include "core/util/DeviceDocument.h"
 #include "core/util/NumberText.h"
+#include "core/widgets/BidiText.h"
 #include "features/sales/SalesValues.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace pemu {
 
@@ -115,15 +115,22 @@ bool CheckoutSheetState::hasCustomer() const
     return !customerName.trimmed().isEmpty() || pickedCustomerId.has_value();
 }
 
+bool CheckoutSheetState::totalBeyondLimit() const
+{
+    // Written so that a total that is not a number is refused too.
+    return !(m_total <= kLargestAmount);
+}
+
 bool CheckoutSheetState::amountBeyondLimit() const
 {
-    return showsTender() && _received() > kLargestAmount;
+    // The server takes neither a foreign amount nor its value in the base currency above the
+    // limit: 10^12 dollars are 1.5 * 10^15 dinars.
+    return showsTender() && (_received() > kLargestAmount || _basePaid() > kLargestAmount);
 }
 
 bool CheckoutSheetState::_valid() const
 {
-    // A total that overflowed is no amount anyone can pay or send.
-    if (!std::isfinite(m_total) || amountBeyondLimit())
+    if (totalBeyondLimit() || amountBeyondLimit())
         return false;
     const double paid = _basePaid();
     if (_type == QLatin1String("card"))
@@ -156,22 +163,29 @@ QString CheckoutSheetState::shownCurrency() const
 
 QString CheckoutSheetState::totalLine(const PemuStrings& strings) const
 {
-    return strings.saleTotal() + QStringLiteral(": ") + wholeAmount(m_total) + QLatin1Char(' ') + m_baseCurrency;
+    return strings.saleTotal() + QStringLiteral(": ") + bidi::isolated(wholeAmount(m_total) + QLatin1Char(' ') + m_baseCurrency);
 }
 
 std::optional<QString> CheckoutSheetState::changeLine(const PemuStrings& strings) const
 {
     const double paid = _basePaid();
-    if (_type != QLatin1String("cash") || !(paid > m_total + 0.01) || amountBeyondLimit())
+    if (_type != QLatin1String("cash") || !(paid > m_total + 0.01) || amountBeyondLimit() || totalBeyondLimit())
         return std::nullopt;
-    return strings.saleChange() + QStringLiteral(": ") + wholeAmount(std::max(paid - m_total, 0.0))
+    return strings.saleChange() + QStringLiteral(": ") + bidi::isolated(wholeAmount(std::max(paid - m_total, 0.0)))
            + QStringLiteral(" • ") + strings.saleDue() + QStringLiteral(": ")
-           + wholeAmount(std::max(m_total - paid, 0.0)) + QLatin1Char(' ') + m_baseCurrency;
+           + bidi::isolated(wholeAmount(std::max(m_total - paid, 0.0)) + QLatin1Char(' ') + m_baseCurrency);
+}
+
+std::optional<QString> CheckoutSheetState::totalRefusal(const PemuStrings& strings) const
+{
+    if (!totalBeyondLimit())
+        return std::nullopt;
+    return strings.saleAmountTooLarge();
 }
 
 std::optional<QString> CheckoutSheetState::amountRefusal(const PemuStrings& strings) const
 {
-    if (!amountBeyondLimit())
+    if (!amountBeyondLimit() || totalBeyondLimit())
         return std::nullopt;
     return strings.saleAmountTooLarge();
 }

@@ -94,8 +94,12 @@ public:
     // What was received, in the base currency.
     double _basePaid() const;
     bool hasCustomer() const;
-    // Cash or partial payment whose amount is above kLargestAmount: no till takes it, so it is a
-    // slip (a barcode in the field), never money received, and the sale is not completed.
+    // A total above kLargestAmount, or one that overflowed: no till takes it, whatever the
+    // payment type, so no sale is made of it.
+    bool totalBeyondLimit() const;
+    // Cash or partial payment whose amount, as typed or in the base currency, is above
+    // kLargestAmount: no till takes it, so it is a slip (a barcode in the field, a dinar amount
+    // typed in dollars), never money received, and the sale is not completed.
     bool amountBeyondLimit() const;
     // Whether the sale may be completed.
     bool _valid() const;
@@ -107,12 +111,17 @@ public:
     // The code the currency drop-down shows: the tender currency when listed, else the base.
     QString shownCurrency() const;
 
-    // "Total: 12000 IQD".
+    // "Total: 12000 IQD". Each amount with its code is isolated, so an Arabic or Kurdish line
+    // reads "12000 IQD" as the cart does, never "IQD 12000".
     QString totalLine(const PemuStrings& strings) const;
     // "Change: 500 • Balance due: 0 IQD", for cash paid above the total only (and not beyond the
     // amount limit: that amount is refused instead).
     std::optional<QString> changeLine(const PemuStrings& strings) const;
-    // Why the amount received is refused, shown next to it; nothing while it may be taken.
+    // Why the total is refused, shown under it whatever the payment type; nothing while it may
+    // be paid.
+    std::optional<QString> totalRefusal(const PemuStrings& strings) const;
+    // Why the amount received is refused, shown next to it; nothing while it may be taken or
+    // while the total itself is refused.
     std::optional<QString> amountRefusal(const PemuStrings& strings) const;
     // The label of a payment type in the drop-down.
     static QString typeLabel(const QString& type, const PemuStrings& strings);

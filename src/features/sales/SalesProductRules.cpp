@@ -3,6 +3,7 @@
 #include "core/util/LowerText.h"
 #include "core/util/NumberText.h"
 #include "core/util/UtcTime.h"
+#include "features/catalog/CatalogValues.h"
 #include "features/sales/SalesValues.h"
 
 #include <algorithm>
@@ -118,27 +119,9 @@ std::string fixedDecimals(double value, int decimals)
 
 namespace {
 
-// No shop charges a negative price, nor one beyond what any till takes: either reads as no
-// price, like a text that is no number.
-bool priceInRange(double amount)
-{
-    return std::isfinite(amount) && amount >= 0 && amount <= kLargestAmount;
-}
-
 bool amountReadable(const Json& value)
 {
-    if (value.is_null())
-        return true;
-    if (value.is_number())
-        return priceInRange(value.get<double>());
-    if (value.is_string()) {
-        const std::string& text = value.get_ref<const std::string&>();
-        if (trimmedText(text).empty())
-            return true;
-        const std::optional<double> amount = parseNumberText(text);
-        return amount && priceInRange(*amount);
-    }
-    return false;
+    return readablePrice(&value).has_value();
 }
 
 bool recordPricesReadable(const Json& record, std::initializer_list<const char*> keys)

@@ -81,19 +81,35 @@ QString catalogDateTime(const QString& text)
     return time->toQDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-double tilePrice(const CatalogProduct& product)
+namespace {
+
+// The stored price a tile shows; null when there is none (0).
+const Json* tilePriceValue(const CatalogProduct& product)
 {
     if (const Json* unit = firstDefaultUnit(product)) {
         const Json* price = memberOf(*unit, "sale_price");
         if (present(price))
-            return lenientNumber(*price);
+            return price;
     }
     for (const char* key : {"discount_price", "sale_price"}) {
         const Json* price = memberOf(product, key);
         if (present(price))
-            return lenientNumber(*price);
+            return price;
     }
-    return 0;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<double> tilePrice(const CatalogProduct& product)
+{
+    return readablePrice(tilePriceValue(product));
+}
+
+QString catalogPriceText(const Json* price, const PemuStrings& strings)
+{
+    const std::optional<double> amount = readablePrice(price);
+    return amount ? iqd(*amount) : strings.zeroPrice();
 }
 
 namespace {
@@ -121,7 +137,7 @@ ProductTileTexts productTileTexts(const CatalogProduct& product, const PemuStrin
 
     const QString stock = catalogQuantity(numberOr(memberOf(product, "stock_quantity"), 0));
     const QString unit = textOr(memberOf(product, "base_unit_name"), QString());
-    texts.money = iqd(tilePrice(product));
+    texts.money = catalogPriceText(tilePriceValue(product), strings);
     texts.compactLine =
         directed(bidi::isolated(texts.money) + QStringLiteral("  ·  ") + bidi::isolated(strings.stockInBranch())
                      + QStringLiteral(": ") + bidi::joinIsolated({stock, unit}, QStringLiteral(" ")),
@@ -176,7 +192,7 @@ ProductDetailsTexts productDetailsTexts(const CatalogProduct& product, const Pem
         QString caption = textOr(memberOf(*unit, "name"), kDash);
         if (isDefault != nullptr && isDefault->is_boolean() && isDefault->get<bool>())
             caption += QStringLiteral("  •");
-        QStringList parts{iqd(numberOr(memberOf(*unit, "sale_price"), 0)),
+        QStringList parts{catalogPriceText(memberOf(*unit, "sale_price"), strings),
                           QStringLiteral("×") + textOr(memberOf(*unit, "factor"), QStringLiteral("1"))};
         // An empty barcode is no barcode: no separator left dangling at the end.
         const QString barcode = textOr(memberOf(*unit, "barcode"), QString());

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The texts the catalog screen, its product tiles and the details sheet show, worked out from a
@@ -26,13 +27,18 @@ QString catalogQuantity(double amount);
 QString catalogDateTime(const QString& text);
 
 // The price a tile shows: the default unit's sale price, else the product's discount price,
-// else its sale price, else 0. Only a missing value moves on to the next.
-double tilePrice(const CatalogProduct& product);
+// else its sale price, else 0. Only a missing value moves on to the next. Nothing when the
+// value taken does not read as a price the till takes (readablePrice).
+std::optional<double> tilePrice(const CatalogProduct& product);
+
+// "<price> IQD" for a stored price that reads as the till reads it (a missing one is 0), else
+// "No price": a negative, unreadable or too large price is never shown as an amount.
+QString catalogPriceText(const Json* price, const PemuStrings& strings);
 
 struct ProductTileTexts {
     QString name;          // "—" when missing
     QString codeLine;      // code and barcode, each when not empty, joined by "  •  "
-    QString money;         // "<price> IQD"
+    QString money;         // "<price> IQD", or "No price"
     QString compactLine;   // "<price> IQD  ·  <Available in this branch>: <stock> <unit>"
     QString stockLine;     // "<stock>  <unit>"
     QString lookupLine;    // "<category> · <supplier>"
@@ -57,7 +63,7 @@ struct ProductDetailsTexts {
     DetailRowTexts stock;            // Available in this branch: "<stock> <unit>"
     DetailRowTexts status;           // Product status: Active or Inactive
     QString noUnits;                 // the base unit or "—", shown when there are no units
-    std::vector<DetailRowTexts> units;
+    std::vector<DetailRowTexts> units;  // "<price> IQD  ·  ×<factor>  ·  <barcode>", or "No price" first
     std::vector<DetailRowTexts> batches;
 };
 ProductDetailsTexts productDetailsTexts(const CatalogProduct& product, const PemuStrings& strings);

@@ -3,12 +3,12 @@
 #include "core/auth/AuthIcons.h"
 #include "core/localization/PemuStrings.h"
 #include "core/widgets/BottomSheet.h"
+#include "core/widgets/ElidedTextLabel.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/widgets/CatalogIcons.h"
 #include "features/catalog/widgets/CatalogTexts.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -34,16 +34,20 @@ Qt::Alignment edge(Qt::LayoutDirection direction, bool start)
     return ((direction == Qt::RightToLeft) == start ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
 }
 
-QLabel* textLabel(const QString& text, int pixelSize, int weight, const QColor& colour, QWidget* parent)
+// However long a name, code or value is, it never widens the sheet: it wraps, between letters
+// when it has no blank (a barcode, a long number), and past a few lines it is cut with an
+// ellipsis.
+constexpr int kMostLines = 4;
+
+ElidedTextLabel* textLabel(const QString& text, int pixelSize, int weight, const QColor& colour, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(edge(parent->layoutDirection(), true) | Qt::AlignVCenter);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new ElidedTextLabel(parent);
+    label->setLayoutDirection(parent->layoutDirection());
+    label->setAlignment(edge(parent->layoutDirection(), true));
+    label->setMaximumLines(kMostLines);
     label->setFont(palette::sized(pixelSize, weight));
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    label->setPalette(colours);
+    label->setTextColor(colour);
+    label->setText(text);
     return label;
 }
 
@@ -57,8 +61,8 @@ public:
         layout->setContentsMargins(12, 9, 12, 9);
         layout->setSpacing(10);
         layout->addWidget(textLabel(texts.caption, 12, QFont::Normal, palette::mutedInk(), this), 1);
-        QLabel* value = textLabel(texts.value, 12, QFont::Bold, palette::ink(), this);
-        value->setAlignment(edge(layoutDirection(), false) | Qt::AlignVCenter);
+        ElidedTextLabel* value = textLabel(texts.value, 12, QFont::Bold, palette::ink(), this);
+        value->setAlignment(edge(layoutDirection(), false));
         layout->addWidget(value, 1);
     }
 
@@ -204,7 +208,7 @@ QSize ProductDetailsView::sizeHint() const
 QStringList ProductDetailsView::shownTexts() const
 {
     QStringList texts;
-    for (const QLabel* label : findChildren<QLabel*>())
+    for (const ElidedTextLabel* label : findChildren<ElidedTextLabel*>())
         texts.append(label->text());
     return texts;
 }

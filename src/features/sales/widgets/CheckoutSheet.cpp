@@ -145,6 +145,10 @@ void CheckoutSheet::build()
     column->addWidget(m_title);
     m_totalLine = sheetLabel(m_state.totalLine(strings), palette::sized(15, QFont::Bold), palette::ink(), this);
     column->addWidget(m_totalLine);
+    // Under the total, as the card and credit types show no amount field to refuse it beside.
+    m_totalRefusal = sheetLabel(QString(), palette::sized(12, QFont::Medium), palette::error(), this);
+    m_totalRefusal->setWordWrap(true);
+    column->addWidget(m_totalRefusal);
 
     m_payment = new QComboBox;
     for (const QString& type : CheckoutSheetState::paymentTypes())
@@ -265,6 +269,10 @@ void CheckoutSheet::redraw()
     m_tenderPart->setVisible(m_state.showsTender());
     m_currency->setCurrentIndex(m_currency->findData(m_state.shownCurrency()));
     m_amountCode->setText(m_state.currency());
+    const std::optional<QString> totalRefusal = m_state.totalRefusal(strings);
+    m_totalRefusal->setVisible(totalRefusal.has_value());
+    m_totalRefusal->setText(totalRefusal.value_or(QString()));
+    m_totalLine->setAccessibleDescription(totalRefusal.value_or(QString()));
     const std::optional<QString> refusal = m_state.amountRefusal(strings);
     m_amountRefusal->setVisible(refusal.has_value());
     m_amountRefusal->setText(refusal.value_or(QString()));

@@ -47,6 +47,7 @@ public:
     // ---- Parts, for checks ----
     QLabel* titleLabel() const { return m_title; }
     QLabel* totalLabel() const { return m_totalLine; }
+    QLabel* totalRefusalLabel() const { return m_totalRefusal; }
     QComboBox* paymentBox() const { return m_payment; }
     QComboBox* currencyBox() const { return m_currency; }
     QLineEdit* amountField() const { return m_amount; }
@@ -80,6 +81,7 @@ private:
 
     QLabel* m_title = nullptr;
     QLabel* m_totalLine = nullptr;
+    QLabel* m_totalRefusal = nullptr;
     QComboBox* m_payment = nullptr;
     QWidget* m_tenderPart = nullptr;
     QComboBox* m_currency = nullptr;
