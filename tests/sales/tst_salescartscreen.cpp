@@ -893,7 +893,6 @@ private Q_SLOTS:
         if (currencyList) {
             testinput::clickCentre(currency);
             QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
-            qWarning() << "DEBUG after click" << form->amountField()->text();
         }
 
         if (pause > 0)

@@ -141,9 +141,34 @@ bool ScanWatch::isEnter(const QKeyEvent& key)
 
 bool ScanWatch::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Asked before the key itself: a drop-down list picks its row on this Enter already.
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (!isEnter(*key) || !takesEnter(key->timestamp()))
+            return false;
+        event->accept();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress || !event->spontaneous() || qobject_cast<QWindow*>(watched) == nullptr)
         return false;
     return keyPressed(static_cast<QKeyEvent*>(event));
+}
+
+bool ScanWatch::takesEnter(quint64 at) const
+{
+    if (!holding() && m_handed.empty())
+        return false;
+    if (heldIsScan() && (at < m_held.back()->timestamp() || at - m_held.back()->timestamp() > quint64(longQuietTime().count())))
+        return false;
+    const bool quick = m_lastAt != 0 && at >= m_lastAt && at - m_lastAt <= ScannerInput::kScannerGapMs;
+    qsizetype characters = m_heldText.size();
+    if (quick && m_pending != nullptr)
+        characters += m_pending->text().size();
+    if (quick) {
+        for (const std::unique_ptr<QKeyEvent>& key : m_handed)
+            characters += key->text().size();
+    }
+    return characters >= ScannerInput::kShortestScan;
 }
 
 bool ScanWatch::keyPressed(QKeyEvent* key)

@@ -95,6 +95,8 @@ private:
     static ScanWatch& instance();
 
     bool keyPressed(QKeyEvent* key);
+    // An Enter stamped `at` would end a held scan.
+    bool takesEnter(quint64 at) const;
     bool uncovered(const QKeyEvent& key);
     std::shared_ptr<Target> coveredTarget();
     bool hasTargetIn(const QWidget* window) const;
