@@ -2,6 +2,7 @@
 #include "core/theme/AppFonts.h"
 #include "core/theme/PemuTheme.h"
 #include "core/widgets/BidiText.h"
+#include "core/widgets/ScanWatch.h"
 #include "core/widgets/SnackBar.h"
 #include "devserver/Faults.h"
 #include "features/purchases/widgets/ComposerParts.h"
@@ -434,6 +435,36 @@ private Q_SLOTS:
         QTRY_COMPARE(page.state().items.size(), std::size_t(1));
         QCOMPARE(page.state().items[0]["description"], Json("Gloves"));
         QCOMPARE(page.totalText(), QStringLiteral("250.00 IQD"));
+    }
+
+    // A scan made while the manual item card is open types nothing into it and presses none of
+    // its buttons: the card keeps what was typed, and the scanned product is appended once the
+    // card has closed. The keys come through the window as a scanner sends them.
+    void aScanOverTheManualItemCardWaitsForIt()
+    {
+        PurchaseComposer& page = open(inputs());
+        QWindow* window = m_host->windowHandle();
+        QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+        pemu::testinput::clickCentre(page.items()->manualButton());
+        pemu::ManualItemDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<pemu::ManualItemDialog>()) != nullptr);
+        QTRY_VERIFY(dialog->nameField()->edit()->hasFocus());
+        pemu::testinput::type(window, QStringLiteral("Gloves"));
+        QCOMPARE(dialog->nameField()->edit()->text(), QStringLiteral("Gloves"));
+
+        pemu::testinput::scan(window, QStringLiteral("6281999"));
+        QTest::qWait(int(pemu::ScanWatch::kShortQuiet.count()) + 100);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->nameField()->edit()->text(), QStringLiteral("Gloves"));
+        QCOMPARE(dialog->quantityField()->edit()->text(), QStringLiteral("1"));
+        QVERIFY(page.state().items.empty());
+
+        pemu::testinput::key(window, Qt::Key_Escape);
+        QTRY_VERIFY(openDialog<pemu::ManualItemDialog>() == nullptr);
+        QTRY_COMPARE(page.state().items.size(), std::size_t(1));
+        QCOMPARE(page.state().items[0]["product_id"], Json(13));
+        QTRY_VERIFY(page.items()->searchEdit()->hasFocus());
+        QCOMPARE(page.items()->searchEdit()->text(), QString());
     }
 
     void anEditInArabic()

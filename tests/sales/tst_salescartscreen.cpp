@@ -8,6 +8,7 @@
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/ElidedTextLabel.h"
+#include "core/widgets/ScanWatch.h"
 #include "core/widgets/SnackBar.h"
 #include "devserver/Faults.h"
 #include "features/catalog/RetailCatalogStore.h"
@@ -79,6 +80,31 @@ pemu::SaleCompleteDialog* saleCompleteDialog()
             return dialog;
     }
     return nullptr;
+}
+
+// Keys as a scanner sends them: each character `gaps[i]` ms after the one before (the first after
+// the last input), a Shift press before each capital, then Enter `enterGap` ms after the last.
+void scanKeys(QWindow* window, const QString& code, const QList<int>& gaps, int enterGap)
+{
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - 'A');
+        if (c.isUpper()) {
+            testinput::key(window, Qt::Key_Shift, QString(), ulong(gaps[i]), Qt::ShiftModifier);
+            testinput::key(window, key, QString(c), 1, Qt::ShiftModifier);
+        } else {
+            testinput::key(window, key, QString(c), ulong(gaps[i]));
+        }
+    }
+    testinput::key(window, Qt::Key_Return, QStringLiteral("\r"), ulong(enterGap));
+}
+
+// A scanner's keys 2 ms apart, a Shift before each capital.
+void scanCapitals(QWindow* window, const QString& code)
+{
+    QList<int> gaps(code.size(), 2);
+    gaps[0] = 500;
+    scanKeys(window, code, gaps, 2);
 }
 
 }  // namespace
@@ -178,6 +204,30 @@ private:
                                           && sheet->panel()->geometry().bottom() + 1 == sheet->height(); }, 20000))
             return nullptr;
         return qobject_cast<pemu::CheckoutSheet*>(sheet->content());
+    }
+    // Panadol Extra in the cart, the checkout sheet open, "Amount received" clicked and `amount`
+    // typed over what it held (the field emptied when `amount` is empty).
+    pemu::CheckoutSheet* checkoutWithAnAmount(QWindow* window, const QString& amount)
+    {
+        testinput::click(grid()->viewport(), cardPoint(0, false));
+        if (!QTest::qWaitFor([this] { return cart().size() == 1 && m_screen->cartView()->checkoutButton()->isEnabled(); }, 20000))
+            return nullptr;
+        testinput::clickCentre(m_screen->cartView()->checkoutButton());
+        BottomSheet* sheet = nullptr;
+        pemu::CheckoutSheet* form = nullptr;
+        if (!QTest::qWaitFor([&] { return (sheet = openSheet(m_screen.get())) != nullptr
+                                          && (form = qobject_cast<pemu::CheckoutSheet*>(sheet->content())) != nullptr
+                                          && sheet->panel()->geometry().bottom() == sheet->height() - 1; }, 20000))
+            return nullptr;
+        testinput::clickCentre(form->amountField());
+        if (!QTest::qWaitFor([&] { return form->amountField()->hasFocus(); }, 20000))
+            return nullptr;
+        form->amountField()->selectAll();
+        if (amount.isEmpty())
+            form->amountField()->clear();
+        else
+            testinput::type(window, amount);
+        return form->amountField()->text() == amount ? form : nullptr;
     }
     // Checkout with the mouse and "Complete sale" for the amount the sheet offers.
     bool completeASaleWithTheMouse()
@@ -656,6 +706,9 @@ private Q_SLOTS:
         QTest::newRow("a pause of 150 ms before Enter") << QString() << 2 << 13 << 150 << true;
         QTest::newRow("40 ms a key after typed Para") << QStringLiteral("Para") << 40 << -1 << 0 << true;
         QTest::newRow("40 ms a key, a pause of 150 ms, after typed Para") << QStringLiteral("Para") << 40 << 4 << 150 << true;
+        QTest::newRow("a pause of 250 ms after the sixth digit") << QString() << 2 << 6 << 250 << true;
+        QTest::newRow("a pause of 1 s after the sixth digit") << QString() << 2 << 6 << 1000 << true;
+        QTest::newRow("keys of one stamp after typed Para") << QStringLiteral("Para") << 0 << -1 << 0 << true;
         QTest::newRow("a name typed at 60 ms a key, then Enter") << QString() << 60 << -1 << 0 << false;
     }
 
@@ -692,23 +745,105 @@ private Q_SLOTS:
         QCOMPARE(searchField()->text(), QString());
     }
 
+    // A scanner's capitals come each after a Shift press: the Shift is no key of the code, and
+    // text typed before it is no part of it.
+    void aScanWithCapitalsAfterTypedText()
+    {
+        open(1280);
+        QWindow* window = activeWindow();
+        QVERIFY(window);
+        QTRY_VERIFY(searchField()->hasFocus());
+        testinput::type(window, QStringLiteral("ga"));
+        scanCapitals(window, QStringLiteral("ABC123"));
+        QTRY_COMPARE(quantityOf(1), 1.0);
+        QCOMPARE(cart().size(), std::size_t(1));
+        QCOMPARE(searchField()->text(), QString());
+    }
+
+    // A code that names nothing is named whole, never by a fragment: by the scanner's code when
+    // its keys tell where it began, else by the field's whole text, selected so that the next
+    // scan replaces it. Keys too slow for a scanner after typed text are said the same way.
+    void anUnknownCodeIsNamedWhole_data()
+    {
+        QTest::addColumn<QString>("typedBefore");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QList<int>>("gaps");
+        QTest::addColumn<QString>("named");
+        QList<int> uneven{400, 49, 52, 48, 51, 50, 53, 47, 52, 49, 51, 50, 48};
+        QTest::newRow("50 ms a key, uneven, after typed Para")
+            << QStringLiteral("Para") << QStringLiteral("6260000003997") << uneven << QStringLiteral("Para6260000003997");
+        QList<int> paused(13, 2);
+        paused[0] = 500;
+        paused[6] = 250;
+        QTest::newRow("a pause of 250 ms after the sixth digit")
+            << QString() << QStringLiteral("6260000010858") << paused << QStringLiteral("6260000010858");
+        QList<int> at52(13, 52);
+        at52[0] = 400;
+        QTest::newRow("52 ms a key after typed Para")
+            << QStringLiteral("Para") << QStringLiteral("6260000005465") << at52 << QStringLiteral("Para6260000005465");
+        QList<int> at60(13, 60);
+        at60[0] = 400;
+        QTest::newRow("60 ms a key after typed Para")
+            << QStringLiteral("Para") << QStringLiteral("6260000005465") << at60 << QStringLiteral("Para6260000005465");
+        QList<int> clean(13, 2);
+        clean[0] = 900;
+        QTest::newRow("2 ms a key after typed Para")
+            << QStringLiteral("Para") << QStringLiteral("6260000005465") << clean << QStringLiteral("6260000005465");
+    }
+
+    void anUnknownCodeIsNamedWhole()
+    {
+        QFETCH(QString, typedBefore);
+        QFETCH(QString, code);
+        QFETCH(QList<int>, gaps);
+        QFETCH(QString, named);
+        open(1280);
+        QWindow* window = activeWindow();
+        QVERIFY(window);
+        QTRY_VERIFY(searchField()->hasFocus());
+        testinput::type(window, typedBefore);
+        scanKeys(window, code, gaps, gaps.last());
+        QTRY_VERIFY(pemu::SnackBar::current() != nullptr);
+        QCOMPARE(plain(pemu::SnackBar::current()->text()), QStringLiteral("No product has this barcode: ") + named);
+        QCOMPARE(searchField()->text(), named);
+        QVERIFY(searchField()->hasFocus());
+        QCOMPARE(searchField()->selectedText(), named);
+        QVERIFY(cart().empty());
+    }
+
     // A scan made while a sheet of the till is open types nothing into it and presses none of its
     // buttons: what the cashier entered stays, and the scanned product reaches the cart once the
     // sheet has closed.
     void aScanOverASheetWaitsForTheSheet_data()
     {
         QTest::addColumn<QString>("sheet");
-        QTest::newRow("the checkout sheet, amount typed") << QStringLiteral("checkout");
-        QTest::newRow("the checkout sheet, a scan with a pause") << QStringLiteral("checkout paused");
-        QTest::newRow("the batch chooser") << QStringLiteral("batches");
+        QTest::addColumn<int>("pause");  // ms after the scan's sixth key; 0 for none
+        QTest::newRow("the checkout sheet, amount typed") << QStringLiteral("checkout") << 0;
+        QTest::newRow("the checkout sheet, a pause of 150 ms") << QStringLiteral("checkout") << 150;
+        QTest::newRow("the checkout sheet, a pause of 250 ms") << QStringLiteral("checkout") << 250;
+        QTest::newRow("the checkout sheet, a pause of 1 s") << QStringLiteral("checkout") << 1000;
+        QTest::newRow("the checkout sheet, its currency list open") << QStringLiteral("checkout currency") << 0;
+        QTest::newRow("the checkout sheet, its currency list open, a pause of 1 s")
+            << QStringLiteral("checkout currency") << 1000;
+        QTest::newRow("the batch chooser") << QStringLiteral("batches") << 0;
+        QTest::newRow("the batch chooser, capitals after Shift") << QStringLiteral("batches capitals") << 0;
     }
 
     void aScanOverASheetWaitsForTheSheet()
     {
         QFETCH(QString, sheet);
+        QFETCH(int, pause);
         const QString gauze = QStringLiteral("6001234500013");
         const bool checkout = sheet.startsWith(QLatin1String("checkout"));
-        open(1280, PemuLanguage::english, checkout);
+        const bool currencyList = sheet.endsWith(QLatin1String("currency"));
+        if (currencyList) {
+            // The base currency to tender in, so that the list has a row to open on.
+            Json document = SalesScene::document(kOpenRegister);
+            document["options"] = Json::parse(R"({"base_currency":"IQD",
+                "tender_currencies":[{"code":"IQD","name":"Iraqi dinar","rate_to_base":1}]})");
+            m_scene->putSalesFile(document);
+        }
+        open(1280, PemuLanguage::english, checkout && !currencyList);
         QWindow* window = activeWindow();
         QVERIFY(window);
         BottomSheet* open = nullptr;
@@ -718,7 +853,11 @@ private Q_SLOTS:
             auto* batches = qobject_cast<pemu::BatchChoiceSheet*>(open->content());
             QVERIFY(batches);
             QTRY_VERIFY(batches->isAncestorOf(QApplication::focusWidget()));
-            testinput::scan(window, gauze);
+            const bool capitals = sheet.endsWith(QLatin1String("capitals"));
+            if (capitals)
+                scanCapitals(window, QStringLiteral("ABC123"));
+            else
+                testinput::scan(window, gauze);
             QTest::qWait(100);
             // No batch was chosen by the scan's Enter, and nothing was added yet.
             QVERIFY(openSheet(m_screen.get()) == open);
@@ -726,7 +865,7 @@ private Q_SLOTS:
             testinput::clickCentre(batches->choiceRows()[0]);
             QTRY_COMPARE(cart().size(), std::size_t(2));
             QCOMPARE(quantityOf(2), 1.0);
-            QCOMPARE(quantityOf(5), 1.0);
+            QCOMPARE(quantityOf(capitals ? 1 : 5), 1.0);
             for (const Json& line : cart()) {
                 if (line["product_id"] == Json(2))
                     QCOMPARE(line["stock_batch_id"], Json(31));
@@ -749,14 +888,22 @@ private Q_SLOTS:
         testinput::type(window, QStringLiteral("300"));
         QCOMPARE(form->amountField()->text(), QStringLiteral("300"));
         const QString change = form->changeLabel()->text();
+        QComboBox* currency = form->currencyBox();
+        const int currencyShown = currency->currentIndex();
+        if (currencyList) {
+            testinput::clickCentre(currency);
+            QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        }
 
-        if (sheet.endsWith(QLatin1String("paused")))
-            testinput::scanPaced(window, gauze, 2, 6, 150);
+        if (pause > 0)
+            testinput::scanPaced(window, gauze, 2, 6, ulong(pause));
         else
             testinput::scan(window, gauze);
-        QTest::qWait(100);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QTest::qWait(int(pemu::ScanWatch::kShortQuiet.count()) + 100);  // nothing handed on late
         QCOMPARE(form->amountField()->text(), QStringLiteral("300"));
         QCOMPARE(form->changeLabel()->text(), change);
+        QCOMPARE(currency->currentIndex(), currencyShown);
         QVERIFY(openSheet(m_screen.get()) == open);
         QCOMPARE(cart().size(), std::size_t(1));
 
@@ -772,6 +919,54 @@ private Q_SLOTS:
         // The next customer's cart starts with what was scanned over the sheet.
         QTRY_COMPARE(cart().size(), std::size_t(1));
         QCOMPARE(cart()[0]["product_id"], Json(5));
+    }
+
+    // A scan whose Enter never comes is not typed into the sheet either: once the scanner has
+    // been quiet for long (read from the next key's stamp), it goes to the till as it is.
+    void aScanWithoutItsEnterOverASheetReachesTheTill()
+    {
+        open(1280, PemuLanguage::english, true);
+        QWindow* window = activeWindow();
+        QVERIFY(window);
+        pemu::CheckoutSheet* form = checkoutWithAnAmount(window, QStringLiteral("300"));
+        QVERIFY(form);
+        testinput::scan(window, QStringLiteral("6001234500013"), false);
+        QCOMPARE(form->amountField()->text(), QStringLiteral("300"));
+        // The cashier types on, long after.
+        testinput::key(window, Qt::Key_5, QStringLiteral("5"), ulong(pemu::ScanWatch::kLongQuiet.count()) + 500);
+        QTRY_COMPARE(form->amountField()->text(), QStringLiteral("3005"));
+        QCOMPARE(cart().size(), std::size_t(1));
+        testinput::key(window, Qt::Key_Escape);
+        QTRY_COMPARE(quantityOf(5), 1.0);
+        QCOMPARE(quantityOf(1), 1.0);
+    }
+
+    // Keys slower than a scanner's reach the sheet's field as typed, in order, even with a
+    // quick pair among them; a quick pair at the end too, once the keys have paused.
+    void aFastTypistOverASheetLosesNothing_data()
+    {
+        QTest::addColumn<QList<int>>("gaps");
+        QTest::newRow("70 ms a key") << QList<int>{200, 70, 70, 70, 70};
+        QTest::newRow("a quick pair inside") << QList<int>{200, 70, 30, 70, 70};
+        QTest::newRow("a quick pair at the end") << QList<int>{200, 70, 70, 70, 30};
+        QTest::newRow("two quick keys at the start") << QList<int>{200, 30, 70, 70, 70};
+    }
+
+    void aFastTypistOverASheetLosesNothing()
+    {
+        QFETCH(QList<int>, gaps);
+        open(1280, PemuLanguage::english, true);
+        QWindow* window = activeWindow();
+        QVERIFY(window);
+        pemu::CheckoutSheet* form = checkoutWithAnAmount(window, QString());
+        QVERIFY(form);
+        const QString typed = QStringLiteral("50000");
+        for (qsizetype i = 0; i < typed.size(); ++i)
+            testinput::key(window, Qt::Key_0 + typed.at(i).digitValue(), typed.mid(i, 1), ulong(gaps[i]));
+        QTRY_COMPARE(form->amountField()->text(), typed);
+        QTest::qWait(int(pemu::ScanWatch::kShortQuiet.count()) + 100);
+        QCOMPARE(form->amountField()->text(), typed);
+        QCOMPARE(cart().size(), std::size_t(1));
     }
 
     // A double click on Checkout opens the sheet, and the second press does not close it.

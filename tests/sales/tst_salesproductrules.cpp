@@ -1,8 +1,9 @@
 #include "features/sales/SalesProductRules.h"
 #include "features/sales/SalesProductSearch.h"
-#include "features/sales/ScannerInput.h"
+#include "features/sales/SearchLookup.h"
 #include "features/sales/widgets/SalesCartSheets.h"
 
+#include "core/util/ScannerInput.h"
 #include "core/util/UtcTime.h"
 #include "features/catalog/CatalogFilter.h"
 
@@ -228,7 +229,8 @@ private Q_SLOTS:
 
     // What is a scan, read from the keys' own stamps: each row gives the text, the gap before
     // each key (ms) and the gap before Enter; the codes Enter offers, longest first (joined by
-    // "|"), and the one named when none is found, or none.
+    // "|"), the one named when none is found, or none, and whether that one is all the scanner
+    // may have sent (else the field's whole text is named).
     void keysAreAScanOnlyAtScannerPace_data()
     {
         using Gaps = QList<int>;
@@ -237,44 +239,52 @@ private Q_SLOTS:
         QTest::addColumn<int>("enterGap");
         QTest::addColumn<QString>("candidates");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("whole");
         const Gaps scanner = Gaps(13, 2);
-        QTest::newRow("a scanner's 13 digits") << "6260000001337" << scanner << 2 << "6260000001337" << "6260000001337";
+        QTest::newRow("a scanner's 13 digits") << "6260000001337" << scanner << 2 << "6260000001337" << "6260000001337" << true;
         Gaps afterTyping{180, 180, 180, 900};
         afterTyping.append(Gaps(12, 2));
         QTest::newRow("typed text, then a scan: the scan alone")
-            << "dom6260000001337" << afterTyping << 2 << "6260000001337" << "6260000001337";
+            << "dom6260000001337" << afterTyping << 2 << "6260000001337" << "6260000001337" << true;
         Gaps pausedAfterSix = Gaps(13, 2);
         pausedAfterSix[6] = 150;
         QTest::newRow("a pause of 150 ms after the sixth digit")
-            << "6260000001337" << pausedAfterSix << 2 << "6260000001337|0001337" << "6260000001337";
+            << "6260000001337" << pausedAfterSix << 2 << "6260000001337|0001337" << "6260000001337" << true;
         Gaps pausedAfterOne = Gaps(13, 2);
         pausedAfterOne[1] = 200;
         QTest::newRow("a pause of 200 ms after the first digit")
-            << "6260000001337" << pausedAfterOne << 2 << "6260000001337|260000001337" << "260000001337";
+            << "6260000001337" << pausedAfterOne << 2 << "6260000001337|260000001337" << "260000001337" << false;
         QTest::newRow("a pause of 150 ms before Enter") << "6260000001337" << scanner << 150 << "6260000001337"
-                                                         << "6260000001337";
+                                                         << "6260000001337" << true;
         Gaps twoPauses = Gaps(13, 2);
         twoPauses[4] = 120;
         twoPauses[9] = 120;
         QTest::newRow("two pauses: the runs after the first") << "6260000001337" << twoPauses << 2 << "000001337|1337"
-                                                               << "000001337";
+                                                               << "000001337" << false;
         QTest::newRow("a pause of 201 ms") << "6260000001337" << pausedAfterSix.mid(0, 6) + Gaps{201} + Gaps(6, 2) << 2
-                                           << "0001337" << "0001337";
+                                           << "0001337" << "0001337" << false;
         Gaps afterPara{0, 180, 180, 180, 400};
         afterPara.append(Gaps(12, 40));
         QTest::newRow("40 ms a key after typed Para")
-            << "Para6260000003645" << afterPara << 40 << "6260000003645" << "6260000003645";
+            << "Para6260000003645" << afterPara << 40 << "6260000003645" << "6260000003645" << true;
         afterPara[4] = 150;
         QTest::newRow("40 ms a key, 150 ms after typed Para")
-            << "Para6260000003645" << afterPara << 40 << "a6260000003645|6260000003645" << "6260000003645";
-        QTest::newRow("typed") << "pana" << Gaps{0, 180, 150, 210} << 190 << QString() << QString();
-        QTest::newRow("a name at 60 ms a key") << "panadol" << Gaps(7, 60) << 60 << QString() << QString();
+            << "Para6260000003645" << afterPara << 40 << "a6260000003645|6260000003645" << "6260000003645" << false;
+        QTest::newRow("typed") << "pana" << Gaps{0, 180, 150, 210} << 190 << QString() << QString() << false;
+        QTest::newRow("a name at 60 ms a key") << "panadol" << Gaps(7, 60) << 60 << QString() << QString() << false;
         QTest::newRow("a typist's quick last key and Enter") << "domp" << Gaps{0, 180, 180, 20} << 15 << QString()
-                                                             << QString();
-        QTest::newRow("keys 50 ms apart") << "12345" << Gaps(5, 50) << 50 << "12345" << "12345";
-        QTest::newRow("keys 51 ms apart") << "12345" << Gaps(5, 51) << 51 << QString() << QString();
-        QTest::newRow("three characters") << "123" << Gaps(3, 2) << 2 << QString() << QString();
-        QTest::newRow("four characters") << "1234" << Gaps(4, 2) << 2 << "1234" << "1234";
+                                                             << QString() << false;
+        QTest::newRow("keys 50 ms apart") << "12345" << Gaps(5, 50) << 50 << "12345" << "12345" << true;
+        QTest::newRow("keys 51 ms apart") << "12345" << Gaps(5, 51) << 51 << QString() << QString() << false;
+        QTest::newRow("three characters") << "123" << Gaps(3, 2) << 2 << QString() << QString() << false;
+        Gaps oneStamp{0, 180, 180, 180, 700};
+        oneStamp.append(Gaps(12, 0));
+        QTest::newRow("typed Para, then a code whose keys carry one stamp")
+            << "Para6260000003645" << oneStamp << 0 << "6260000003645" << "6260000003645" << true;
+        Gaps jitter{0, 180, 180, 180, 400, 49, 52, 48, 51, 50, 53, 47, 52, 49, 51, 50, 48};
+        QTest::newRow("typed Para, then a scan at 50 ms a key, uneven")
+            << "Para6260000003997" << jitter << 50 << "03997" << "03997" << false;
+        QTest::newRow("four characters") << "1234" << Gaps(4, 2) << 2 << "1234" << "1234" << true;
     }
 
     void keysAreAScanOnlyAtScannerPace()
@@ -284,7 +294,8 @@ private Q_SLOTS:
         QFETCH(int, enterGap);
         QFETCH(QString, candidates);
         QFETCH(QString, shown);
-        sales::ScannerInput input;
+        QFETCH(bool, whole);
+        ScannerInput input;
         quint64 at = 5'000'000;
         for (qsizetype i = 0; i < text.size(); ++i) {
             at += quint64(gaps[i]);
@@ -292,12 +303,14 @@ private Q_SLOTS:
         }
         at += quint64(enterGap);
         QCOMPARE(input.endsScan(at), !candidates.isEmpty());
-        const std::optional<sales::ScannedCodes> codes = input.enter(at);
+        const std::optional<ScannedCodes> codes = input.enter(at);
         QStringList offered;
         if (codes)
             offered = QStringList(codes->candidates.begin(), codes->candidates.end());
         QCOMPARE(offered.join(QLatin1Char('|')), candidates);
         QCOMPARE(codes ? codes->shown : QString(), shown);
+        if (codes)
+            QCOMPARE(codes->whole, whole);
         // Enter starts afresh: a key straight after it begins a new burst.
         input.typed(QStringLiteral("1"), at + 2);
         QVERIFY(!input.inBurst());
@@ -306,12 +319,12 @@ private Q_SLOTS:
     // Keys the program made (no stamp) and a key that types nothing are no scanner's.
     void unstampedOrInterruptedKeysAreNoScan()
     {
-        sales::ScannerInput unstamped;
+        ScannerInput unstamped;
         for (const QChar digit : QStringLiteral("6260000001337"))
             unstamped.typed(QString(digit), 0);
         QVERIFY(!unstamped.enter(0));
 
-        sales::ScannerInput interrupted;
+        ScannerInput interrupted;
         quint64 at = 1000;
         for (const QChar digit : QStringLiteral("62600"))
             interrupted.typed(QString(digit), at += 2);
@@ -321,21 +334,36 @@ private Q_SLOTS:
         QVERIFY(!interrupted.enter(at + 2));
     }
 
+    // A scan that names nothing is named whole: by its code when that is all the scanner sent,
+    // else by the field's whole text, never by a fragment. Typed text that lists no product is
+    // named too; a name search that still lists products stays quiet. Looked up: the scan's
+    // codes, then the field's whole text.
     void whatTheSearchFieldHoldsAfterALookUp()
     {
-        const sales::SearchLookup scan{QStringLiteral("6260000001337"), true};
-        const sales::SearchLookup typed{QStringLiteral("panadol"), false};
-        for (const sales::SearchLookup& lookup : {scan, typed}) {
-            const sales::SearchFieldAfterLookup found = sales::searchFieldAfterLookup(lookup, true);
+        const sales::SearchLookup scan{"6260000001337", true, {"6260000001337"}, "dom6260000001337", true};
+        const sales::SearchLookup tail{"0001337", true, {"0001337"}, "6260000001337", false};
+        const sales::SearchLookup typed{"panadol", false, {}, "panadol", true};
+        for (const sales::SearchLookup& lookup : {scan, tail, typed}) {
+            const sales::SearchFieldAfterLookup found = sales::searchFieldAfterLookup(lookup, true, true);
             QCOMPARE(found.text, QString());
             QVERIFY(!found.saysNotFound);
         }
-        const sales::SearchFieldAfterLookup unknownScan = sales::searchFieldAfterLookup(scan, false);
+        QCOMPARE(sales::codesToTry(scan), (std::vector<QString>{"6260000001337", "dom6260000001337"}));
+        QCOMPARE(sales::codesToTry(tail), (std::vector<QString>{"0001337", "6260000001337"}));
+        QCOMPARE(sales::codesToTry(typed), (std::vector<QString>{"panadol"}));
+
+        const sales::SearchFieldAfterLookup unknownScan = sales::searchFieldAfterLookup(scan, false, false);
         QCOMPARE(unknownScan.text, scan.code);
         QVERIFY(unknownScan.selected && unknownScan.saysNotFound);
-        const sales::SearchFieldAfterLookup unknownTyped = sales::searchFieldAfterLookup(typed, false);
-        QCOMPARE(unknownTyped.text, typed.code);
-        QVERIFY(!unknownTyped.selected && !unknownTyped.saysNotFound);
+        const sales::SearchFieldAfterLookup unknownTail = sales::searchFieldAfterLookup(tail, false, false);
+        QCOMPARE(unknownTail.text, QStringLiteral("6260000001337"));
+        QVERIFY(unknownTail.selected && unknownTail.saysNotFound);
+        const sales::SearchFieldAfterLookup listed = sales::searchFieldAfterLookup(typed, false, true);
+        QCOMPARE(listed.text, typed.code);
+        QVERIFY(!listed.selected && !listed.saysNotFound);
+        const sales::SearchFieldAfterLookup unlisted = sales::searchFieldAfterLookup(typed, false, false);
+        QCOMPARE(unlisted.text, typed.code);
+        QVERIFY(unlisted.selected && unlisted.saysNotFound);
     }
 
     void sellableBatches()

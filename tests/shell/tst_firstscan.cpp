@@ -10,12 +10,14 @@
 #include "features/sales/widgets/SalesProductsPane.h"
 #include "features/workspace/WorkspaceNavigation.h"
 #include "features/workspace/WorkspaceScreen.h"
+#include "features/workspace/WorkspaceTopBar.h"
 
 #include "support/WindowSystemInput.h"
 #include "support/WorkspaceWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QtTest>
 
 #include <memory>
@@ -95,6 +97,41 @@ private Q_SLOTS:
         QCOMPARE(cart[0]["product_id"], product["id"]);
         QTRY_VERIFY(sales->productsView()->searchField()->hasFocus());
         QCOMPARE(sales->productsView()->searchField()->text(), QString());
+    }
+
+    // A scan made while the top bar's language menu is open picks no language: the menu closes
+    // as it was and the product reaches the cart.
+    void aScanOverTheLanguageMenuReachesTheTill()
+    {
+        QVERIFY(m_shown->open());
+        QWindow* window = m_shown->window->windowHandle();
+        WorkspaceScreen* workspace = m_shown->workspace;
+        testinput::clickCentre(workspace->sidebar()->item(WorkspaceSection::sales));
+        pemu::RetailSalesScreen* sales = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sales = salesScreen()) != nullptr && sales->productsView() != nullptr
+                                     && !sales->controller()->state().loading
+                                     && sales->productsView()->grid()->model()->rowCount() > 0,
+                                 30000);
+        QString code;
+        Json product;
+        for (int row = 0; row < sales->productsView()->grid()->model()->rowCount() && code.isEmpty(); ++row) {
+            const pemu::ProductCard& card = sales->productsView()->grid()->cards()->cardAt(row);
+            product = *card.product;
+            const bool batches = product.value("track_batches", Json(false)) == Json(true);
+            if (card.enabled && !batches && product.value("barcode", Json("")).is_string())
+                code = QString::fromStdString(product.value("barcode", std::string()));
+        }
+        QVERIFY(!code.isEmpty());
+        const QString placeholder = sales->productsView()->searchField()->placeholderText();
+
+        testinput::clickCentre(workspace->topBar()->languageButton());
+        QTRY_VERIFY(workspace->topBar()->openMenu() != nullptr && workspace->topBar()->openMenu()->isVisible());
+        testinput::scan(window, code);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QTRY_COMPARE(sales->controller()->state().cart.size(), std::size_t(1));
+        QCOMPARE(sales->controller()->state().cart[0]["product_id"], product["id"]);
+        QCOMPARE(sales->productsView()->searchField()->placeholderText(), placeholder);
+        QCOMPARE(salesScreen(), sales);
     }
 };
 

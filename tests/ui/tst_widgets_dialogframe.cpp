@@ -209,6 +209,25 @@ private Q_SLOTS:
         QTRY_VERIFY(card.behind->hasFocus());  // the focus goes back where it was
     }
 
+    // A scanner's Enter presses no button of a card, even where no screen takes scans: its code
+    // stays in the field as typed, and a person's Enter still presses the default button.
+    void aScannersEnterPressesNoButton()
+    {
+        CardOverAField card;
+        QVERIFY(card.open());
+        card.ok->setDefault(true);
+        QSignalSpy finished(card.dialog.data(), &QDialog::finished);
+        QWindow* window = card.window.windowHandle();
+        pemu::testinput::scan(window, QStringLiteral("6260000002457"));
+        QCOMPARE(card.field->text(), QStringLiteral("6260000002457"));
+        QTest::qWait(50);
+        QVERIFY(card.dialog && card.dialog->isVisible());
+        QCOMPARE(finished.count(), 0);
+        pemu::testinput::key(window, Qt::Key_Return, QStringLiteral("\r"), 600);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+    }
+
     // Shift+Tab as the window system sends it (Backtab with Shift held): from the first control
     // round to the last, back through the card, and never to the field behind the dialog.
     void shiftTabWalksTheCardBackwardsAndWraps()

@@ -4,6 +4,7 @@
 #include "core/theme/PemuStyle.h"
 #include "core/theme/ThemeWidgetPolish.h"
 #include "core/widgets/DoublePressGuard.h"
+#include "core/widgets/ScanWatch.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -225,6 +226,7 @@ void PemuTheme::installBehaviour()
     }
     pemu::ThemeWidgetPolish::install();
     pemu::DoublePressGuard::install();
+    pemu::ScanWatch::install();
 }
 
 PemuTextStyle PemuTheme::textStyle(PemuTextRole role)

@@ -1,6 +1,7 @@
 #include "core/widgets/DialogFrame.h"
 
 #include "core/widgets/DoublePressGuard.h"
+#include "core/widgets/ScanWatch.h"
 #include "core/widgets/WidgetPalette.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ void paintDialogCard(QPainter& painter, const QRectF& card)
 
 DialogFrame::DialogFrame(QWidget* parent) : QDialog(parent ? parent->window() : nullptr)
 {
+    ScanWatch::install();
     if (parent != nullptr) {
         // A child of the window rather than a window of its own: it covers the window and dims it.
         setWindowFlags(Qt::Widget);

@@ -4,6 +4,7 @@
 #include "core/widgets/BidiText.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/PaintedIcons.h"
+#include "core/widgets/ScanWatch.h"
 #include "core/widgets/TabOrder.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/CatalogValues.h"
@@ -281,6 +282,41 @@ void PurchaseItemsSection::buildEntry(QVBoxLayout* layout)
             appendMatch(0);
     });
     connect(m_photo, &QPushButton::clicked, this, &PurchaseItemsSection::photoRequested);
+    // A scanner's code aimed at a dialog card over the page (the manual item, a line) is the
+    // search field's: it types nothing into the card and presses none of its buttons.
+    ScanWatch::addTarget(
+        m_search->edit(), [] { return true; },
+        [this](ScannedCodes codes) {
+            m_keptScans.push_back(std::move(codes));
+            takeKeptScans();
+        });
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (!m_keptScans.empty())
+            QTimer::singleShot(0, this, &PurchaseItemsSection::takeKeptScans);
+    });
+}
+
+void PurchaseItemsSection::takeKeptScans()
+{
+    if (m_keptScans.empty() || !isVisible() || ScanWatch::isCovered(this))
+        return;
+    for (const ScannedCodes& codes : std::exchange(m_keptScans, {})) {
+        // The longest of the scan's codes that matches: text typed before it is no part of it.
+        QString code = codes.shown;
+        for (const QString& candidate : codes.candidates) {
+            m_state.search = candidate;
+            if (!m_state.matches().empty()) {
+                code = candidate;
+                break;
+            }
+        }
+        m_search->edit()->setText(code);
+        m_state.search = code;
+        refreshMatches();
+        m_search->edit()->setFocus();
+        if (!m_state.matches().empty())
+            appendMatch(0);
+    }
 }
 
 // One row of all four from 640 wide; below that the search field stands above the others.

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/localization/PemuLanguage.h"
+#include "core/util/ScannerInput.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 class QGridLayout;
 class QLabel;
@@ -100,6 +103,9 @@ private:
     void buildEntry(QVBoxLayout* layout);
     void placeEntry();
     void appendMatch(int match);
+    // Scans made while a dialog card covered the page, once nothing does: each goes into the
+    // search field, and its first match is appended.
+    void takeKeptScans();
     void appendRow();
     void fillRow(int index);
     int indexOf(PurchaseLineRow* row) const;
@@ -127,6 +133,7 @@ private:
     QList<PurchaseLineRow*> m_rows;
     QLabel* m_subtotalLabel = nullptr;
     QLabel* m_subtotal = nullptr;
+    std::vector<ScannedCodes> m_keptScans;
 };
 
 }  // namespace pemu

@@ -18,7 +18,7 @@
 #include "features/sales/widgets/SalesIcons.h"
 #include "features/sales/widgets/SalesNotice.h"
 #include "features/sales/widgets/SalesProductsPane.h"
-#include "features/sales/widgets/SheetScanWatch.h"
+#include "core/widgets/ScanWatch.h"
 #include "features/workspace/WorkspaceIcons.h"
 
 #include <QApplication>
@@ -193,7 +193,7 @@ void RetailSalesScreen::keyPressEvent(QKeyEvent* event)
 {
     // A key that a sheet or dialog card over the till let through (its first, or a held one
     // handed on) stays theirs: it never leaks into the search field behind them.
-    if (SheetScanWatch::isOverlayFocus(QApplication::focusWidget())) {
+    if (ScanWatch::isOverlayFocus(QApplication::focusWidget())) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -5,6 +5,7 @@
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/DialogFrame.h"
 #include "core/widgets/IconGrid.h"
+#include "core/widgets/ScanWatch.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/widgets/CatalogIcons.h"
 #include "features/sales/DetachedTask.h"
@@ -13,7 +14,6 @@
 #include "features/sales/SalesProductRules.h"
 #include "features/sales/SalesValues.h"
 #include "features/sales/widgets/SalesProductGrid.h"
-#include "features/sales/widgets/SheetScanWatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,8 +91,10 @@ SalesProductsPane::SalesProductsPane(RetailSalesController& controller, RetailSa
     // Prices, stock, currency and language come from the rest of the state.
     connect(&m_controller, &RetailSalesController::changed, this, &SalesProductsPane::refresh);
     connect(m_grid, &SalesProductGrid::productChosen, this, &SalesProductsPane::choose);
-    m_sheetScans = new SheetScanWatch(
-        this, [this] { return !m_holding; }, [this](sales::ScannedCodes codes) { takeScan(std::move(codes)); });
+    // A scanner's keys aimed at whatever covers the till (a sheet, a dialog card, a drop-down
+    // list, a menu) are the till's.
+    ScanWatch::addTarget(
+        m_search, [this] { return !m_holding; }, [this](ScannedCodes codes) { takeScan(std::move(codes)); });
     // A sheet or dialog that closes hands the focus back: what was scanned over it is looked up.
     connect(qApp, &QApplication::focusChanged, this, [this] {
         if (!m_held.empty())
@@ -183,15 +185,12 @@ void SalesProductsPane::searchEdited(const QString& text)
 
 bool SalesProductsPane::isEnter(const QKeyEvent& event)
 {
-    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    return ScanWatch::isEnter(event);
 }
 
 bool SalesProductsPane::typesText(const QKeyEvent& event)
 {
-    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const QString text = event.text();
-    return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
+    return ScanWatch::typesText(event);
 }
 
 void SalesProductsPane::takeTypedKey(QKeyEvent* event)
@@ -203,9 +202,14 @@ void SalesProductsPane::takeTypedKey(QKeyEvent* event)
 void SalesProductsPane::enterPressed(quint64 at)
 {
     m_settle.stop();
-    std::optional<sales::ScannedCodes> scanned = m_scanner.enter(at);
-    sales::SearchLookup lookup = scanned ? sales::SearchLookup{scanned->shown, true, std::move(scanned->candidates)}
-                                         : sales::SearchLookup{m_search->text(), false, {}};
+    std::optional<ScannedCodes> scanned = m_scanner.enter(at);
+    sales::SearchLookup lookup{m_search->text(), false, {}, m_search->text(), true};
+    if (scanned) {
+        lookup.code = scanned->shown;
+        lookup.scanned = true;
+        lookup.candidates = std::move(scanned->candidates);
+        lookup.whole = scanned->whole;
+    }
     if (m_holding) {
         // Looked up once the sale has ended; the field is free for what comes next.
         if (!lookup.code.trimmed().isEmpty())
@@ -220,21 +224,21 @@ void SalesProductsPane::enterPressed(quint64 at)
 QCoro::Task<> SalesProductsPane::lookUp(sales::SearchLookup lookup)
 {
     QPointer<SalesProductsPane> self(this);
-    // A scan's longest code that names a product: text typed just before it is not part of it.
-    QString code = lookup.code;
-    if (lookup.scanned)
-        code = m_cart.firstNamingCode(lookup.candidates).value_or(lookup.code);
+    // A scan's longest code that names a product (text typed just before it is not part of
+    // it), else the field's whole text.
+    const QString code = m_cart.firstNamingCode(sales::codesToTry(lookup)).value_or(lookup.code);
     QCoro::Task<bool> scanning = m_cart._scanBarcode(code);
     const bool found = co_await scanning;
     if (!self)
         co_return;
-    const sales::SearchFieldAfterLookup after = sales::searchFieldAfterLookup(lookup, found);
+    const bool listsProducts = !found && !lookup.scanned && !m_cart._visibleProducts().empty();
+    const sales::SearchFieldAfterLookup after = sales::searchFieldAfterLookup(lookup, found, listsProducts);
     if (m_search->text() != after.text) {
         m_search->setText(after.text);
         m_cart.setSearchText(after.text);
     }
     if (after.saysNotFound)
-        m_controller.notify(m_controller.strings().saleCodeNotFound(bidi::isolated(lookup.code)));
+        m_controller.notify(m_controller.strings().saleCodeNotFound(bidi::isolated(after.text)));
     returnFocus();
     if (after.selected)
         selectSearchText();
@@ -275,9 +279,9 @@ QCoro::Task<> SalesProductsPane::lookUpInOrder(std::vector<sales::SearchLookup> 
     }
 }
 
-void SalesProductsPane::takeScan(sales::ScannedCodes codes)
+void SalesProductsPane::takeScan(ScannedCodes codes)
 {
-    m_held.push_back({codes.shown, true, std::move(codes.candidates)});
+    m_held.push_back({codes.shown, true, std::move(codes.candidates), codes.shown, true});
     lookUpKept();
 }
 
@@ -291,18 +295,7 @@ void SalesProductsPane::lookUpKept()
 
 bool SalesProductsPane::isCovered() const
 {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && modal != window())
-        return true;
-    for (const BottomSheet* sheet : window()->findChildren<BottomSheet*>()) {
-        if (sheet->isVisible() && !sheet->isClosing())
-            return true;
-    }
-    for (const DialogFrame* dialog : window()->findChildren<DialogFrame*>(Qt::FindDirectChildrenOnly)) {
-        if (dialog->isVisible())
-            return true;
-    }
-    return false;
+    return ScanWatch::isCovered(this);
 }
 
 bool SalesProductsPane::divertHeldKey(QObject* receiver, QKeyEvent* key)
@@ -356,7 +349,7 @@ bool SalesProductsPane::eventFilter(QObject* watched, QEvent* event)
         }
         if (typesText(*key))
             m_scanner.typed(key->text(), key->timestamp());
-        else if (!SheetScanWatch::isModifierOnly(*key))
+        else if (!ScanWatch::isModifierOnly(*key))
             m_scanner.interrupted();
     }
     return QWidget::eventFilter(watched, event);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/util/Json.h"
-#include "features/sales/ScannerInput.h"
+#include "core/util/ScannerInput.h"
+#include "features/sales/SearchLookup.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -21,13 +22,12 @@ namespace pemu {
 class RetailSalesCart;
 class RetailSalesController;
 class SalesProductGrid;
-class SheetScanWatch;
 
 // The products pane of the sales screen: the search field, which also takes a barcode
 // scanner's input (a whole line ended by Enter), and the grid of the products that match, or
 // the empty text. The grid follows the search text and the catalog on its own.
 //
-// A scanner types a code within a few milliseconds (sales::ScannerInput tells it from typing):
+// A scanner types a code within a few milliseconds (ScannerInput tells it from typing):
 // keys of such a burst hold the search back until the burst has passed, so a scan does not
 // search the catalog once for every digit before its Enter arrives; and the scan replaces
 // whatever the field held instead of joining it. After a card tap, a scan or a sale the field's
@@ -72,7 +72,7 @@ public:
     bool holdsLookups() const { return m_holding; }
 
     // A scan made while a sheet or dialog covers the till: looked up once nothing covers it.
-    void takeScan(sales::ScannedCodes codes);
+    void takeScan(ScannedCodes codes);
     // A bottom sheet, a dialog card or a dialog window of its own is open over the till.
     bool isCovered() const;
 
@@ -100,12 +100,11 @@ private:
     SalesProductGrid* m_grid = nullptr;
     bool m_compact = false;
     QTimer m_settle;
-    sales::ScannerInput m_scanner;
+    ScannerInput m_scanner;
     QPointer<QWidget> m_focusAfter;  // the dialog window that the focus returns after
     bool m_holding = false;
     std::vector<sales::SearchLookup> m_held;
     std::unique_ptr<QObject> m_heldKeys;  // the application's filter while the look-ups are held
-    SheetScanWatch* m_sheetScans = nullptr;
 };
 
 }  // namespace pemu

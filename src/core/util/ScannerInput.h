@@ -6,14 +6,16 @@
 #include <optional>
 #include <vector>
 
-namespace pemu::sales {
+namespace pemu {
 
 // What the keys before an Enter may have been a scanner's code: the texts to look up, longest
 // first, and the one to name when none of them names a product.
 struct ScannedCodes {
     std::vector<QString> candidates;
     QString shown;
-    quint64 since = 0;  // the stamp of the first key of the longest candidate
+    // The reading reached where the scan began: no key before `shown` may have been the
+    // scanner's. When false, `shown` may be the tail of a longer code.
+    bool whole = true;
 };
 
 // A barcode scanner types its code as keys and ends it with Enter, far faster than anyone
@@ -25,7 +27,9 @@ struct ScannedCodes {
 // stamps a key late now and then. So a scan is read back from its Enter: keys at most
 // kScannerGapMs apart make a run, one pause of up to kPauseMs may join two runs (or stand
 // before the Enter), and each run boundary inside that stretch offers a shorter candidate, so
-// that text typed just before the scan never has to be part of the code.
+// that text typed just before the scan never has to be part of the code. A stretch that may
+// not hold all of the scan (it ends at a second pause, or at a long one after a quick run) says
+// so, so that the caller names the whole text typed rather than a fragment.
 class ScannerInput {
 public:
     // Keys closer than this (milliseconds, by their stamps) come from one run of a scanner.
@@ -62,23 +66,4 @@ private:
     std::vector<Key> m_keys;  // since the last Enter or interruption, oldest first
 };
 
-// What Enter in the search field looks up: the scanned codes, or the field's text as typed.
-struct SearchLookup {
-    QString code;  // the text typed, or the scan's code to name when nothing matches
-    bool scanned = false;
-    std::vector<QString> candidates;  // a scan's codes to try, longest first
-};
-
-// What the search field holds after a look-up, and whether that text is selected so that the
-// next key (the next scan, a new search) replaces it.
-struct SearchFieldAfterLookup {
-    QString text;
-    bool selected = false;
-    bool saysNotFound = false;  // a snack bar names the code that matched nothing
-};
-
-// A code that names a product empties the field. A scan that names nothing replaces whatever the
-// field held with its code, selected, and says so; typed text that names nothing stays as typed.
-SearchFieldAfterLookup searchFieldAfterLookup(const SearchLookup& lookup, bool found);
-
-}  // namespace pemu::sales
+}  // namespace pemu

@@ -1,8 +1,8 @@
-#include "features/sales/ScannerInput.h"
+#include "core/util/ScannerInput.h"
 
 #include <algorithm>
 
-namespace pemu::sales {
+namespace pemu {
 
 namespace {
 
@@ -53,6 +53,7 @@ std::optional<ScannedCodes> ScannerInput::scannedCodes(quint64 at) const
     bool paused = false;
     std::size_t runStart = m_keys.size();
     std::size_t i = m_keys.size();
+    bool cleanStart = true;  // the key before the stretch cannot have been the scanner's
     while (i > 0) {
         const Key& key = m_keys[i - 1];
         if (!stamped(key.at, next))
@@ -61,8 +62,15 @@ std::optional<ScannedCodes> ScannerInput::scannedCodes(quint64 at) const
         if (gap > kScannerGapMs) {
             if (i < m_keys.size())
                 boundaries.push_back({i, runStart - i == 1});
-            if (gap > kPauseMs || paused)
+            if (paused && gap <= kPauseMs) {
+                cleanStart = false;  // a second pause: more of the scan may lie before it
                 break;
+            }
+            if (gap > kPauseMs) {
+                // A long pause; but a quick run that ends at it may be the scan's head.
+                cleanStart = i < 2 || !stamped(m_keys[i - 2].at, key.at) || key.at - m_keys[i - 2].at > kScannerGapMs;
+                break;
+            }
             paused = true;
             runStart = i;
         }
@@ -81,8 +89,6 @@ std::optional<ScannedCodes> ScannerInput::scannedCodes(quint64 at) const
             text += m_keys[k].text;
         if (text.size() < kShortestScan)
             continue;
-        if (codes.candidates.empty())
-            codes.since = m_keys[boundary.from].at;
         if (!shownSet && !boundary.singleKeyRun) {
             codes.shown = text;
             shownSet = true;
@@ -93,6 +99,7 @@ std::optional<ScannedCodes> ScannerInput::scannedCodes(quint64 at) const
         return std::nullopt;
     if (!shownSet)
         codes.shown = codes.candidates.back();
+    codes.whole = cleanStart && codes.shown == codes.candidates.front();
     return codes;
 }
 
@@ -103,11 +110,4 @@ std::optional<ScannedCodes> ScannerInput::enter(quint64 at)
     return codes;
 }
 
-SearchFieldAfterLookup searchFieldAfterLookup(const SearchLookup& lookup, bool found)
-{
-    if (found)
-        return {};
-    return {lookup.code, lookup.scanned, lookup.scanned};
-}
-
-}  // namespace pemu::sales
+}  // namespace pemu
