@@ -138,8 +138,10 @@ private Q_SLOTS:
     // exit code 0 and takes its lock file away.
     void closingWhileAReceiptIsBeingMadeFinishesIt_data()
     {
-        QTest::addColumn<QString>("closeWhile");  // fonts: as the job starts; pdf: while its PDF is made
+        QTest::addColumn<QString>("closeWhile");  // press: with the press; fonts: as the job starts;
+                                                  // pdf: while its PDF is made
         QTest::addColumn<bool>("printable");      // whether the print folder can be written
+        QTest::newRow("with the press") << "press" << true;
         QTest::newRow("as the job starts") << "fonts" << true;
         QTest::newRow("while the PDF is made") << "pdf" << true;
         QTest::newRow("print folder cannot be written") << "pdf" << false;

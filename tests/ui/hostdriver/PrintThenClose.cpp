@@ -3,9 +3,9 @@
 // printout is being made; everything after the close is the host's and the app's own. It
 // reports on standard output what it did and what the window told.
 //   PEMU_TEST_PRINTOUT=receipt (the default): the sale-complete card with a receipt of 60 lines;
-//     with PEMU_TEST_CLOSE_WHILE=fonts the close comes as soon as the job has started, with =pdf
-//     once the print service is making the PDF (which then waits until the close has been
-//     delivered).
+//     with PEMU_TEST_CLOSE_WHILE=press the close comes as the click ends, before anything it
+//     queued has run (the card's answer among it); with =fonts as soon as the job has started; with =pdf once the
+//     print service is making the PDF (which then waits until the close has been delivered).
 //   PEMU_TEST_PRINTOUT=inventory: the inventory screen over a saved catalog of
 //     PEMU_TEST_PRODUCTS products (20,000 by default), its Print pressed; the close comes
 //     PEMU_TEST_CLOSE_AFTER_MS after the press (0: in the same turn of the event loop), while
@@ -193,6 +193,13 @@ void printThenClose(QWidget* shown)
 
     const auto dialog = [window] { return window ? window->findChild<pemu::SaleCompleteDialog*>() : nullptr; };
     when([dialog] { return dialog() && dialog()->printButton()->isVisible(); }, [window, dialog] {
+        if (qEnvironmentVariable("PEMU_TEST_CLOSE_WHILE") == QLatin1String("press")) {
+            // As the click ends, before anything it queued has run.
+            QObject::connect(dialog()->printButton(), &QPushButton::clicked, window, [window] { closeWindow(window); },
+                             Qt::SingleShotConnection);
+            pemu::testinput::clickCentre(dialog()->printButton());
+            return;
+        }
         pemu::testinput::clickCentre(dialog()->printButton());
         const bool whileMakingPdf = qEnvironmentVariable("PEMU_TEST_CLOSE_WHILE") == QLatin1String("pdf");
         when([whileMakingPdf] { return whileMakingPdf ? pdfStarted.load() : pemu::documents::PrintJobs::instance().running() > 0; },
