@@ -384,10 +384,16 @@ std::optional<QString> claimCatalogFileNotice(const CatalogSnapshot& snapshot, c
     case CatalogCopyState::damaged: {
         const CatalogFileFindings& findings = snapshot.findings();
         if (!findings.lostChanges.empty()) {
+            // A few names tell the user where to look; a whole product list's worth would not.
+            constexpr qsizetype kNamesShown = 5;
             QStringList names;
             for (const QString& name : findings.lostChanges) {
                 if (!name.isEmpty() && !names.contains(name))
                     names << name;
+            }
+            if (names.size() > kNamesShown) {
+                names.resize(kNamesShown);
+                names << QStringLiteral("…");
             }
             return strings.catalogFileChangesLost(names);
         }
