@@ -17,6 +17,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <map>
 
 using pemu::test::at;
@@ -29,6 +32,11 @@ namespace {
 
 const QString kDamaged = QStringLiteral(
     "The catalog saved on this device was damaged. It was set aside, and the product changes that could still be read were kept.");
+// Said instead when changes were lost: the products they changed, by name.
+const QString kLost = QStringLiteral(
+    "The catalog saved on this device was damaged. It was set aside, and the changes to these products could not be read and were lost: %1");
+const QString kMayBeLost = QStringLiteral(
+    "The catalog saved on this device was damaged. It was set aside, and product changes made on this device that were not sent yet may have been lost.");
 const QString kForeign = QStringLiteral(
     "A catalog of another user or branch was found on this device. It was set aside unchanged, and this branch's catalog will be downloaded again.");
 
@@ -36,9 +44,20 @@ enum class Spoil {
     byteChangedInTheProducts,  // one byte in the middle of the product list
     cutInTheSecondChange,      // the file ends part-way through its second waiting change
     cutInTheSecondDeviceCopy,  // ... inside its device copy: uuid, action, product and state whole
+    cutInTheExpectedTime,      // ... inside the time the server checks
+    cutInTheState,             // ... inside its state
+    cutInANewProductsValues,   // ... the second change makes a product: cut inside its values
+    cutInANewProductsDeviceCopy,  // ... inside its device copy: its request and state whole
+    cutInTheProductsAfterTheChangedOnes,  // the product list cut after the changed products' device copies
+    cutInTheFirstProduct,      // the product list cut before any change can be seen
+    cutAfterTheChanges,        // the file ends in the lookups written after the changes
     anotherBranchsFile,        // whole, but written for branch 3
     damagedBesideAWholeBak,    // the main file spoiled, its .bak whole with other changes
 };
+
+// The place of a product made on the device among a test's changes.
+constexpr std::size_t kNewProduct = std::numeric_limits<std::size_t>::max();
+const char* const kNewProductName = "Offline Cough Syrup";
 
 // Copies lying beside the file under a moved-aside name.
 QStringList movedAside(const QString& file, const char* kind)
@@ -113,9 +132,26 @@ class CatalogFileDamageTest : public QObject {
             downloading->close();
         }
         const CatalogSnapshot saved = awaitTask(m_store.readSnapshot(1, 1, branch));
-        for (const auto& [place, uuid] : changes)
-            awaitTask(m_store.enqueue(1, 1, branch, *pemu::deactivationOperation(saved.data()[place], uuid)));
+        for (const auto& [place, uuid] : changes) {
+            if (place == kNewProduct) {
+                const Json values{{"name", kNewProductName}, {"code", "OFF-1"}, {"barcode", "6260009990001"},
+                                  {"base_unit_name", "bottle"}, {"cost_price", "1000"}, {"sale_price", "2500"},
+                                  {"category_id", nullptr}, {"supplier_id", nullptr}, {"extra_units", Json::array()}};
+                awaitTask(m_store.enqueue(1, 1, branch,
+                                          pemu::productChangeOperation(std::nullopt, values, saved.categories(),
+                                                                       saved.suppliers(), 1772366400000000, uuid)));
+            } else {
+                awaitTask(m_store.enqueue(1, 1, branch, *pemu::deactivationOperation(saved.data()[place], uuid)));
+            }
+        }
         return readFile(file(branch));
+    }
+
+    // The name of the product at `place` in the branch's catalog as downloaded.
+    QString nameAt(std::size_t place)
+    {
+        const CatalogSnapshot saved = awaitTask(m_store.readSnapshot(1, 1, 1));
+        return QString::fromStdString(saved.data()[place]["name"].get<std::string>());
     }
 
     // How many times each change reached the server.
@@ -159,30 +195,53 @@ private Q_SLOTS:
     {
         QTest::addColumn<Spoil>("spoil");
         QTest::addColumn<QString>("notice");
+        QTest::addColumn<QList<qsizetype>>("lost");   // places of the products whose change is named lost
         QTest::addColumn<QString>("asideAs");         // the moved-aside copy's kind
         QTest::addColumn<QStringList>("sentOnce");    // changes that reach the server, once each
+        using Places = QList<qsizetype>;
         QTest::newRow("a byte changed in the product list")
-            << Spoil::byteChangedInTheProducts << kDamaged << "damaged" << QStringList{"op-a", "op-b"};
+            << Spoil::byteChangedInTheProducts << kDamaged << Places{} << "damaged" << QStringList{"op-a", "op-b"};
         QTest::newRow("cut off in the second change")
-            << Spoil::cutInTheSecondChange << kDamaged << "damaged" << QStringList{"op-a"};
+            << Spoil::cutInTheSecondChange << kLost << Places{3} << "damaged" << QStringList{"op-a"};
         // All its request needs came through: the deactivation is still the one that was made.
         QTest::newRow("cut off in the second change's device copy")
-            << Spoil::cutInTheSecondDeviceCopy << kDamaged << "damaged" << QStringList{"op-a", "op-b"};
+            << Spoil::cutInTheSecondDeviceCopy << kDamaged << Places{} << "damaged" << QStringList{"op-a", "op-b"};
+        QTest::newRow("cut off in the second change's expected time")
+            << Spoil::cutInTheExpectedTime << kLost << Places{3} << "damaged" << QStringList{"op-a"};
+        QTest::newRow("cut off in the second change's state")
+            << Spoil::cutInTheState << kLost << Places{3} << "damaged" << QStringList{"op-a"};
+        // A product made on the device: its name is read from its device copy in the product list.
+        QTest::newRow("cut off in a new product's values")
+            << Spoil::cutInANewProductsValues << kLost << Places{qsizetype(kNewProduct)} << "damaged"
+            << QStringList{"op-a"};
+        QTest::newRow("cut off in a new product's device copy")
+            << Spoil::cutInANewProductsDeviceCopy << kDamaged << Places{} << "damaged" << QStringList{"op-a", "op-new"};
+        QTest::newRow("cut off in the product list after the changed products")
+            << Spoil::cutInTheProductsAfterTheChangedOnes << kLost << Places{2, 3} << "damaged" << QStringList{};
+        QTest::newRow("cut off in the first product")
+            << Spoil::cutInTheFirstProduct << kMayBeLost << Places{} << "damaged" << QStringList{};
+        QTest::newRow("cut off after the changes")
+            << Spoil::cutAfterTheChanges << kDamaged << Places{} << "damaged" << QStringList{"op-a", "op-b"};
         QTest::newRow("branch 3's file at branch 1's place")
-            << Spoil::anotherBranchsFile << kForeign << "foreign" << QStringList{};
-        // What is left of a damaged file never wins over a whole .bak.
+            << Spoil::anotherBranchsFile << kForeign << Places{} << "foreign" << QStringList{};
+        // What is left of a damaged file never wins over a whole .bak; the change that only the
+        // damaged file held is said lost.
         QTest::newRow("damaged, beside a whole .bak")
-            << Spoil::damagedBesideAWholeBak << kDamaged << "damaged" << QStringList{"op-bak"};
+            << Spoil::damagedBesideAWholeBak << kLost << Places{2} << "damaged" << QStringList{"op-bak"};
     }
 
     void theChangesThatStillReadAreSentOnceAndTheFileIsKeptAside()
     {
         QFETCH(Spoil, spoil);
         QFETCH(QString, notice);
+        QFETCH(QList<qsizetype>, lost);
         QFETCH(QString, asideAs);
         QFETCH(QStringList, sentOnce);
 
         QByteArray bytes;
+        const auto cutAfter = [&bytes](const char* text, const char* within, int more) {
+            bytes.truncate(bytes.indexOf(text, bytes.indexOf(within)) + qsizetype(std::strlen(text)) + more);
+        };
         switch (spoil) {
         case Spoil::byteChangedInTheProducts:
             bytes = catalogWithChanges(1, {{2, "op-a"}, {3, "op-b"}});
@@ -198,6 +257,35 @@ private Q_SLOTS:
             bytes.truncate(bytes.indexOf("\"local_product\"", bytes.indexOf("\"op-b\"")) + 60);
             break;
         }
+        case Spoil::cutInTheExpectedTime:
+            bytes = catalogWithChanges(1, {{2, "op-a"}, {3, "op-b"}});
+            cutAfter("\"expected_updated_at\":\"", "\"op-b\"", 10);
+            break;
+        case Spoil::cutInTheState:
+            bytes = catalogWithChanges(1, {{2, "op-a"}, {3, "op-b"}});
+            cutAfter("\"state\":\"", "\"op-b\"", 3);
+            break;
+        case Spoil::cutInANewProductsValues:
+            bytes = catalogWithChanges(1, {{2, "op-a"}, {kNewProduct, "op-new"}});
+            cutAfter("\"sale_price\":", "\"op-new\"", 2);
+            break;
+        case Spoil::cutInANewProductsDeviceCopy:
+            bytes = catalogWithChanges(1, {{2, "op-a"}, {kNewProduct, "op-new"}});
+            cutAfter("\"local_product\":", "\"op-new\"", 30);
+            break;
+        case Spoil::cutInTheProductsAfterTheChangedOnes:
+            bytes = catalogWithChanges(1, {{2, "op-a"}, {3, "op-b"}});
+            // Inside the eleventh product: every device copy of a change stands before it.
+            cutAfter(("\"name\":\"" + nameAt(10)).toUtf8().constData(), "\"data\":[", -2);
+            break;
+        case Spoil::cutInTheFirstProduct:
+            bytes = catalogWithChanges(1, {{2, "op-a"}, {3, "op-b"}});
+            cutAfter("\"name\":", "\"data\":[", 3);
+            break;
+        case Spoil::cutAfterTheChanges:
+            bytes = catalogWithChanges(1, {{2, "op-a"}, {3, "op-b"}});
+            cutAfter("\"categories\":[", "\"pending_operations\":", 5);
+            break;
         case Spoil::anotherBranchsFile: {
             // Branch 3's catalog, its stock set to 777, with a change of its own.
             Json foreign = Json::parse(catalogWithChanges(3, {{2, "op-a"}}).toStdString());
@@ -217,6 +305,12 @@ private Q_SLOTS:
             writeFile(file() + QStringLiteral(".bak"), whole);
             break;
         }
+        }
+        if (notice == kLost) {
+            QStringList names;
+            for (const qsizetype place : lost)
+                names << (std::size_t(place) == kNewProduct ? QString::fromUtf8(kNewProductName) : nameAt(std::size_t(place)));
+            notice = kLost.arg(names.join(QStringLiteral(", ")));
         }
         writeFile(file(), bytes);
         pemu::CatalogFileCache::clear();
@@ -248,7 +342,12 @@ private Q_SLOTS:
         QCOMPARE(stored["branch_id"], Json(1));
         QCOMPARE(stored["pending_operations"], Json::array());
         QVERIFY(!QFile::exists(file() + QStringLiteral(".bak")));
-        QCOMPARE(controller->products().size(), std::size_t(20));
+        // A product made on the device and sent is the server's product now.
+        const bool created = sentOnce.contains(QStringLiteral("op-new"));
+        QCOMPARE(controller->products().size(), std::size_t(created ? 21 : 20));
+        const auto named = std::count_if(controller->products().begin(), controller->products().end(),
+                                         [](const Json& product) { return product.value("name", "") == kNewProductName; });
+        QCOMPARE(named, created ? 1 : 0);
         for (const Json& product : controller->products())
             QVERIFY2(product.value("stock_quantity", 0.0) != 777.0, product.dump().c_str());
     }

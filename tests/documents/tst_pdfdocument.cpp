@@ -1,13 +1,19 @@
 #include "core/documents/DocumentPrinting.h"
 #include "core/documents/PdfDocumentWriter.h"
+#include "core/documents/PrintJobs.h"
 #include "core/platform/FolderPrinting.h"
 #include "support/AwaitTask.h"
 #include "support/FakePlatform.h"
 #include "support/PdfInspection.h"
 
 #include <QDir>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+#include <optional>
 
 using namespace pemu::documents;
 using pemu::test::awaitTask;
@@ -259,6 +265,66 @@ private Q_SLOTS:
         document.fonts.regular.clear();
         QVERIFY_THROWS_EXCEPTION(DocumentError, awaitTask(printDocument(nullptr, QStringLiteral("job"), document)));
         QVERIFY(platform.printing->jobs().isEmpty());
+    }
+
+    // The window's close waits for the print jobs: one counts from the press (a job made there
+    // and handed on, else the printer's call) through the making of its document on a worker,
+    // so that no close slips in while the document is still being made; a document that cannot
+    // be made ends the job as failed.
+    void aPrintJobCountsFromThePressThroughTheMakingOfItsDocument_data()
+    {
+        QTest::addColumn<bool>("madeAtThePress");  // the job is made before the call and handed on
+        QTest::addColumn<bool>("makingFails");
+        QTest::newRow("counted from the call") << false << false;
+        QTest::newRow("made at the press, handed on") << true << false;
+        QTest::newRow("the document cannot be made") << false << true;
+    }
+    void aPrintJobCountsFromThePressThroughTheMakingOfItsDocument()
+    {
+        QFETCH(bool, madeAtThePress);
+        QFETCH(bool, makingFails);
+        pemu::test::FakePlatform platform;
+        PrintJobs& jobs = PrintJobs::instance();
+        QCOMPARE(jobs.running(), 0);
+        QSignalSpy ended(&jobs, &PrintJobs::allEnded);
+        auto making = std::make_shared<QSemaphore>();
+        auto madeMayEnd = std::make_shared<QSemaphore>();
+        DocumentMaker make = [making, madeMayEnd, makingFails] {
+            making->release();
+            madeMayEnd->acquire();
+            if (makingFails)
+                throw DocumentError("no such table");
+            Document document = rollDocument(Qt::LeftToRight);
+            document.blocks = {paragraph(QStringLiteral("Made on a worker"))};
+            return document;
+        };
+
+        std::optional<PrintJobs::Job> pressed;
+        if (madeAtThePress)
+            pressed.emplace();
+        QCOMPARE(jobs.running(), madeAtThePress ? 1 : 0);
+        QCoro::Task<bool> printing = madeAtThePress
+                                         ? printDocument(nullptr, QStringLiteral("job"), make, std::move(*pressed))
+                                         : printDocument(nullptr, QStringLiteral("job"), make);
+        pressed.reset();
+        // One job, counted while its document is being made.
+        QCOMPARE(jobs.running(), 1);
+        QVERIFY(making->tryAcquire(1, 30000));
+        QCOMPARE(jobs.running(), 1);
+        QCOMPARE(ended.count(), 0);
+        madeMayEnd->release();
+
+        if (makingFails) {
+            QVERIFY_THROWS_EXCEPTION(DocumentError, awaitTask(std::move(printing)));
+            QVERIFY(platform.printing->jobs().isEmpty());
+        } else {
+            QVERIFY(awaitTask(std::move(printing)));
+            QCOMPARE(platform.printing->jobs().size(), 1);
+            QVERIFY(pemu::test::pdfText(platform.printing->jobs().at(0).pdf).contains(QStringLiteral("Made on a worker")));
+        }
+        QCOMPARE(jobs.running(), 0);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.at(0).at(0).toInt(), makingFails ? 1 : 0);
     }
 
     void builtOffTheUiThreadAsTheSameBytes()

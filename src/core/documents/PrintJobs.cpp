@@ -1,5 +1,7 @@
 #include "core/documents/PrintJobs.h"
 
+#include <utility>
+
 namespace pemu::documents {
 
 PrintJobs& PrintJobs::instance()
@@ -13,8 +15,15 @@ PrintJobs::Job::Job()
     ++instance().m_running;
 }
 
+PrintJobs::Job::Job(Job&& other) noexcept
+    : m_counted(std::exchange(other.m_counted, false)), m_failed(other.m_failed)
+{
+}
+
 PrintJobs::Job::~Job()
 {
+    if (!m_counted)
+        return;
     PrintJobs& jobs = instance();
     if (m_failed)
         ++jobs.m_failed;

@@ -14,16 +14,22 @@ public:
 
     int running() const { return m_running; }
 
-    // Counts one job for as long as it lives; fail() before it goes when the job did not complete.
+    // Counts one job from the moment it is made for as long as it lives; fail() before it goes
+    // when the job did not complete. It is made at the press and moved along with the work
+    // (the document made on a worker, the print service), so that no close slips in between;
+    // a moved-from job counts nothing.
     class Job {
     public:
         Job();
+        Job(Job&& other) noexcept;
         ~Job();
         Job(const Job&) = delete;
         Job& operator=(const Job&) = delete;
+        Job& operator=(Job&&) = delete;
         void fail() { m_failed = true; }
 
     private:
+        bool m_counted = true;
         bool m_failed = false;
     };
 

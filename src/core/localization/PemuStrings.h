@@ -3,6 +3,7 @@
 #include "core/localization/PemuLanguage.h"
 
 #include <QString>
+#include <QStringList>
 
 // The message table for one language: one accessor per message, returning the Arabic, English
 // or Kurdish text. Cheap to make; screens build one whenever they need texts.
@@ -81,6 +82,8 @@ public:
     QString productSavedOffline() const;
     QString productSaveFailed() const;
     QString catalogFileDamaged() const;
+    QString catalogFileChangesLost(const QStringList& productNames) const;
+    QString catalogFileChangesMayBeLost() const;
     QString catalogFileForeign() const;
     QString fieldRequired() const;
     QString invalidNumber() const;

@@ -3,6 +3,7 @@
 #include "core/util/DeviceFiles.h"
 #include "core/util/FastJson.h"
 #include "features/catalog/CatalogSnapshot.h"
+#include "features/catalog/CatalogValues.h"
 
 #include <QFile>
 #include <QtDebug>
@@ -161,17 +162,38 @@ CatalogSnapshot snapshotOf(ParsedCatalog parsed, CatalogFileFindings findings = 
     return CatalogSnapshot::fromDocument(std::move(parsed.document), shareProducts(std::move(parsed.products)), findings);
 }
 
-// What can still be read of a damaged copy, when it is this scope's as far as it can tell.
-std::optional<ParsedCatalog> salvage(const std::optional<QByteArray>& bytes, const CatalogFileScope& scope)
+// What can still be read of a damaged copy (nothing of a copy that could not be read at all).
+CatalogSalvage salvage(const std::optional<QByteArray>& bytes)
 {
-    if (!bytes)
+    if (!bytes) {
+        CatalogSalvage unread;
+        unread.loss.mayBeMore = true;
+        return unread;
+    }
+    return salvageCatalogDocument(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+}
+
+// The salvaged document as the snapshot holds it, when it is this scope's as far as it can tell.
+std::optional<ParsedCatalog> contentOf(CatalogSalvage& salvaged, const CatalogFileScope& scope)
+{
+    if (!salvaged.document || !catalogBelongsTo(*salvaged.document, scope))
         return std::nullopt;
-    std::optional<Json> document = salvageCatalogDocument(std::string_view(bytes->constData(), std::size_t(bytes->size())));
-    if (!document || !catalogBelongsTo(*document, scope))
-        return std::nullopt;
-    ProductList products = ProductList::fromJson(std::move((*document)["data"]));
-    (*document)["data"] = nullptr;
-    return ParsedCatalog{shareJson(std::move(*document)), std::move(products)};
+    Json& document = *salvaged.document;
+    ProductList products = ProductList::fromJson(std::move(document["data"]));
+    document["data"] = nullptr;
+    ParsedCatalog parsed{shareJson(std::move(document)), std::move(products)};
+    salvaged.document.reset();
+    return parsed;
+}
+
+// The changes of the newest damaged copy that the snapshot goes on without. Another scope's
+// copy holds none of this scope's.
+CatalogChangesLoss lossOf(CatalogSalvage& damaged, const std::optional<ParsedCatalog>& used, const CatalogFileScope& scope)
+{
+    if (damaged.document && !catalogBelongsTo(*damaged.document, scope))
+        return {};
+    const Json* operations = used ? memberOf(*used->document, "pending_operations") : nullptr;
+    return changesLostFrom(damaged, operations != nullptr ? *operations : Json::array());
 }
 
 CatalogSnapshot defaultContent(CatalogFileFindings findings)
@@ -247,15 +269,29 @@ CatalogSnapshot CatalogFileCache::load(const QString& path, const CatalogFileSco
         bakState = decoded.state;
         content = std::move(decoded.content);
     }
-    if (!content && mainState == CatalogCopyState::damaged) {
-        content = salvage(main, scope);
-        used = "what can be read of it is used";
+    // The newest damaged copy (the file, else its .bak) says what is lost of its changes.
+    CatalogChangesLoss loss;
+    if (mainState == CatalogCopyState::damaged) {
+        CatalogSalvage read = salvage(main);
+        if (!content) {
+            content = contentOf(read, scope);
+            used = "what can be read of it is used";
+        }
+        loss = lossOf(read, content, scope);
     }
     if (!content && bakState == CatalogCopyState::damaged) {
-        content = salvage(bak, scope);
+        CatalogSalvage read = salvage(bak);
+        content = contentOf(read, scope);
+        if (mainState != CatalogCopyState::damaged)
+            loss = lossOf(read, content, scope);
         used = "what can be read of its .bak copy is used";
     }
-    const CatalogFileFindings findings = CatalogFileFindings::ofCopies(mainState, bakState);
+    CatalogFileFindings findings = CatalogFileFindings::ofCopies(mainState, bakState);
+    if (findings.notice == CatalogCopyState::damaged) {
+        for (const LostProductChange& lost : loss.lost)
+            findings.lostChanges.push_back(lost.productName);
+        findings.changesMayBeLost = loss.mayBeMore;
+    }
     if (findings.notice != CatalogCopyState::fine) {
         qWarning("The catalog file %s cannot be used as it is (file %d, .bak %d); %s", qPrintable(path),
                  int(mainState), int(bakState), content ? used : "nothing of it can be read");

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,15 +28,44 @@ struct CatalogFileScope {
 // equal by value (7 and 7.0 are the same id; a text is never an id).
 bool catalogBelongsTo(const Json& document, const CatalogFileScope& scope);
 
+// A change waiting to be sent that a damaged copy held and that its read could not keep.
+struct LostProductChange {
+    std::string uuid;       // empty when it could not be read
+    std::string productId;  // text form of the product's id; empty when unknown
+    QString productName;    // empty when it could not be read
+};
+
+// What a damaged copy says of the changes it held that were not kept.
+struct CatalogChangesLoss {
+    std::vector<LostProductChange> lost;
+    // Neither the product list nor the list of changes could be read to its end: changes may be
+    // gone without a trace (every change leaves its device copy in the product list, which is
+    // written first, so one of the two lists whole accounts for all of them).
+    bool mayBeMore = false;
+};
+
 // What can still be read of a catalog file spoiled part-way: the complete members before the
 // fault (a product list cut part-way keeps its whole products) and, read past the fault, the
-// changes waiting to be sent with the members written after them (scope, lookups). A change to
-// a product cut inside its device copy is kept when its request's fields and its state are
-// whole (its device copy taken from the product list). "data" and
-// "pending_operations" are lists; the device copies of the changes still pending are laid over
-// the products, as every write lays them; no sync time is kept, since products may be missing,
-// so the next download is a full one. Nothing when neither a product nor a change can be read.
-std::optional<Json> salvageCatalogDocument(std::string_view text);
+// changes waiting to be sent with the members written after them (scope, lookups). A change
+// cut part-way is kept only when everything its request sends came through whole, and its
+// state: a deactivation or an update (product, expected time, new values), or a new product
+// (its values), each then given its device copy from the product list (a new product's made
+// anew from its values when the list lost it). "data" and "pending_operations" are lists; the
+// device copies of the changes still pending are laid over the products, as every write lays
+// them; no sync time is kept, since products may be missing, so the next download is a full
+// one. `document` is nothing when neither a product nor a change can be read. `loss` names the
+// changes dropped: those cut part-way, and those whose device copy stands in the product list
+// with no change left for it.
+struct CatalogSalvage {
+    std::optional<Json> document;
+    CatalogChangesLoss loss;
+};
+CatalogSalvage salvageCatalogDocument(std::string_view text);
+
+// The changes of a damaged copy lost when `used` (the "pending_operations" of the document the
+// read goes on with: what was salvaged of this copy, or a whole ".bak") is kept instead: those
+// the salvage dropped and those readable in the copy that `used` lacks, one per product.
+CatalogChangesLoss changesLostFrom(const CatalogSalvage& damaged, const Json& used);
 
 // A copy moved aside: where it was and where it is now.
 struct MovedAsideCopy {

@@ -2,6 +2,8 @@
 
 #include "core/util/Json.h"
 
+#include <QString>
+
 #include <atomic>
 #include <iterator>
 #include <memory>
@@ -104,6 +106,12 @@ struct CatalogFileFindings {
     CatalogCopyState bak = CatalogCopyState::fine;
     // What the user is still to be told: damaged or foreign; fine when nothing.
     CatalogCopyState notice = CatalogCopyState::fine;
+    // Of a damaged file, the changes waiting to be sent that the read could not keep: the name
+    // of each one's product, empty where none could be read.
+    std::vector<QString> lostChanges;
+    // The damage took the ends of both the product list and the list of changes: changes may
+    // have gone without leaving a trace to count or name.
+    bool changesMayBeLost = false;
 
     // Findings of a read; the notice says "damaged" when any copy is, else "foreign" when any is.
     static CatalogFileFindings ofCopies(CatalogCopyState main, CatalogCopyState bak);

@@ -38,6 +38,30 @@ QString PemuStrings::catalogFileDamaged() const
                 "کەتەلۆگی پاشەکەوتکراو لەسەر ئەم ئامێرە تێکچووبوو. لاوەکرا و ئەو گۆڕانکارییانەی بەرهەم کە هێشتا دەخوێنرێنەوە پارێزران.");
 }
 
+// Said instead of catalogFileDamaged() when a change waiting to be sent did not survive: the
+// products it changed are named where their names could still be read.
+QString PemuStrings::catalogFileChangesLost(const QStringList& productNames) const
+{
+    if (productNames.isEmpty()) {
+        return text("كانت نسخة المنتجات المحفوظة على هذا الجهاز تالفة. نُقلت جانباً، وفُقدت تعديلات منتجات تعذرت قراءتها.",
+                    "The catalog saved on this device was damaged. It was set aside, and product changes that could not be read were lost.",
+                    "کەتەلۆگی پاشەکەوتکراو لەسەر ئەم ئامێرە تێکچووبوو. لاوەکرا، و ئەو گۆڕانکارییانەی بەرهەم کە نەخوێنرانەوە ونبوون.");
+    }
+    const QString names = productNames.join(m_language == PemuLanguage::english ? QStringLiteral(", ") : QStringLiteral("، "));
+    return text("كانت نسخة المنتجات المحفوظة على هذا الجهاز تالفة. نُقلت جانباً، وتعذرت قراءة تعديلات هذه المنتجات ففُقدت: %1",
+                "The catalog saved on this device was damaged. It was set aside, and the changes to these products could not be read and were lost: %1",
+                "کەتەلۆگی پاشەکەوتکراو لەسەر ئەم ئامێرە تێکچووبوو. لاوەکرا، و گۆڕانکارییەکانی ئەم بەرهەمانە نەخوێنرانەوە و ونبوون: %1")
+        .arg(names);
+}
+
+// Said when the damage took the list of waiting changes with it: none can be named or counted.
+QString PemuStrings::catalogFileChangesMayBeLost() const
+{
+    return text("كانت نسخة المنتجات المحفوظة على هذا الجهاز تالفة. نُقلت جانباً، وربما فُقدت تعديلات منتجات أُجريت على هذا الجهاز ولم تُرسل بعد.",
+                "The catalog saved on this device was damaged. It was set aside, and product changes made on this device that were not sent yet may have been lost.",
+                "کەتەلۆگی پاشەکەوتکراو لەسەر ئەم ئامێرە تێکچووبوو. لاوەکرا، و لەوانەیە ئەو گۆڕانکارییانەی بەرهەم کە لەم ئامێرە کرابوون و هێشتا نەنێردرابوون ونبووبن.");
+}
+
 QString PemuStrings::catalogFileForeign() const
 {
     return text("وُجدت على هذا الجهاز نسخة منتجات تخص مستخدماً أو فرعاً آخر. نُقلت جانباً دون تغيير وسيُعاد تنزيل منتجات هذا الفرع.",

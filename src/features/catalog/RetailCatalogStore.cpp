@@ -98,6 +98,10 @@ void _writeDocument(const QString& file, Json document, ProductList data, const 
     }
     CatalogFileFindings written;
     written.notice = current.unclaimedFileNotice();
+    if (written.notice != CatalogCopyState::fine) {
+        written.lostChanges = current.findings().lostChanges;
+        written.changesMayBeLost = current.findings().changesMayBeLost;
+    }
     CatalogFileCache::remember(file, pieces,
                                CatalogSnapshot::fromDocument(pemu::shareJson(std::move(document)),
                                                              pemu::shareProducts(std::move(data)), written));

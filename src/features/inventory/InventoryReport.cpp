@@ -4,7 +4,6 @@
 #include "core/localization/PemuStrings.h"
 #include "core/theme/AppAssets.h"
 #include "core/util/NumberText.h"
-#include "core/util/WorkerPool.h"
 #include "features/catalog/CatalogValues.h"
 
 #include <QPageSize>
@@ -142,14 +141,15 @@ QCoro::Task<> printReport(QWidget* parent, std::shared_ptr<const InventoryIndex>
     if (rows.empty() || !index)
         co_return;
     const QDateTime printedAt = QDateTime::currentDateTime();
-    // At 50,000 rows even the cell texts take a while: they are made on a worker too.
-    std::function<Document()> make = [index, rows = std::move(rows), branchId, language, printedAt,
-                                      progress = std::move(progress)] {
+    // At 50,000 rows even the cell texts take a while: the document layer makes them on a
+    // worker, counted as the print job from here on.
+    documents::DocumentMaker make = [index, rows = std::move(rows), branchId, language, printedAt,
+                                     progress = std::move(progress)] {
         return reportDocument(*index, rows, branchId, language, printedAt, progress);
     };
-    Document document = co_await WorkerPool::run(std::move(make));
     const QString jobName = reportJobName(branchId);
-    co_await documents::printDocument(parent, jobName, std::move(document));
+    QCoro::Task<bool> printing = documents::printDocument(parent, jobName, std::move(make));
+    co_await printing;
 }
 
 }  // namespace pemu::inventory

@@ -219,11 +219,16 @@ Document RetailPurchasePrinter::invoiceDocument(const Json& purchase, const QStr
     return document;
 }
 
-QCoro::Task<> RetailPurchasePrinter::printInvoice(Json purchase, QString languageName, Json printSettings, QWidget* parent)
+QCoro::Task<> RetailPurchasePrinter::printInvoice(Json purchase, QString languageName, Json printSettings, QWidget* parent,
+                                                  documents::PrintJobs::Job job)
 {
-    Document document = invoiceDocument(purchase, languageName, printSettings);
+    const QString name = jobName(purchase);
+    DocumentMaker make = [purchase = std::move(purchase), languageName = std::move(languageName),
+                          printSettings = std::move(printSettings)] {
+        return invoiceDocument(purchase, languageName, printSettings);
+    };
     // Whether the job completed is the print service's business.
-    QCoro::Task<bool> printing = printDocument(parent, jobName(purchase), std::move(document));
+    QCoro::Task<bool> printing = printDocument(parent, name, std::move(make), std::move(job));
     co_await printing;
 }
 

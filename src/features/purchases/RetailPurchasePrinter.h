@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/documents/DocumentBlocks.h"
+#include "core/documents/PrintJobs.h"
 #include "core/util/Json.h"
 
 #include <QCoroTask>
@@ -17,9 +18,10 @@ class RetailPurchasePrinter {
 public:
     // `languageName` is "arabic", "english" or "kurdish"; any other name prints Arabic. Completes
     // when the print service is done; raises what loading the fonts, laying out or the service
-    // raised, and DocumentError for a supplier or lines list of the wrong kind.
+    // raised, and DocumentError for a supplier or lines list of the wrong kind. The print job
+    // counts from `job`: this call by default, the press when the caller waits in between.
     static QCoro::Task<> printInvoice(Json purchase, QString languageName, Json printSettings,
-                                      QWidget* parent = nullptr);
+                                      QWidget* parent = nullptr, documents::PrintJobs::Job job = {});
 
     static documents::Document invoiceDocument(const Json& purchase, const QString& languageName,
                                                const Json& printSettings);

@@ -213,7 +213,9 @@ QCoro::Task<> printReport(QWidget* parent, PrintoutContent content)
     if (!canPrint(content))
         co_return;
     const QString jobName = printoutJobName(content);
-    co_await documents::printDocument(parent, jobName, printoutDocument(content));
+    documents::DocumentMaker make = [content = std::move(content)] { return printoutDocument(content); };
+    QCoro::Task<bool> printing = documents::printDocument(parent, jobName, std::move(make));
+    co_await printing;
 }
 
 }  // namespace pemu::reports

@@ -163,12 +163,15 @@ Document RetailSalePrinter::receiptDocument(const Json& data, const QString& lan
 }
 
 QCoro::Task<> RetailSalePrinter::printInvoice(Json data, QString language, QString branchName, QString companyName,
-                                              QWidget* parent)
+                                              QWidget* parent, documents::PrintJobs::Job job)
 {
     const QString jobName = sales::receiptJobName(data);
-    Document document = receiptDocument(data, language, branchName, companyName, QDateTime::currentDateTime());
+    DocumentMaker make = [data = std::move(data), language = std::move(language), branchName = std::move(branchName),
+                          companyName = std::move(companyName), now = QDateTime::currentDateTime()] {
+        return receiptDocument(data, language, branchName, companyName, now);
+    };
     // The dialog's own answer (whether the job completed) is the print service's business.
-    QCoro::Task<bool> printing = printDocument(parent, jobName, std::move(document));
+    QCoro::Task<bool> printing = printDocument(parent, jobName, std::move(make), std::move(job));
     co_await printing;
 }
 

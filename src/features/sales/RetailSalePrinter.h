@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/documents/DocumentBlocks.h"
+#include "core/documents/PrintJobs.h"
 #include "core/util/Json.h"
 
 #include <QCoroTask>
@@ -18,9 +19,10 @@ public:
     // Prints a SaleReceipt (or a server SaleDetail). `language` is "ar", "en" or "ku"; every
     // code but "en" lays the receipt out right to left. Completes when the print service is
     // done; raises when a font cannot be loaded, the receipt cannot be laid out or the service
-    // fails. The sale itself is never touched.
+    // fails. The sale itself is never touched. The print job counts from `job`: this call by
+    // default, the press when the caller waits in between.
     static QCoro::Task<> printInvoice(Json data, QString language, QString branchName, QString companyName,
-                                      QWidget* parent = nullptr);
+                                      QWidget* parent = nullptr, documents::PrintJobs::Job job = {});
 
     // The receipt as a document; `now` stands in for a missing date. Raises when the receipt's
     // items are no list.

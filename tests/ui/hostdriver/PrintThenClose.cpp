@@ -1,14 +1,22 @@
 // Built with the app's own entry and areas into a second app library for the host test. Once
-// the real host shows its window, it opens the sale-complete card over it with a receipt of 60
-// lines, presses Print, and closes the window while the receipt is being made: with
-// PEMU_TEST_CLOSE_WHILE=fonts as soon as the job has started, with =pdf once the print service
-// is making the PDF (which then waits until the close has been delivered). Everything after the
-// close is the host's and the app's own. It reports on standard output what it did and what the
-// window told.
+// the real host shows its window, it presses Print over it and closes the window while the
+// printout is being made; everything after the close is the host's and the app's own. It
+// reports on standard output what it did and what the window told.
+//   PEMU_TEST_PRINTOUT=receipt (the default): the sale-complete card with a receipt of 60 lines;
+//     with PEMU_TEST_CLOSE_WHILE=press the close comes as the click ends, before anything it
+//     queued has run (the card's answer among it); with =fonts as soon as the job has started; with =pdf once the
+//     print service is making the PDF (which then waits until the close has been delivered).
+//   PEMU_TEST_PRINTOUT=inventory: the inventory screen over a saved catalog of
+//     PEMU_TEST_PRODUCTS products (20,000 by default), its Print pressed; the close comes
+//     PEMU_TEST_CLOSE_AFTER_MS after the press (0: in the same turn of the event loop), while
+//     the report's document is still being made.
 #include "core/documents/PrintJobs.h"
 #include "core/platform/PlatformServices.h"
 #include "core/util/DetachedTask.h"
 #include "core/widgets/SnackBar.h"
+#include "features/catalog/RetailCatalogStore.h"
+#include "features/inventory/InventoryController.h"
+#include "features/inventory/widgets/RetailInventoryScreen.h"
 #include "features/sales/widgets/SaleCompleteDialog.h"
 
 #include "WindowSystemInput.h"
@@ -102,15 +110,79 @@ void closeWindow(QPointer<QWidget> window)
          });
 }
 
-void printThenClose(QWidget* shown)
+void holdThePdfUntilTheClose()
 {
-    const QPointer<QWidget> window(shown);
     pemu::PlatformServiceSet services{pemu::PlatformServices::sharedFileSelection(),
                                       pemu::PlatformServices::sharedDataProtection(),
                                       pemu::PlatformServices::sharedLocalUserVerification(),
                                       std::make_shared<HeldPrinting>(pemu::PlatformServices::sharedPrinting()),
                                       pemu::PlatformServices::sharedWebOpener()};
     pemu::PlatformServices::install(std::move(services));
+}
+
+// The branch's catalog as a download leaves it: `count` products with stock.
+QCoro::Task<> saveCatalog(int count)
+{
+    Json products = Json::array();
+    for (int n = 1; n <= count; ++n) {
+        products.push_back({{"id", n},
+                            {"name", QStringLiteral("Product %1").arg(n, 5, 10, QLatin1Char('0')).toStdString()},
+                            {"code", "C-" + std::to_string(n)},
+                            {"category_name", "Tablets"},
+                            {"base_unit_name", "box"},
+                            {"stock_quantity", 5 + n % 40},
+                            {"low_stock_threshold", 10},
+                            {"batches", Json::array()},
+                            {"is_active", true}});
+    }
+    RetailCatalogStore store;
+    QCoro::Task<> saving = store.saveSync(1, 1, 1, true, std::move(products), Json("2026-01-15T10:00:00.000000Z"));
+    co_await saving;
+}
+
+QCoro::Task<> printInventoryThenClose(QPointer<QWidget> window)
+{
+    const int count = qEnvironmentVariableIsSet("PEMU_TEST_PRODUCTS") ? qEnvironmentVariableIntValue("PEMU_TEST_PRODUCTS") : 20000;
+    QCoro::Task<> saving = saveCatalog(count);
+    co_await saving;
+    if (!window)
+        co_return;
+    RetailInventoryInputs inputs;
+    inputs.language = PemuLanguage::english;
+    inputs.userId = 1;
+    inputs.companyId = 1;
+    inputs.branchId = 1;
+    inputs.offline = true;
+    inputs.canView = true;
+    // Over the window's own content, as the section stands in the workspace.
+    auto* screen = new pemu::RetailInventoryScreen(inputs, window);
+    screen->setGeometry(window->rect());
+    screen->show();
+    screen->raise();
+    const QPointer<QPushButton> print = screen->findChild<QPushButton*>(QStringLiteral("inventoryPrint"));
+    const QPointer<pemu::RetailInventoryScreen> shown(screen);
+    when([shown, print, count] {
+        return shown && print && print->isVisible() && print->isEnabled() && !shown->controller().loading()
+               && shown->controller().visible().size() == std::size_t(count);
+    }, [window, print] {
+        const int after = qEnvironmentVariableIntValue("PEMU_TEST_CLOSE_AFTER_MS");
+        pemu::testinput::clickCentre(print);
+        say(QStringLiteral("pressed Print"));
+        if (after <= 0)
+            closeWindow(window);
+        else
+            QTimer::singleShot(after, qApp, [window] { closeWindow(window); });
+    });
+}
+
+void printThenClose(QWidget* shown)
+{
+    const QPointer<QWidget> window(shown);
+    holdThePdfUntilTheClose();
+    if (qEnvironmentVariable("PEMU_TEST_PRINTOUT") == QLatin1String("inventory")) {
+        pemu::startDetached(printInventoryThenClose(window), "host driver", "inventory printout");
+        return;
+    }
 
     pemu::SaleCompleteInputs inputs;
     inputs.language = PemuLanguage::english;
@@ -121,6 +193,13 @@ void printThenClose(QWidget* shown)
 
     const auto dialog = [window] { return window ? window->findChild<pemu::SaleCompleteDialog*>() : nullptr; };
     when([dialog] { return dialog() && dialog()->printButton()->isVisible(); }, [window, dialog] {
+        if (qEnvironmentVariable("PEMU_TEST_CLOSE_WHILE") == QLatin1String("press")) {
+            // As the click ends, before anything it queued has run.
+            QObject::connect(dialog()->printButton(), &QPushButton::clicked, window, [window] { closeWindow(window); },
+                             Qt::SingleShotConnection);
+            pemu::testinput::clickCentre(dialog()->printButton());
+            return;
+        }
         pemu::testinput::clickCentre(dialog()->printButton());
         const bool whileMakingPdf = qEnvironmentVariable("PEMU_TEST_CLOSE_WHILE") == QLatin1String("pdf");
         when([whileMakingPdf] { return whileMakingPdf ? pdfStarted.load() : pemu::documents::PrintJobs::instance().running() > 0; },

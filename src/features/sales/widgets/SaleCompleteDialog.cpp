@@ -18,6 +18,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <optional>
+
 namespace pemu {
 
 namespace {
@@ -141,13 +144,14 @@ void SaleCompleteDialog::reject()
 
 namespace {
 
-QCoro::Task<> printAfterDialog(QPointer<QWidget> host, SaleCompleteInputs inputs)
+QCoro::Task<> printAfterDialog(QPointer<QWidget> host, SaleCompleteInputs inputs, documents::PrintJobs::Job job)
 {
     const PemuStrings strings(inputs.language);
     bool failed = false;
     try {
         QCoro::Task<> printing = RetailSalePrinter::printInvoice(std::move(inputs.receipt), localeCode(inputs.language),
-                                                                 inputs.branchName, inputs.companyName, host.data());
+                                                                 inputs.branchName, inputs.companyName, host.data(),
+                                                                 std::move(job));
         co_await printing;
     } catch (const std::exception& error) {
         qWarning("point of sale: printing a receipt failed: %s", error.what());
@@ -163,12 +167,18 @@ QCoro::Task<> showSaleComplete(QWidget* host, SaleCompleteInputs inputs)
 {
     QPointer<QWidget> guard(host);
     auto* dialog = new SaleCompleteDialog(host, inputs);
+    // The print job counts from the press: a close between the press and the answer's turn
+    // waits for the receipt too.
+    auto pressed = std::make_shared<std::optional<documents::PrintJobs::Job>>();
+    QObject::connect(dialog->printButton(), &QPushButton::clicked, dialog, [pressed] { pressed->emplace(); });
     dialog->open();
     QCoro::Task<bool> answer = dialog->printRequested();
     const bool print = co_await answer;
     if (!print || !guard)
         co_return;
-    sales::startDetached(printAfterDialog(guard, std::move(inputs)), "printing a receipt");
+    if (!*pressed)
+        pressed->emplace();
+    sales::startDetached(printAfterDialog(guard, std::move(inputs), std::move(**pressed)), "printing a receipt");
 }
 
 }  // namespace pemu
