@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/documents/PrintJobs.h"
 #include "core/localization/LanguageAware.h"
 #include "features/sales/RetailSalesController.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QFrame;
@@ -129,6 +131,8 @@ private:
     void buildCart();
     void installHistory();
     void ensureHistoryView();
+    // The print job of a past sale, counted from its Print press (see _showSaleDetail).
+    documents::PrintJobs::Job takePressedPrint();
     // Runs a task of a sheet or dialog; when it ends the search field takes the focus back.
     void startReturningFocus(QCoro::Task<> task, const char* what);
     // Once the search field is shown on a loaded catalog: it takes the focus the screen took as
@@ -168,6 +172,7 @@ private:
     SalesHistoryPane* m_historyView = nullptr;
     QMetaObject::Connection m_focusWatch;
     std::vector<std::unique_ptr<QKeyEvent>> m_earlyKeys;
+    std::optional<documents::PrintJobs::Job> m_pressedPrint;
 };
 
 }  // namespace pemu

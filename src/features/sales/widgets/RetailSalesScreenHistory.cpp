@@ -6,6 +6,8 @@
 
 #include <QLayout>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 namespace pemu {
 
@@ -35,9 +37,10 @@ void RetailSalesScreen::installHistory()
     });
     m_controller->setInvoicePrinter(
         [self](Json detail, QString language, QString branchName, QString companyName) -> QCoro::Task<> {
+            documents::PrintJobs::Job job = self ? self->takePressedPrint() : documents::PrintJobs::Job{};
             QCoro::Task<> printing = RetailSalePrinter::printInvoice(std::move(detail), std::move(language),
                                                                      std::move(branchName), std::move(companyName),
-                                                                     self.data());
+                                                                     self.data(), std::move(job));
             co_await printing;
         });
 }
@@ -49,8 +52,34 @@ QCoro::Task<RetailSalesController::SaleDetailAction> RetailSalesScreen::_showSal
     const sales::SaleDetailTexts texts = sales::saleDetailTexts(PemuStrings(language), detail, saleId, options);
     const bool canReturn = sales::optionGranted(options, "can_return") || sales::optionGranted(options, "can_historical_return");
     auto* dialog = new SaleDetailDialog(this, language, texts, sales::optionGranted(options, "can_print"), canReturn);
+    // The dialog answers a turn after the press: the job counts from the press itself, so that a
+    // close in between waits for the receipt too.
+    if (QPushButton* print = dialog->printButton()) {
+        QPointer<RetailSalesScreen> self(this);
+        connect(print, &QPushButton::clicked, this, [self] {
+            if (self && !self->m_pressedPrint)
+                self->m_pressedPrint.emplace();
+        });
+    }
     dialog->open();
-    co_return co_await dialog->result();
+    QPointer<RetailSalesScreen> self(this);
+    const RetailSalesController::SaleDetailAction action = co_await dialog->result();
+    // The controller prints at once when it may; a press it did not act on counts no longer.
+    if (self)
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->m_pressedPrint.reset();
+        });
+    co_return action;
+}
+
+documents::PrintJobs::Job RetailSalesScreen::takePressedPrint()
+{
+    if (!m_pressedPrint)
+        return {};
+    documents::PrintJobs::Job job(std::move(*m_pressedPrint));
+    m_pressedPrint.reset();
+    return job;
 }
 
 QCoro::Task<std::optional<Json>> RetailSalesScreen::_openReturnDialog(sales::ReturnDialogInputs inputs)
