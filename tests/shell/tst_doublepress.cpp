@@ -23,6 +23,9 @@
 #include "features/sales/widgets/CheckoutSheet.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/sales/widgets/SaleCompleteDialog.h"
+#include "features/sales/widgets/SaleHistoryDialogs.h"
+#include "features/sales/widgets/SalesHistoryList.h"
+#include "features/sales/widgets/SalesHistoryPane.h"
 #include "features/sales/widgets/SalesCartView.h"
 #include "features/sales/widgets/SalesDialogs.h"
 #include "features/sales/widgets/SalesProductGrid.h"
@@ -355,6 +358,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("presses");
         QTest::addColumn<ulong>("apart");  // press to press, ms
         QTest::newRow("Load more, then the rows it brought") << QStringLiteral("load more") << 2 << kSecondPressAfter;
+        QTest::newRow("Load older invoices, then the invoices it brought")
+            << QStringLiteral("load older invoices") << 2 << kSecondPressAfter;
         QTest::newRow("Confirm invoice, then the list under the page")
             << QStringLiteral("confirm invoice") << 2 << kSecondPressAfter;
         QTest::newRow("Complete sale, then its dialog") << QStringLiteral("complete sale") << 2 << kSecondPressAfter;
@@ -390,6 +395,43 @@ private Q_SLOTS:
             testinput::clickCentre(dialog->printButton(), firstGap);
             QTRY_COMPARE_WITH_TIMEOUT(m_platform->printing->jobs().size(), 1, 20000);
             QTRY_VERIFY(shown<pemu::SaleCompleteDialog>(m_window.get()) == nullptr);
+            return;
+        }
+
+        if (button == QLatin1String("load older invoices")) {
+            pemu::RetailSalesScreen* sales = openTill();
+            QVERIFY(sales);
+            testinput::clickCentre(sales->historyButton());
+            pemu::SalesHistoryPane* history = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((history = sales->historyView()) != nullptr && history->isVisible()
+                                         && !sales->controller()->state().historyLoading && history->model()->rowCount() > 0,
+                                     20000);
+            QPushButton* more = history->loadMoreButton();
+            QVERIFY(more->isVisible());
+            QPointF at(-1, -1);
+            QPointF before;
+            for (int i = 0; i < 100 && at != before; ++i) {
+                before = at;
+                history->page()->ensureWidgetVisible(more);
+                QTest::qWait(50);
+                at = testinput::inWindow(more, QRectF(more->rect()).center());
+            }
+            const int rows = history->model()->rowCount();
+            clickAt(at, firstGap);
+            QTRY_VERIFY_WITH_TIMEOUT(history->model()->rowCount() > rows && !sales->controller()->state().historyLoading,
+                                     20000);
+            settle();
+            QListView* list = history->list();
+            QVERIFY(landsIn(m_window.get(), at, list->viewport()));
+            QVERIFY(list->indexAt(list->viewport()->mapFrom(m_window.get(), at.toPoint())).isValid());
+            for (int press = 1; press < presses; ++press) {
+                clickAt(at, clickGap(apart));
+                settle();
+                QTest::qWait(300);
+                QVERIFY(shown<pemu::SaleDetailDialog>(m_window.get()) == nullptr);
+            }
+            clickAt(at, firstGap);
+            QTRY_VERIFY_WITH_TIMEOUT(shown<pemu::SaleDetailDialog>(m_window.get()) != nullptr, 20000);
             return;
         }
 
