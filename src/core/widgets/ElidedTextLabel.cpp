@@ -83,7 +83,10 @@ QStringList ElidedTextLabel::visibleLines() const
 int ElidedTextLabel::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    const int lineCount = int(std::max<qsizetype>(1, linesForWidth(width - m.left() - m.right()).size()));
+    // At most one line is always one line: no need to lay the text out (a list of many rows
+    // asks for every row's height at each layout).
+    const int lineCount =
+        m_maxLines == 1 ? 1 : int(std::max<qsizetype>(1, linesForWidth(width - m.left() - m.right()).size()));
     return int(std::ceil(lineCount * QFontMetricsF(font()).lineSpacing())) + m.top() + m.bottom();
 }
 

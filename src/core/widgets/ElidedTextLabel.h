@@ -24,7 +24,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
+    // One line is one line's height at any width: no layout needs to ask.
+    bool hasHeightForWidth() const override { return m_maxLines != 1; }
     int heightForWidth(int width) const override;
 
 protected:

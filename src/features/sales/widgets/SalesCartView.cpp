@@ -298,7 +298,16 @@ void SalesCartView::refresh()
     if (m_close)
         m_close->setAccessibleName(s.close());
 
-    // Rows are reused: a step changes the texts of the rows there are.
+    // Rows are reused: a step changes the texts of the rows there are. A row whose line and
+    // number texts are as they were keeps its texts (a cart of a hundred lines is redrawn at
+    // every change of the screen's state).
+    const QString textsFor = QString::number(int(m_controller.inputs().language)) + QLatin1Char('|')
+                             + m_controller._baseCurrency() + QLatin1Char('|') + m_controller._money(1234.5);
+    if (textsFor != m_rowTextsFor) {
+        m_rowTextsFor = textsFor;
+        m_rowShown.assign(m_rowShown.size(), Json());
+    }
+    const std::size_t rowsBefore = m_rows.size();
     const std::size_t made = std::min(cart.size(), m_rows.size() + kRowsPerTurn);
     while (m_rows.size() < made) {
         auto* row = new SalesCartRow(m_scroll->widget());
@@ -310,7 +319,7 @@ void SalesCartView::refresh()
     while (m_rows.size() > cart.size()) {
         SalesCartRow* gone = m_rows.back();
         m_rows.pop_back();
-        m_rowEntries.resize(m_rows.size());
+        m_rowShown.resize(m_rows.size());
         // The line whose − removed it keeps the keyboard on the cart: the focus goes to the
         // line now in its place, else the last one (rows stand for positions).
         if (gone->hasFocus() && !m_rows.empty()) {
@@ -326,17 +335,17 @@ void SalesCartView::refresh()
             refresh();
         });
     }
+    m_rowShown.resize(m_rows.size());
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        Json entry = rowEntry(cart[i]);
+        Json& shown = m_rowShown[i];
+        if (shown == cart[i])
+            continue;
         // A row that now shows another line (the lines after a removed one move up) is another
         // control under the pointer and the keyboard: a burst that removed its line stops there.
-        if (i < m_rowEntries.size() && m_rowEntries[i] != entry)
+        if (i < rowsBefore && !shown.is_null() && rowEntry(shown) != rowEntry(cart[i]))
             DoublePressGuard::surfaceAppeared(m_rows[i]);
-        if (i < m_rowEntries.size())
-            m_rowEntries[i] = std::move(entry);
-        else
-            m_rowEntries.push_back(std::move(entry));
-        m_rows[i]->setLine(cart[i], m_controller);
+        shown = cart[i];
+        m_rows[i]->setLine(shown, m_controller);
     }
     m_scroll->setVisible(!cart.empty());
     m_empty->setVisible(cart.empty());
@@ -347,7 +356,10 @@ void SalesCartView::refresh()
     m_checkout->setText(s.saleCheckout());
     m_checkout->setAccessibleName(s.saleCheckout());
     m_checkout->setEnabled(m_cart.checkoutOffered());
-    orderTabsByLayout(this);  // new lines' buttons before Checkout
+    if (m_rows.size() != rowsBefore || !m_tabsOrdered) {
+        m_tabsOrdered = true;
+        orderTabsByLayout(this);  // new lines before Checkout
+    }
     const bool checkingOut = m_controller.state().checkingOut;
     m_checkout->setText(checkingOut ? QString() : s.saleCheckout());
     m_checkoutBusy->setVisible(checkingOut);

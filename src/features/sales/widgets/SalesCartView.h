@@ -102,8 +102,10 @@ private:
     QPushButton* m_checkout = nullptr;
     CircularSpinner* m_checkoutBusy = nullptr;
     std::vector<SalesCartRow*> m_rows;  // reused: a step changes texts, not widgets
-    std::vector<Json> m_rowEntries;     // the line each row stands for
+    std::vector<Json> m_rowShown;       // the line each row shows (null: to be drawn anew)
+    QString m_rowTextsFor;              // the language and number format the rows' texts are in
     bool m_moreRowsPending = false;     // rows still to make on the next turn
+    bool m_tabsOrdered = false;
 };
 
 // The bar under the products on narrow screens: "Current sale: <items>", the total, a basket
