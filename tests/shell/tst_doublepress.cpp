@@ -273,6 +273,9 @@ private:
     // least 5 in stock, tapped a second apart: the first `quantity` times, the second once.
     bool twoLinesInTheCart(pemu::RetailSalesScreen* sales, int quantity)
     {
+        // An earlier case's cart may still be in the branch's sales file.
+        sales->controller()->setCart(Json::array());
+        settle();
         pemu::SalesProductGrid* grid = sales->productsView()->grid();
         int tapped = 0;
         for (int row = 0; row < grid->model()->rowCount() && tapped < 2; ++row) {
