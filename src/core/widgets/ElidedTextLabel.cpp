@@ -21,6 +21,7 @@ void ElidedTextLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_textWidth = -1;
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -93,7 +94,9 @@ int ElidedTextLabel::heightForWidth(int width) const
 QSize ElidedTextLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))) + m.left() + m.right();
+    if (m_textWidth < 0)
+        m_textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text)));
+    const int width = m_textWidth + m.left() + m.right();
     return QSize(width, heightForWidth(width));
 }
 
@@ -121,6 +124,7 @@ void ElidedTextLabel::paintEvent(QPaintEvent*)
 void ElidedTextLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        m_textWidth = -1;
         updateGeometry();
         update();
     }

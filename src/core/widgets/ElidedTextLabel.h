@@ -36,6 +36,7 @@ private:
     QStringList linesForWidth(int width) const;
 
     QString m_text;
+    mutable int m_textWidth = -1;  // the text's width on one line, measured once per text and font
     int m_maxLines = 0;
     QColor m_colour;
 };
