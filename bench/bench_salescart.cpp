@@ -6,9 +6,18 @@
 // apart and Enter): right after a tap on a card, right after a sale made with the mouse whose
 // dialog was closed, after text typed into the search field, after a code that named nothing
 // and after Clear cart; they time the Enter to the line in the cart, and report the whole burst
-// of keys as "burst_ms". The last three time the last key of a scan to the line in the cart with
+// of keys as "burst_ms". The next three time the last key of a scan to the line in the cart with
 // the screen painted: a plain scan, a scan with a pause inside it, and a scan made over the
-// checkout sheet (its line arrives when the sheet is closed).
+// checkout sheet (its line arrives when the sheet is closed), each on the cart of 100 lines.
+// The last case opens Sales again from the dashboard, as the workspace does when the cashier
+// comes back to it, with 26 and with 120 lines in the cart, and reports the longest stall of
+// the window.
+// Everything runs in the app's fonts and theme.
+#include "UiHeartbeat.h"
+#include "core/platform/MemoryTuning.h"
+#include "core/theme/AppAssets.h"
+#include "core/theme/AppFonts.h"
+#include "core/theme/PemuTheme.h"
 #include "devserver/CatalogData.h"
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/sales/RetailSalesCart.h"
@@ -23,6 +32,8 @@
 #include "features/sales/widgets/SalesCartView.h"
 #include "features/sales/widgets/SalesProductGrid.h"
 #include "features/sales/widgets/SalesProductsPane.h"
+#include "features/workspace/SectionHost.h"
+#include "features/workspace/SectionScreen.h"
 #include "support/AwaitTask.h"
 #include "support/FakePlatform.h"
 #include "support/WindowSystemInput.h"
@@ -32,6 +43,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
@@ -85,12 +97,12 @@ struct Scene {
     }
 
     // 100 lines in the cart and 200 queued sales of 10 lines each.
-    pemu::SalesDocumentParts busyCart() const
+    static pemu::SalesDocumentParts busyCart(int lines = 100)
     {
         pemu::SalesDocumentParts parts;
         parts.options = Json::parse(R"({"base_currency":"IQD","base_decimals":0,"register_session":{"id":41}})");
         parts.session = parts.options["register_session"];
-        parts.cart = cartOf100();
+        parts.cart = cartOf(lines);
         for (int sale = 0; sale < 200; ++sale) {
             Json items = Json::array();
             for (int line = 0; line < 10; ++line)
@@ -99,10 +111,11 @@ struct Scene {
         }
         return parts;
     }
-    static Json cartOf100()
+    static Json cartOf100() { return cartOf(100); }
+    static Json cartOf(int lines)
     {
         Json cart = Json::array();
-        for (int line = 0; line < 100; ++line) {
+        for (int line = 0; line < lines; ++line) {
             cart.push_back(Json{{"product_id", 1000 + line}, {"product_unit_id", nullptr}, {"stock_batch_id", nullptr},
                                 {"product_name", "باراسيتامول 500 ملغ"}, {"unit_name", "شريط"}, {"quantity", 1},
                                 {"price", 1250.0}, {"factor", 1.0}, {"stock_quantity", 100.0}, {"barcode", ""}});
@@ -342,7 +355,7 @@ void scanToPaintedLine(benchmark::State& state, const std::function<void(Scene&,
     Scene& s = scene();
     for (auto _ : state) {
         state.PauseTiming();
-        s.screen->controller()->setCart(Json::array({Scene::cartOf100()[0]}));
+        s.screen->controller()->setCart(Scene::cartOf100());
         s.screen->productsView()->searchField()->setFocus();
         s.settle();
         QElapsedTimer lastKey;
@@ -448,6 +461,97 @@ void addOnBusyCart(benchmark::State& state)
     }
 }
 
+// Sales opened again from the dashboard in a window on screen, as the workspace's section host
+// does when the cashier comes back to it (only one section's screen exists at a time), with
+// the argument's lines in the cart: from the switch until the cart's rows are all there and
+// painted. The
+// catalog file is held in memory from the rounds before, as it is after the first open.
+// Reports the longest stall of the window over all rounds ("ui_gap_ms") and its median.
+void reopenSales(benchmark::State& state)
+{
+    const qint64 reopenBranch = kBranch + 1;
+    const int lines = int(state.range(0));
+    // The scene's device files and platform; its own screen stays out of the way meanwhile.
+    Scene& shared = scene();
+    shared.screen->hide();
+    {
+        pemu::devserver::CatalogData catalog(1, int(kBranch), kNow);
+        Json products = Json::array();
+        for (long long id = 1; id <= kBranch; ++id)
+            products.push_back(catalog.productJson(*catalog.find(id), 1));
+        awaitTask(RetailCatalogStore().saveSync(1, 1, reopenBranch, true, std::move(products),
+                                                Json("2026-03-01T10:00:00Z"), Json::array(), Json::array()));
+    }
+    awaitTask(pemu::RetailSalesStore().write(1, 1, reopenBranch, Scene::busyCart(lines)));
+
+    RetailSalesInputs inputs;
+    inputs.language = PemuLanguage::arabic;
+    inputs.userId = 1;
+    inputs.companyId = 1;
+    inputs.branchId = reopenBranch;
+    inputs.offline = true;
+    inputs.canSell = true;
+    const pemu::SectionScreens screens = pemu::defaultSectionScreens();
+    DashboardInputs dashboard;
+    dashboard.branchName = QStringLiteral("الفرع الرئيسي");
+    dashboard.companyName = QStringLiteral("Al Shifa");
+    dashboard.offline = true;
+    dashboard.userId = 1;
+    dashboard.companyId = 1;
+    dashboard.branchId = reopenBranch;
+    QWidget window;
+    window.resize(1440, 900);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* host = new pemu::SectionHost(&window);
+    layout->addWidget(host);
+    const auto showDashboard = [&] {
+        host->present(WorkspaceSection::dashboard, std::nullopt, dashboard, screens.dashboard);
+        Scene::pause(300);  // loaded and painted; the sales screen deleted
+    };
+    const auto salesLoaded = [&] {
+        auto* sales = qobject_cast<pemu::RetailSalesScreen*>(host->screen());
+        return sales != nullptr && !sales->controller()->state().loading && sales->cartView() != nullptr
+               && sales->cartView()->rows().size() == std::size_t(lines);
+    };
+    window.show();
+    // The first open pays for the first use of the section's fonts and styles: not a re-open.
+    host->present(WorkspaceSection::sales, std::nullopt, inputs, screens.sales);
+    if (!Scene::waitFor(salesLoaded)) {
+        state.SkipWithError("the cart did not load");
+        return;
+    }
+    showDashboard();
+
+    UiHeartbeat heartbeat;
+    std::vector<double> stalls;
+    for (auto _ : state) {
+        UiHeartbeat round;
+        heartbeat.start();
+        round.start();
+        host->present(WorkspaceSection::sales, std::nullopt, inputs, screens.sales);
+        const bool loaded = Scene::waitFor(salesLoaded);
+        Scene::pause(60);  // the layout and paint of what came last
+        round.stop();
+        heartbeat.stop();
+        stalls.push_back(double(round.longest()));
+        state.PauseTiming();
+        if (!loaded) {
+            state.SkipWithError("the cart did not load");
+            break;
+        }
+        showDashboard();
+        state.ResumeTiming();
+    }
+    std::sort(stalls.begin(), stalls.end());
+    state.counters["ui_gap_ms"] = double(heartbeat.longest());
+    state.counters["ui_gap_median_ms"] = stalls.empty() ? 0 : stalls[stalls.size() / 2];
+    state.counters["opens_over_50ms"] = double(std::count_if(stalls.begin(), stalls.end(), [](double g) { return g > 50; }));
+    host->present(WorkspaceSection::dashboard, std::nullopt, dashboard, screens.dashboard);
+    shared.screen->show();
+    shared.settle();
+}
+
 BENCHMARK(keystrokeTypingAName)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(keystrokeRareMatch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(addOnBusyCart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -460,13 +564,18 @@ BENCHMARK(scanAfterClearCart)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(scanPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 BENCHMARK(scanWithAPause)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 BENCHMARK(scanOverTheCheckoutSheet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(reopenSales)->Arg(26)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    pemu::tuneMemoryAllocator();  // as the program does at its start
     QApplication application(argc, argv);
+    const QString data = qEnvironmentVariable("PEMU_TEST_DATA");
+    pemu::AppFonts::registerFrom(data.isEmpty() ? pemu::AppAssets::dataFolder() : data);
+    PemuTheme::light().applyToApplication();  // the Arabic interface's theme
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 #include "core/api/RetailApi.h"
 #include "core/theme/AppAssets.h"
 #include "core/theme/PemuTheme.h"
+#include "core/util/UnsavedWork.h"
 #include "core/widgets/BottomSheet.h"
 #include "devserver/SalesData.h"
 #include "devserver/SalesRoutes.h"
@@ -22,7 +23,11 @@
 #include "features/sales/widgets/CheckoutSheet.h"
 #include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/sales/widgets/SaleCompleteDialog.h"
+#include "features/sales/widgets/SaleHistoryDialogs.h"
+#include "features/sales/widgets/SalesHistoryList.h"
+#include "features/sales/widgets/SalesHistoryPane.h"
 #include "features/sales/widgets/SalesCartView.h"
+#include "features/sales/widgets/SalesDialogs.h"
 #include "features/sales/widgets/SalesProductGrid.h"
 #include "features/sales/widgets/SalesProductsPane.h"
 #include "features/workspace/WorkspaceScreen.h"
@@ -226,6 +231,80 @@ private:
         return cart.empty() ? 0 : pemu::sales::num(pemu::sales::field(cart[0], "quantity"));
     }
 
+    // The till of a branch without an open register, loaded and online.
+    pemu::RetailSalesScreen* openTillWithoutRegister()
+    {
+        openWindow();
+        m_workspace->selectSection(WorkspaceSection::sales);
+        settle();
+        auto* sales = m_workspace->findChild<pemu::RetailSalesScreen*>();
+        const bool ready = sales != nullptr && QTest::qWaitFor([&] {
+            const auto& state = sales->controller()->state();
+            return !state.loading && !state.busy && state.online && sales->controller()->_sessionId() == 0
+                   && sales->productsView() != nullptr && sales->productsView()->grid()->model()->rowCount() > 0
+                   && sales->sessionButton()->isVisible();
+        }, 30000);
+        return ready ? sales : nullptr;
+    }
+
+    // The register opened by mouse: "Open register", then the amount dialog's confirm button.
+    bool openRegisterByMouse(pemu::RetailSalesScreen* sales)
+    {
+        testinput::clickCentre(sales->sessionButton());
+        pemu::SalesAmountDialog* dialog = nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = shown<pemu::SalesAmountDialog>(m_window.get())) != nullptr; }, 10000))
+            return false;
+        testinput::clickCentre(dialog->confirmButton());
+        return QTest::qWaitFor([&] {
+            return sales->controller()->_sessionId() > 0 && !sales->controller()->state().busy
+                   && shown<pemu::SalesAmountDialog>(m_window.get()) == nullptr;
+        }, 20000);
+    }
+
+    // Tab pressed, a second apart, until `target` has the keyboard focus.
+    bool tabTo(QWidget* target)
+    {
+        for (int step = 0; step < 150 && QApplication::focusWidget() != target; ++step)
+            testinput::key(m_window->windowHandle(), Qt::Key_Tab, QString(), 1000);
+        return QApplication::focusWidget() == target;
+    }
+
+    // Two lines from the grid's first two cards of products sold without batches and with at
+    // least 5 in stock, tapped a second apart: the first `quantity` times, the second once.
+    bool twoLinesInTheCart(pemu::RetailSalesScreen* sales, int quantity)
+    {
+        // An earlier case's cart may still be in the branch's sales file.
+        sales->controller()->setCart(Json::array());
+        settle();
+        pemu::SalesProductGrid* grid = sales->productsView()->grid();
+        int tapped = 0;
+        for (int row = 0; row < grid->model()->rowCount() && tapped < 2; ++row) {
+            const pemu::ProductCard& card = grid->cards()->cardAt(row);
+            const Json& product = *card.product;
+            if (!card.enabled || (product.contains("track_batches") && product["track_batches"] == Json(true))
+                || pemu::sales::num(product.value("stock_quantity", Json())) < 5)
+                continue;
+            const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+            const QPointF at = grid->cardDelegate()->cardRect(cell, grid->layoutDirection()).center();
+            for (int tap = 0; tap < (tapped == 0 ? quantity : 1); ++tap) {
+                const std::size_t before = sales->controller()->state().cart.size();
+                testinput::click(grid->viewport(), at, 1000);
+                if (!QTest::qWaitFor([&] {
+                        const Json& cart = sales->controller()->state().cart;
+                        return cart.size() == std::size_t(tapped + 1)
+                               && pemu::sales::num(pemu::sales::field(cart[std::size_t(tapped)], "quantity")) == tap + 1;
+                    }, 10000)) {
+                    qWarning("cart of %d lines after tap %d (%d before)", int(sales->controller()->state().cart.size()),
+                             tap + 1, int(before));
+                    return false;
+                }
+            }
+            ++tapped;
+        }
+        settle();
+        return tapped == 2 && sales->cartView()->rows().size() == 2;
+    }
+
     // A sellable card tapped into the cart and the checkout sheet open, slid into place; the
     // centre of its "Complete sale" in the window.
     std::optional<QPointF> readyToCompleteASale(pemu::RetailSalesScreen* sales)
@@ -272,6 +351,8 @@ private Q_SLOTS:
         RetailApi::setDefaultOptionsForTesting(std::nullopt);
         m_server.reset();
         m_platform.reset();
+        // A cart still being saved as its folder went: the next case starts from its own files.
+        pemu::UnsavedWork::forgetHeldForTesting();
     }
 
     void theLaterPressesLeaveWhatTheFirstRevealed_data()
@@ -280,6 +361,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("presses");
         QTest::addColumn<ulong>("apart");  // press to press, ms
         QTest::newRow("Load more, then the rows it brought") << QStringLiteral("load more") << 2 << kSecondPressAfter;
+        QTest::newRow("Load older invoices, then the invoices it brought")
+            << QStringLiteral("load older invoices") << 2 << kSecondPressAfter;
         QTest::newRow("Confirm invoice, then the list under the page")
             << QStringLiteral("confirm invoice") << 2 << kSecondPressAfter;
         QTest::newRow("Complete sale, then its dialog") << QStringLiteral("complete sale") << 2 << kSecondPressAfter;
@@ -315,6 +398,43 @@ private Q_SLOTS:
             testinput::clickCentre(dialog->printButton(), firstGap);
             QTRY_COMPARE_WITH_TIMEOUT(m_platform->printing->jobs().size(), 1, 20000);
             QTRY_VERIFY(shown<pemu::SaleCompleteDialog>(m_window.get()) == nullptr);
+            return;
+        }
+
+        if (button == QLatin1String("load older invoices")) {
+            pemu::RetailSalesScreen* sales = openTill();
+            QVERIFY(sales);
+            testinput::clickCentre(sales->historyButton());
+            pemu::SalesHistoryPane* history = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((history = sales->historyView()) != nullptr && history->isVisible()
+                                         && !sales->controller()->state().historyLoading && history->model()->rowCount() > 0,
+                                     20000);
+            QPushButton* more = history->loadMoreButton();
+            QVERIFY(more->isVisible());
+            QPointF at(-1, -1);
+            QPointF before;
+            for (int i = 0; i < 100 && at != before; ++i) {
+                before = at;
+                history->page()->ensureWidgetVisible(more);
+                QTest::qWait(50);
+                at = testinput::inWindow(more, QRectF(more->rect()).center());
+            }
+            const int rows = history->model()->rowCount();
+            clickAt(at, firstGap);
+            QTRY_VERIFY_WITH_TIMEOUT(history->model()->rowCount() > rows && !sales->controller()->state().historyLoading,
+                                     20000);
+            settle();
+            QListView* list = history->list();
+            QVERIFY(landsIn(m_window.get(), at, list->viewport()));
+            QVERIFY(list->indexAt(list->viewport()->mapFrom(m_window.get(), at.toPoint())).isValid());
+            for (int press = 1; press < presses; ++press) {
+                clickAt(at, clickGap(apart));
+                settle();
+                QTest::qWait(300);
+                QVERIFY(shown<pemu::SaleDetailDialog>(m_window.get()) == nullptr);
+            }
+            clickAt(at, firstGap);
+            QTRY_VERIFY_WITH_TIMEOUT(shown<pemu::SaleDetailDialog>(m_window.get()) != nullptr, 20000);
             return;
         }
 
@@ -404,6 +524,121 @@ private Q_SLOTS:
         settle();
         QTRY_COMPARE(quantityOfFirstLine(sales), double(1 + presses));
         QCOMPARE(sales->cartView()->rows().front()->quantityLabel()->text(), QString::number(1 + presses));
+    }
+
+    // Return on a button that opens a dialog or a sheet, and Return again within the burst: the
+    // second lands in what the first opened (the amount field, the sheet) and confirms nothing
+    // there. A Return of its own a moment later confirms.
+    void returnAgainConfirmsNothingTheFirstOpened_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<ulong>("apart");  // key to key, ms
+        QTest::newRow("Close register, 150 ms apart") << QStringLiteral("close register") << 150ul;
+        QTest::newRow("Close register, 300 ms apart") << QStringLiteral("close register") << 300ul;
+        QTest::newRow("Open register, 150 ms apart") << QStringLiteral("open register") << 150ul;
+        QTest::newRow("Checkout, 150 ms apart") << QStringLiteral("checkout") << 150ul;
+    }
+
+    void returnAgainConfirmsNothingTheFirstOpened()
+    {
+        QFETCH(QString, button);
+        QFETCH(ulong, apart);
+        QWindow* window = nullptr;
+        pemu::RetailSalesScreen* sales = nullptr;
+        if (button == QLatin1String("checkout")) {
+            sales = openTill();
+            QVERIFY(sales);
+            QVERIFY(tapIntoCart(sales, 2));
+        } else {
+            sales = openTillWithoutRegister();
+            QVERIFY(sales);
+            if (button == QLatin1String("close register"))
+                QVERIFY(openRegisterByMouse(sales));
+        }
+        window = m_window->windowHandle();
+        QWidget* target = button == QLatin1String("checkout") ? static_cast<QWidget*>(sales->cartView()->checkoutButton())
+                                                              : sales->sessionButton();
+        QVERIFY(tabTo(target));
+        const std::string path = button == QLatin1String("checkout")         ? "/sales"
+                                 : button == QLatin1String("open register") ? "/sales/session/open"
+                                                                            : "/sales/session/close";
+        const std::size_t sent = m_server->requests("POST", path).size();
+
+        testinput::key(window, Qt::Key_Return, QStringLiteral("\r"), 1000);
+        QPointer<QWidget> opened;
+        if (button == QLatin1String("checkout"))
+            QTRY_VERIFY_WITH_TIMEOUT((opened = shown<pemu::BottomSheet>(m_window.get())) != nullptr, 10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT((opened = shown<pemu::SalesAmountDialog>(m_window.get())) != nullptr, 10000);
+        QVERIFY(opened->isAncestorOf(QApplication::focusWidget()));
+        testinput::key(window, Qt::Key_Return, QStringLiteral("\r"), apart - 1);  // a key releases 1 ms after its press
+        settle();
+        QTest::qWait(200);
+        QVERIFY(opened && opened->isVisible());
+        QCOMPARE(m_server->requests("POST", path).size(), sent);
+
+        if (button == QLatin1String("checkout"))
+            return;
+        // A Return of its own takes the amount the dialog offers.
+        testinput::key(window, Qt::Key_Return, QStringLiteral("\r"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests("POST", path).size(), sent + 1, 20000);
+        const Json body = Json::parse(m_server->requests("POST", path).back().body);
+        QCOMPARE(body.value(button == QLatin1String("open register") ? "opening_cash" : "closing_cash_counted", Json()),
+                 Json(0.0));
+    }
+
+    // "−" on a line pressed once more than its quantity, by mouse or by key: the presses that
+    // remove the line count, the one after lands on the line that moved up and leaves it. A
+    // press of its own a moment later takes that line too.
+    void minusPastItsLineLeavesTheLineBelow_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<ulong>("apart");  // press to press, ms
+        QTest::newRow("mouse, 150 ms apart") << false << 150ul;
+        QTest::newRow("mouse, 200 ms apart") << false << 200ul;
+        QTest::newRow("mouse, 300 ms apart") << false << 300ul;
+        QTest::newRow("key, 150 ms apart") << true << 150ul;
+    }
+
+    void minusPastItsLineLeavesTheLineBelow()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(ulong, apart);
+        constexpr int quantity = 2;
+        pemu::RetailSalesScreen* sales = openTill();
+        QVERIFY(sales);
+        QVERIFY(twoLinesInTheCart(sales, quantity));
+        const Json below = sales->controller()->state().cart[1];
+        QWindow* window = m_window->windowHandle();
+        pemu::SalesCartRow* first = sales->cartView()->rows().front();
+        QToolButton* minus = first->minusButton();
+        const QPointF at = testinput::inWindow(minus, QRectF(minus->rect()).center());
+        QVERIFY(landsIn(m_window.get(), at, minus));
+        if (byKey)
+            QVERIFY(tabTo(first));
+
+        const auto press = [&](ulong gap) {
+            if (byKey)
+                testinput::key(window, Qt::Key_Minus, QStringLiteral("-"), gap - 1);  // released 1 ms after its press
+            else
+                clickAt(at, clickGap(gap));
+        };
+        // Each of the presses that take the line down to none counts.
+        for (int step = 0; step < quantity; ++step)
+            press(step == 0 ? 1000 : apart);
+        settle();
+        const Json& cart = sales->controller()->state().cart;
+        QCOMPARE(cart.size(), std::size_t(1));
+        QCOMPARE(cart[0]["product_id"], below["product_id"]);
+        press(apart);
+        settle();
+        QCOMPARE(cart.size(), std::size_t(1));
+        QCOMPARE(cart[0]["product_id"], below["product_id"]);
+        QCOMPARE(pemu::sales::num(cart[0]["quantity"]), pemu::sales::num(below["quantity"]));
+        QCOMPARE(sales->cartView()->rows().size(), std::size_t(1));
+
+        press(1000);  // one of its own
+        QTRY_VERIFY(sales->controller()->state().cart.empty());
     }
 
     // Escape pressed again right after it closed a card of the composer falls on the composer,

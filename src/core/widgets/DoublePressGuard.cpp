@@ -246,7 +246,13 @@ void DoublePressGuard::followRows(QAbstractItemView* list)
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, list, appeared);
     QObject::connect(model, &QAbstractItemModel::rowsMoved, list, appeared);
     QObject::connect(model, &QAbstractItemModel::layoutChanged, list, appeared);
-    new MoveFollower(list);
+    followMoves(list);
+}
+
+void DoublePressGuard::followMoves(QWidget* widget)
+{
+    install();
+    new MoveFollower(widget);
 }
 
 }  // namespace pemu

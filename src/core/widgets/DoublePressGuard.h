@@ -16,7 +16,9 @@ namespace pemu {
 //
 // The dialog frame, the bottom sheet and covering pages mark themselves, and what they uncover,
 // as they appear and go; a list whose rows move under the pointer is followed with followRows(),
-// and refuses presses only (a key goes to the focused control wherever the rows stand).
+// and refuses presses only (a key goes to the focused item wherever the rows stand). A column of
+// row widgets reused by position marks each row that now shows another entry as appeared (a key
+// on it would act on that entry too), and follows its own moves (scrolled) with followMoves().
 class DoublePressGuard {
 public:
     // Starts watching the presses and keys of the application; done by the theme at start and
@@ -30,6 +32,10 @@ public:
     // reordered) or it moves in its parent. The list's model must be set; a model set later is
     // not followed.
     static void followRows(QAbstractItemView* list);
+
+    // What `widget` holds moves under the pointer whenever it moves in its parent (a column of
+    // rows scrolled); presses only, as for a list's rows.
+    static void followMoves(QWidget* widget);
 };
 
 }  // namespace pemu

@@ -22,6 +22,7 @@ void ElidedTextLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_textWidth = -1;
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -90,14 +91,19 @@ QStringList ElidedTextLabel::visibleLines() const
 int ElidedTextLabel::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    const int lineCount = int(std::max<qsizetype>(1, linesForWidth(width - m.left() - m.right()).size()));
+    // At most one line is always one line: no need to lay the text out (a list of many rows
+    // asks for every row's height at each layout).
+    const int lineCount =
+        m_maxLines == 1 ? 1 : int(std::max<qsizetype>(1, linesForWidth(width - m.left() - m.right()).size()));
     return int(std::ceil(lineCount * QFontMetricsF(font()).lineSpacing())) + m.top() + m.bottom();
 }
 
 QSize ElidedTextLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))) + m.left() + m.right();
+    if (m_textWidth < 0)
+        m_textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text)));
+    const int width = m_textWidth + m.left() + m.right();
     return QSize(width, heightForWidth(width));
 }
 
@@ -131,6 +137,7 @@ void ElidedTextLabel::paintEvent(QPaintEvent*)
 void ElidedTextLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        m_textWidth = -1;
         updateGeometry();
         update();
     }

@@ -27,7 +27,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
+    // One line is one line's height at any width: no layout needs to ask.
+    bool hasHeightForWidth() const override { return m_maxLines != 1; }
     int heightForWidth(int width) const override;
 
 protected:
@@ -38,6 +39,7 @@ private:
     QStringList linesForWidth(int width) const;
 
     QString m_text;
+    mutable int m_textWidth = -1;  // the text's width on one line, measured once per text and font
     int m_maxLines = 0;
     QColor m_colour;
     Qt::Alignment m_alignment;

@@ -3,6 +3,7 @@
 #include "core/widgets/BidiText.h"
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/BottomSheet.h"
+#include "core/widgets/DoublePressGuard.h"
 #include "core/widgets/ElidedTextLabel.h"
 #include "core/widgets/IconGrid.h"
 #include "core/widgets/TabOrder.h"
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,17 +38,28 @@ QLabel* cartLabel(QWidget* parent, int pixelSize, int weight)
     return label;
 }
 
+// Rows made in one turn of the event loop. A cart read from its file with a hundred lines would
+// otherwise hold the window while every row is made, styled and laid out at once; the rest
+// follow on the next turns, the first ones (those in view) first.
+constexpr std::size_t kRowsPerTurn = 12;
+
+// The look of the rows, set once on the column that holds them: a style sheet of each row's own
+// would be read again for every row made.
+const QString kRowsStyle = QStringLiteral(
+    "#salesCartRows { background: transparent; }"
+    "#salesCartRow { background: #F7FAFC; border: 1px solid #E2EAF0; border-radius: 10px; }"
+    "QToolButton#salesCartStep { border: 1px solid #D5E0EA; border-radius: 16px; background: #FFFFFF; }"
+    "QToolButton#salesCartStep:hover { background: #EEF4FB; }");
+
 QToolButton* stepButton(icons::Painter paint, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("salesCartStep"));
     button->setIcon(icons::icon(paint, palette::primary(), 18));
     button->setIconSize(QSize(18, 18));
     button->setFixedSize(32, 32);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);  // the line is the stop (SalesCartRow)
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton { border: 1px solid #D5E0EA; border-radius: 16px; background: #FFFFFF; }"
-        "QToolButton:hover { background: #EEF4FB; }"));
     return button;
 }
 
@@ -54,6 +67,13 @@ QToolButton* stepButton(icons::Painter paint, QWidget* parent)
 QString amountWithCurrency(const RetailSalesController& controller, double amount)
 {
     return bidi::isolated(controller._money(amount) + QLatin1Char(' ') + controller._baseCurrency());
+}
+
+// What a row stands for: its line's product, unit and batch (the quantity a step changes).
+Json rowEntry(const Json& line)
+{
+    return Json::array({sales::field(line, "product_id"), sales::field(line, "product_unit_id"),
+                        sales::field(line, "stock_batch_id")});
 }
 
 QString cartTitle(const PemuStrings& s, const Json& cart)
@@ -65,10 +85,9 @@ QString cartTitle(const PemuStrings& s, const Json& cart)
 
 SalesCartRow::SalesCartRow(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("salesCartRow"));
+    setObjectName(QStringLiteral("salesCartRow"));  // styled by the column that holds it
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#salesCartRow { background: #F7FAFC; border: 1px solid #E2EAF0; border-radius: 10px; }"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
@@ -202,12 +221,13 @@ SalesCartView::SalesCartView(Form form, RetailSalesController& controller, Retai
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* rowsHost = new QWidget(m_scroll);
     rowsHost->setObjectName(QStringLiteral("salesCartRows"));
-    rowsHost->setStyleSheet(QStringLiteral("#salesCartRows { background: transparent; }"));
+    rowsHost->setStyleSheet(kRowsStyle);
     m_rowsLayout = new QVBoxLayout(rowsHost);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(7);
     m_rowsLayout->addStretch(1);
     m_scroll->setWidget(rowsHost);
+    DoublePressGuard::followMoves(rowsHost);
     m_scroll->viewport()->setAutoFillBackground(false);
     rowsHost->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
@@ -278,8 +298,18 @@ void SalesCartView::refresh()
     if (m_close)
         m_close->setAccessibleName(s.close());
 
-    // Rows are reused: a step changes the texts of the rows there are.
-    while (m_rows.size() < cart.size()) {
+    // Rows are reused: a step changes the texts of the rows there are. A row whose line and
+    // number texts are as they were keeps its texts (a cart of a hundred lines is redrawn at
+    // every change of the screen's state).
+    const QString textsFor = QString::number(int(m_controller.inputs().language)) + QLatin1Char('|')
+                             + m_controller._baseCurrency() + QLatin1Char('|') + m_controller._money(1234.5);
+    if (textsFor != m_rowTextsFor) {
+        m_rowTextsFor = textsFor;
+        m_rowShown.assign(m_rowShown.size(), Json());
+    }
+    const std::size_t rowsBefore = m_rows.size();
+    const std::size_t made = std::min(cart.size(), m_rows.size() + kRowsPerTurn);
+    while (m_rows.size() < made) {
         auto* row = new SalesCartRow(m_scroll->widget());
         const std::size_t index = m_rows.size();
         connect(row, &SalesCartRow::stepped, this, [this, index](double step) { m_cart._changeQuantity(index, step); });
@@ -289,14 +319,34 @@ void SalesCartView::refresh()
     while (m_rows.size() > cart.size()) {
         SalesCartRow* gone = m_rows.back();
         m_rows.pop_back();
+        m_rowShown.resize(m_rows.size());
         // The line whose − removed it keeps the keyboard on the cart: the focus goes to the
         // line now in its place, else the last one (rows stand for positions).
-        if (gone->hasFocus() && !m_rows.empty())
+        if (gone->hasFocus() && !m_rows.empty()) {
             m_rows.back()->setFocus(Qt::OtherFocusReason);
+            DoublePressGuard::surfaceAppeared(m_rows.back());
+        }
         delete gone;
     }
-    for (std::size_t i = 0; i < cart.size(); ++i)
-        m_rows[i]->setLine(cart[i], m_controller);
+    if (m_rows.size() < cart.size() && !m_moreRowsPending) {
+        m_moreRowsPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_moreRowsPending = false;
+            refresh();
+        });
+    }
+    m_rowShown.resize(m_rows.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        Json& shown = m_rowShown[i];
+        if (shown == cart[i])
+            continue;
+        // A row that now shows another line (the lines after a removed one move up) is another
+        // control under the pointer and the keyboard: a burst that removed its line stops there.
+        if (i < rowsBefore && !shown.is_null() && rowEntry(shown) != rowEntry(cart[i]))
+            DoublePressGuard::surfaceAppeared(m_rows[i]);
+        shown = cart[i];
+        m_rows[i]->setLine(shown, m_controller);
+    }
     m_scroll->setVisible(!cart.empty());
     m_empty->setVisible(cart.empty());
     m_empty->setText(s.saleEmptyCart());
@@ -306,7 +356,10 @@ void SalesCartView::refresh()
     m_checkout->setText(s.saleCheckout());
     m_checkout->setAccessibleName(s.saleCheckout());
     m_checkout->setEnabled(m_cart.checkoutOffered());
-    orderTabsByLayout(this);  // new lines' buttons before Checkout
+    if (m_rows.size() != rowsBefore || !m_tabsOrdered) {
+        m_tabsOrdered = true;
+        orderTabsByLayout(this);  // new lines before Checkout
+    }
     const bool checkingOut = m_controller.state().checkingOut;
     m_checkout->setText(checkingOut ? QString() : s.saleCheckout());
     m_checkoutBusy->setVisible(checkingOut);

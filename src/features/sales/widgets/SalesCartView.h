@@ -64,6 +64,7 @@ public:
 
     SalesCartView(Form form, RetailSalesController& controller, RetailSalesCart& cart, QWidget* parent = nullptr);
 
+    // Follows the state; a cart of many new lines gets its rows over a few turns of the event loop.
     void refresh();
     // A fixed height (the sheet's share of the window) is the height at every width.
     bool hasHeightForWidth() const override;
@@ -101,6 +102,10 @@ private:
     QPushButton* m_checkout = nullptr;
     CircularSpinner* m_checkoutBusy = nullptr;
     std::vector<SalesCartRow*> m_rows;  // reused: a step changes texts, not widgets
+    std::vector<Json> m_rowShown;       // the line each row shows (null: to be drawn anew)
+    QString m_rowTextsFor;              // the language and number format the rows' texts are in
+    bool m_moreRowsPending = false;     // rows still to make on the next turn
+    bool m_tabsOrdered = false;
 };
 
 // The bar under the products on narrow screens: "Current sale: <items>", the total, a basket

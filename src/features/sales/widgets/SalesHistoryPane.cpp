@@ -6,6 +6,7 @@
 #include "core/widgets/DateRangeDialog.h"
 #include "core/widgets/FlowLayout.h"
 #include "core/widgets/IconGrid.h"
+#include "core/widgets/DoublePressGuard.h"
 #include "core/widgets/RowsHighList.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/widgets/CatalogIcons.h"
@@ -195,6 +196,8 @@ void SalesHistoryPane::build()
     m_empty->setStyleSheet(QStringLiteral("color: #6B7C8F;"));
     m_listArea->addWidget(m_empty);
     RowsHighList::install(m_list);
+    // "Load more" brings rows under the pointer: a burst's later presses do not open them.
+    DoublePressGuard::followRows(m_list);
     column->addWidget(m_listArea, 1);
 
     m_loadMore = new QPushButton(this);
