@@ -35,6 +35,21 @@ private:
         return m_shown->workspace->findChild<pemu::RetailSalesScreen*>();
     }
 
+    // The barcode of the first card a scan adds at once (sellable, no batch to choose), and
+    // its product; empty when the grid has none.
+    static QString scannableCode(pemu::RetailSalesScreen* sales, Json& product)
+    {
+        for (int row = 0; row < sales->productsView()->grid()->model()->rowCount(); ++row) {
+            const pemu::ProductCard& card = sales->productsView()->grid()->cards()->cardAt(row);
+            const bool batches = card.product->value("track_batches", Json(false)) == Json(true);
+            if (card.enabled && !batches && card.product->value("barcode", Json("")).is_string()) {
+                product = *card.product;
+                return QString::fromStdString(product.value("barcode", std::string()));
+            }
+        }
+        return {};
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -68,15 +83,8 @@ private Q_SLOTS:
                                      && !sales->controller()->state().loading
                                      && sales->productsView()->grid()->model()->rowCount() > 0,
                                  30000);
-        QString code;
         Json product;
-        for (int row = 0; row < sales->productsView()->grid()->model()->rowCount() && code.isEmpty(); ++row) {
-            const pemu::ProductCard& card = sales->productsView()->grid()->cards()->cardAt(row);
-            product = *card.product;
-            const bool batches = product.value("track_batches", Json(false)) == Json(true);
-            if (card.enabled && !batches && product.value("barcode", Json("")).is_string())
-                code = QString::fromStdString(product.value("barcode", std::string()));
-        }
+        const QString code = scannableCode(sales, product);
         QVERIFY(!code.isEmpty());
         testinput::clickCentre(workspace->sidebar()->item(WorkspaceSection::dashboard));
         QTRY_VERIFY(salesScreen() == nullptr);
@@ -112,15 +120,8 @@ private Q_SLOTS:
                                      && !sales->controller()->state().loading
                                      && sales->productsView()->grid()->model()->rowCount() > 0,
                                  30000);
-        QString code;
         Json product;
-        for (int row = 0; row < sales->productsView()->grid()->model()->rowCount() && code.isEmpty(); ++row) {
-            const pemu::ProductCard& card = sales->productsView()->grid()->cards()->cardAt(row);
-            product = *card.product;
-            const bool batches = product.value("track_batches", Json(false)) == Json(true);
-            if (card.enabled && !batches && product.value("barcode", Json("")).is_string())
-                code = QString::fromStdString(product.value("barcode", std::string()));
-        }
+        const QString code = scannableCode(sales, product);
         QVERIFY(!code.isEmpty());
         const QString placeholder = sales->productsView()->searchField()->placeholderText();
 
