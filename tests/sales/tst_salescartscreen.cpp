@@ -190,6 +190,10 @@ private:
         if (!QTest::qWaitFor([this] { return m_screen->controller()->_sessionId() == 41
                                              && pemu::test::settled(*m_screen->controller()); }, 20000))
             return nullptr;
+        // An earlier case's cart may still be in the branch's sales file: its last save can land
+        // after the case has ended.
+        if (!m_screen->controller()->state().cart.empty())
+            m_screen->controller()->setCart(Json::array());
         return activeWindow();
     }
     // Checkout clicked once the screen is idle: the checkout sheet, slid into place.

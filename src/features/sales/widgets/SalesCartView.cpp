@@ -40,8 +40,9 @@ QLabel* cartLabel(QWidget* parent, int pixelSize, int weight)
 
 // Rows made in one turn of the event loop. A cart read from its file with a hundred lines would
 // otherwise hold the window while every row is made, styled and laid out at once; the rest
-// follow on the next turns, the first ones (those in view) first.
-constexpr std::size_t kRowsPerTurn = 12;
+// follow on the next turns, the first ones (those in view) first. A few a turn: a row costs a
+// few milliseconds on a loaded machine, and a turn must stay short whatever the cart holds.
+constexpr std::size_t kRowsPerTurn = 4;
 
 // The look of the rows, set once on the column that holds them: a style sheet of each row's own
 // would be read again for every row made.
@@ -356,7 +357,9 @@ void SalesCartView::refresh()
     m_checkout->setText(s.saleCheckout());
     m_checkout->setAccessibleName(s.saleCheckout());
     m_checkout->setEnabled(m_cart.checkoutOffered());
-    if (m_rows.size() != rowsBefore || !m_tabsOrdered) {
+    // Ordered once the last row is made: walking the whole view every turn of a long cart's
+    // rows would cost the window more than the rows themselves.
+    if ((m_rows.size() != rowsBefore || !m_tabsOrdered) && m_rows.size() == cart.size()) {
         m_tabsOrdered = true;
         orderTabsByLayout(this);  // new lines before Checkout
     }
