@@ -1,12 +1,15 @@
 // The login screen on its own: layouts by width, the submit rule, busy, the quick-unlock offer,
-// the language menu and what survives new inputs.
+// the language menu, what survives new inputs and where a click sends the typing.
 #include "features/auth/RetailLoginScreen.h"
 
 #include "core/theme/AppAssets.h"
 #include "core/theme/AppFonts.h"
+#include "core/theme/PemuTheme.h"
 #include "support/AwaitTask.h"
+#include "support/WindowSystemInput.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,7 @@
 #include <QtTest>
 
 using pemu::test::awaitTask;
+namespace testinput = pemu::testinput;
 
 namespace {
 
@@ -82,6 +86,8 @@ private Q_SLOTS:
     {
         const QString data = qEnvironmentVariable("PEMU_TEST_DATA");
         pemu::AppFonts::registerFrom(data.isEmpty() ? pemu::AppAssets::dataFolder() : data);
+        // As the program shows it: the theme's rules for fields and the press guard in place.
+        PemuTheme::light().applyToApplication();
     }
 
     void compactBelow680_data()
@@ -290,6 +296,42 @@ private Q_SLOTS:
 
         t.update([](LoginScreenInputs& in) { in.error.reset(); });
         QVERIFY(!t.errorBox()->isVisible());
+    }
+
+    // A click in a field takes the focus from the field the user was typing in, and the keys
+    // typed next land in it; the window system delivers every press and key.
+    void clickInFieldTakesTheTyping_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("login to password") << "loginField" << "passwordField";
+        QTest::newRow("password to login") << "passwordField" << "loginField";
+    }
+
+    void clickInFieldTakesTheTyping()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, clicked);
+        ScreenUnderTest t;
+        t.screen->resize(1280, 720);
+        t.screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.screen.get()));
+        QWindow* window = t.screen->windowHandle();
+        auto* start = t.screen->findChild<QLineEdit*>(from);
+        auto* target = t.screen->findChild<QLineEdit*>(clicked);
+        QTRY_COMPARE(QApplication::focusWidget(), t.loginField());
+        if (start != t.loginField())
+            testinput::key(window, Qt::Key_Tab, QString());
+        QCOMPARE(QApplication::focusWidget(), start);
+        testinput::type(window, QStringLiteral("abc"));
+        QCOMPARE(start->text(), QStringLiteral("abc"));
+
+        QVERIFY(target->visibleRegion().contains(QRectF(target->rect()).center().toPoint()));
+        testinput::clickCentre(target);
+        QCOMPARE(QApplication::focusWidget(), target);
+        testinput::type(window, QStringLiteral("xyz"));
+        QCOMPARE(target->text(), QStringLiteral("xyz"));
+        QCOMPARE(start->text(), QStringLiteral("abc"));
     }
 };
 

@@ -91,8 +91,10 @@ QWidget* RetailLoginScreen::formCard()
     m_eyeAction->setObjectName(QStringLiteral("passwordEye"));
     connect(m_eyeAction, &QAction::triggered, this, &RetailLoginScreen::toggleObscurePassword);
     // The eye is a Tab stop of its own, after the password, so the keyboard reaches it too.
+    // The action is also the field's own: only the button showing it changes, or the field
+    // would take the focus from Tab alone and no longer from a click.
     for (QObject* shown : m_eyeAction->associatedObjects()) {
-        if (auto* eye = qobject_cast<QWidget*>(shown))
+        if (auto* eye = qobject_cast<QToolButton*>(shown))
             eye->setFocusPolicy(Qt::TabFocus);
     }
     layout->addWidget(m_state.passwordController);
