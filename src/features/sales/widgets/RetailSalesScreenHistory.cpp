@@ -55,10 +55,9 @@ QCoro::Task<RetailSalesController::SaleDetailAction> RetailSalesScreen::_showSal
     // The dialog answers a turn after the press: the job counts from the press itself, so that a
     // close in between waits for the receipt too.
     if (QPushButton* print = dialog->printButton()) {
-        QPointer<RetailSalesScreen> self(this);
-        connect(print, &QPushButton::clicked, this, [self] {
-            if (self && !self->m_pressedPrint)
-                self->m_pressedPrint.emplace();
+        connect(print, &QPushButton::clicked, this, [this] {
+            if (!m_pressedPrint)
+                m_pressedPrint.emplace();
         });
     }
     dialog->open();
@@ -66,10 +65,7 @@ QCoro::Task<RetailSalesController::SaleDetailAction> RetailSalesScreen::_showSal
     const RetailSalesController::SaleDetailAction action = co_await dialog->result();
     // The controller prints at once when it may; a press it did not act on counts no longer.
     if (self)
-        QTimer::singleShot(0, self, [self] {
-            if (self)
-                self->m_pressedPrint.reset();
-        });
+        QTimer::singleShot(0, self, [this] { m_pressedPrint.reset(); });
     co_return action;
 }
 
