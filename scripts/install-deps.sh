@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev libsecret-1-dev libpam0g-dev
   libgl-dev libglx-dev libxkbcommon-dev libbenchmark-dev
   fonts-noto-core xvfb xauth poppler-utils dbus-daemon
+  at-spi2-core python3-pyatspi xdotool
 )
 # Callers may ask for more (scripts/install-windows-host-deps.sh).
 packages+=("$@")

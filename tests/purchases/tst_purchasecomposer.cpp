@@ -12,6 +12,7 @@
 
 #include "support/AccessibilityWalk.h"
 #include "support/DevServerFixture.h"
+#include "support/ScreenReaderBridge.h"
 #include "support/WindowSystemInput.h"
 
 #include <QAbstractItemView>
@@ -465,6 +466,52 @@ private Q_SLOTS:
         QCOMPARE(page.state().items[0]["product_id"], Json(13));
         QTRY_VERIFY(page.items()->searchEdit()->hasFocus());
         QCOMPARE(page.items()->searchEdit()->text(), QString());
+    }
+
+    // A scan adds its line from wherever the focus stands on the page: the closed supplier list
+    // right after the page opens (no supplier is chosen by its digits) or a line's field (which
+    // keeps its value), whether or not a screen reader listens.
+    void aScanFromAnywhereOnThePageAddsItsLine_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("listening");
+        for (const bool listening : {false, true}) {
+            const QString heard = listening ? QStringLiteral(", a screen reader listening") : QString();
+            QTest::newRow(qPrintable(QStringLiteral("the supplier list") + heard)) << QStringLiteral("supplier") << listening;
+            QTest::newRow(qPrintable(QStringLiteral("a line's quantity") + heard)) << QStringLiteral("line") << listening;
+        }
+    }
+
+    void aScanFromAnywhereOnThePageAddsItsLine()
+    {
+        QFETCH(QString, focus);
+        QFETCH(bool, listening);
+        PurchaseComposer& page = open(inputs());
+        QWindow* window = m_host->windowHandle();
+        QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+        QComboBox* supplier = page.supplierChoice()->box();
+        QLineEdit* quantity = nullptr;
+        if (focus == QLatin1String("line")) {
+            addByScanner(page, QStringLiteral("PAN-2"));
+            QCOMPARE(page.state().items.size(), std::size_t(1));
+            quantity = page.items()->rows().value(0)->quantityField()->edit();
+            quantity->setFocus();
+            QTRY_VERIFY(quantity->hasFocus());
+        }
+        QTRY_VERIFY(focus != QLatin1String("supplier") || supplier->hasFocus());
+        const int supplierShown = supplier->currentIndex();
+        const QString quantityShown = quantity != nullptr ? quantity->text() : QString();
+        const std::size_t lines = page.state().items.size();
+
+        const auto bridge = listening ? std::make_unique<pemu::testinput::ScreenReaderBridge>() : nullptr;
+        pemu::testinput::scan(window, QStringLiteral("6281999"));
+        QTRY_COMPARE(page.state().items.size(), lines + 1);
+        QCOMPARE(page.state().items.back()["product_id"], Json(13));
+        QCOMPARE(supplier->currentIndex(), supplierShown);
+        if (focus == QLatin1String("supplier"))
+            QVERIFY(!page.state().supplierId.has_value());
+        else
+            QCOMPARE(quantity->text(), quantityShown);
     }
 
     void anEditInArabic()

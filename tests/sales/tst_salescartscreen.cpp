@@ -22,6 +22,7 @@
 #include "features/sales/widgets/SalesProductsPane.h"
 #include "support/AccessibilityWalk.h"
 #include "support/AwaitTask.h"
+#include "support/ScreenReaderBridge.h"
 #include "support/WindowSystemInput.h"
 
 #include <QAccessible>
@@ -97,6 +98,29 @@ void scanKeys(QWindow* window, const QString& code, const QList<int>& gaps, int 
         }
     }
     testinput::key(window, Qt::Key_Return, QStringLiteral("\r"), ulong(enterGap));
+}
+
+// Adds the row twice: with keys as the window system delivers them, and with a screen reader
+// listening, its bridge handing every key back late and unstamped.
+template <typename... Values>
+void rowBothWays(const QString& name, Values... values)
+{
+    (QTest::newRow(qPrintable(name)) << 0 << ... << values);
+    (QTest::newRow(qPrintable(name + QStringLiteral(", a screen reader listening"))) << 1 << ... << values);
+}
+
+// The row once more with the screen reader's bus a key behind.
+template <typename... Values>
+void rowWithALaggingBus(const QString& name, Values... values)
+{
+    (QTest::newRow(qPrintable(name + QStringLiteral(", a screen reader listening, its bus a key behind"))) << 2 << ...
+     << values);
+}
+
+// Whether a screen reader listens: 0 none, 1 with a quick bus, 2 with a bus a key behind.
+std::unique_ptr<testinput::ScreenReaderBridge> bridgeIf(int listening)
+{
+    return listening > 0 ? std::make_unique<testinput::ScreenReaderBridge>(listening == 2) : nullptr;
 }
 
 // A scanner's keys 2 ms apart, a Shift before each capital.
@@ -698,26 +722,33 @@ private Q_SLOTS:
     // typed at a person's pace and Enter is still a search.
     void aRealScannerIsRecognisedWhateverItsPace_data()
     {
+        QTest::addColumn<int>("listening");
         QTest::addColumn<QString>("typedBefore");
         QTest::addColumn<int>("gap");
         QTest::addColumn<int>("pauseAfter");
         QTest::addColumn<int>("pause");
         QTest::addColumn<bool>("scanned");
-        QTest::newRow("2 ms a key") << QString() << 2 << -1 << 0 << true;
-        QTest::newRow("a pause of 60 ms after the sixth digit") << QString() << 2 << 6 << 60 << true;
-        QTest::newRow("a pause of 150 ms after the sixth digit") << QString() << 2 << 6 << 150 << true;
-        QTest::newRow("a pause of 190 ms after the first digit") << QString() << 2 << 1 << 190 << true;
-        QTest::newRow("a pause of 150 ms before Enter") << QString() << 2 << 13 << 150 << true;
-        QTest::newRow("40 ms a key after typed Para") << QStringLiteral("Para") << 40 << -1 << 0 << true;
-        QTest::newRow("40 ms a key, a pause of 150 ms, after typed Para") << QStringLiteral("Para") << 40 << 4 << 150 << true;
-        QTest::newRow("a pause of 250 ms after the sixth digit") << QString() << 2 << 6 << 250 << true;
-        QTest::newRow("a pause of 1 s after the sixth digit") << QString() << 2 << 6 << 1000 << true;
-        QTest::newRow("keys of one stamp after typed Para") << QStringLiteral("Para") << 0 << -1 << 0 << true;
-        QTest::newRow("a name typed at 60 ms a key, then Enter") << QString() << 60 << -1 << 0 << false;
+        rowBothWays(QStringLiteral("2 ms a key"), QString(), 2, -1, 0, true);
+        rowBothWays(QStringLiteral("a pause of 60 ms after the sixth digit"), QString(), 2, 6, 60, true);
+        rowBothWays(QStringLiteral("a pause of 150 ms after the sixth digit"), QString(), 2, 6, 150, true);
+        rowBothWays(QStringLiteral("a pause of 190 ms after the first digit"), QString(), 2, 1, 190, true);
+        rowBothWays(QStringLiteral("a pause of 150 ms before Enter"), QString(), 2, 13, 150, true);
+        rowBothWays(QStringLiteral("40 ms a key after typed Para"), QStringLiteral("Para"), 40, -1, 0, true);
+        rowWithALaggingBus(QStringLiteral("40 ms a key after typed Para"), QStringLiteral("Para"), 40, -1, 0, true);
+        rowBothWays(QStringLiteral("40 ms a key, a pause of 150 ms, after typed Para"), QStringLiteral("Para"), 40, 4, 150, true);
+        rowBothWays(QStringLiteral("a pause of 250 ms after the sixth digit"), QString(), 2, 6, 250, true);
+        rowBothWays(QStringLiteral("a pause of 1 s after the sixth digit"), QString(), 2, 6, 1000, true);
+        rowBothWays(QStringLiteral("a pause of 400 ms after the first digit, after typed Para"), QStringLiteral("Para"), 2,
+                    1, 400, true);
+        rowBothWays(QStringLiteral("a pause of 1 s after the first digit, after typed Para"), QStringLiteral("Para"), 2, 1,
+                    1000, true);
+        rowBothWays(QStringLiteral("keys of one stamp after typed Para"), QStringLiteral("Para"), 0, -1, 0, true);
+        rowBothWays(QStringLiteral("a name typed at 60 ms a key, then Enter"), QString(), 60, -1, 0, false);
     }
 
     void aRealScannerIsRecognisedWhateverItsPace()
     {
+        QFETCH(int, listening);
         QFETCH(QString, typedBefore);
         QFETCH(int, gap);
         QFETCH(int, pauseAfter);
@@ -726,6 +757,7 @@ private Q_SLOTS:
         open(1280);
         QWindow* window = activeWindow();
         QVERIFY(window);
+        const auto bridge = bridgeIf(listening);
         QTRY_VERIFY(searchField()->hasFocus());
         if (!typedBefore.isEmpty())
             testinput::type(window, typedBefore);
@@ -769,34 +801,31 @@ private Q_SLOTS:
     // scan replaces it. Keys too slow for a scanner after typed text are said the same way.
     void anUnknownCodeIsNamedWhole_data()
     {
+        QTest::addColumn<int>("listening");
         QTest::addColumn<QString>("typedBefore");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QList<int>>("gaps");
         QTest::addColumn<QString>("named");
         QList<int> uneven{400, 49, 52, 48, 51, 50, 53, 47, 52, 49, 51, 50, 48};
-        QTest::newRow("50 ms a key, uneven, after typed Para")
-            << QStringLiteral("Para") << QStringLiteral("6260000003997") << uneven << QStringLiteral("Para6260000003997");
+        rowBothWays(QStringLiteral("50 ms a key, uneven, after typed Para"), QStringLiteral("Para"), QStringLiteral("6260000003997"), uneven, QStringLiteral("Para6260000003997"));
         QList<int> paused(13, 2);
         paused[0] = 500;
         paused[6] = 250;
-        QTest::newRow("a pause of 250 ms after the sixth digit")
-            << QString() << QStringLiteral("6260000010858") << paused << QStringLiteral("6260000010858");
+        rowBothWays(QStringLiteral("a pause of 250 ms after the sixth digit"), QString(), QStringLiteral("6260000010858"), paused, QStringLiteral("6260000010858"));
         QList<int> at52(13, 52);
         at52[0] = 400;
-        QTest::newRow("52 ms a key after typed Para")
-            << QStringLiteral("Para") << QStringLiteral("6260000005465") << at52 << QStringLiteral("Para6260000005465");
+        rowBothWays(QStringLiteral("52 ms a key after typed Para"), QStringLiteral("Para"), QStringLiteral("6260000005465"), at52, QStringLiteral("Para6260000005465"));
         QList<int> at60(13, 60);
         at60[0] = 400;
-        QTest::newRow("60 ms a key after typed Para")
-            << QStringLiteral("Para") << QStringLiteral("6260000005465") << at60 << QStringLiteral("Para6260000005465");
+        rowBothWays(QStringLiteral("60 ms a key after typed Para"), QStringLiteral("Para"), QStringLiteral("6260000005465"), at60, QStringLiteral("Para6260000005465"));
         QList<int> clean(13, 2);
         clean[0] = 900;
-        QTest::newRow("2 ms a key after typed Para")
-            << QStringLiteral("Para") << QStringLiteral("6260000005465") << clean << QStringLiteral("6260000005465");
+        rowBothWays(QStringLiteral("2 ms a key after typed Para"), QStringLiteral("Para"), QStringLiteral("6260000005465"), clean, QStringLiteral("6260000005465"));
     }
 
     void anUnknownCodeIsNamedWhole()
     {
+        QFETCH(int, listening);
         QFETCH(QString, typedBefore);
         QFETCH(QString, code);
         QFETCH(QList<int>, gaps);
@@ -804,6 +833,7 @@ private Q_SLOTS:
         open(1280);
         QWindow* window = activeWindow();
         QVERIFY(window);
+        const auto bridge = bridgeIf(listening);
         QTRY_VERIFY(searchField()->hasFocus());
         testinput::type(window, typedBefore);
         scanKeys(window, code, gaps, gaps.last());
@@ -820,23 +850,50 @@ private Q_SLOTS:
     // sheet has closed.
     void aScanOverASheetWaitsForTheSheet_data()
     {
+        QTest::addColumn<int>("listening");
         QTest::addColumn<QString>("sheet");
-        QTest::addColumn<int>("pause");  // ms after the scan's sixth key; 0 for none
-        QTest::newRow("the checkout sheet, amount typed") << QStringLiteral("checkout") << 0;
-        QTest::newRow("the checkout sheet, a pause of 150 ms") << QStringLiteral("checkout") << 150;
-        QTest::newRow("the checkout sheet, a pause of 250 ms") << QStringLiteral("checkout") << 250;
-        QTest::newRow("the checkout sheet, a pause of 1 s") << QStringLiteral("checkout") << 1000;
-        QTest::newRow("the checkout sheet, its currency list open") << QStringLiteral("checkout currency") << 0;
-        QTest::newRow("the checkout sheet, its currency list open, a pause of 1 s")
-            << QStringLiteral("checkout currency") << 1000;
-        QTest::newRow("the batch chooser") << QStringLiteral("batches") << 0;
-        QTest::newRow("the batch chooser, capitals after Shift") << QStringLiteral("batches capitals") << 0;
+        QTest::addColumn<int>("pauseAfter");  // the keys of the scan before its pause
+        QTest::addColumn<int>("pause");       // ms; 0 for none
+        QTest::addColumn<QString>("code");    // the scanned code; a whole scan by default
+        const QString checkout = QStringLiteral("checkout");
+        const QString currency = QStringLiteral("checkout currency");
+        rowBothWays(QStringLiteral("the checkout sheet, amount typed"), checkout, 0, 0, QString());
+        rowWithALaggingBus(QStringLiteral("the checkout sheet, amount typed"), checkout, 0, 0, QString());
+        rowWithALaggingBus(QStringLiteral("the checkout sheet, a pause of 400 ms after the first key"), checkout, 1, 400,
+                           QString());
+        rowBothWays(QStringLiteral("the checkout sheet, a pause of 150 ms"), checkout, 6, 150, QString());
+        rowBothWays(QStringLiteral("the checkout sheet, a pause of 250 ms"), checkout, 6, 250, QString());
+        rowBothWays(QStringLiteral("the checkout sheet, a pause of 1 s"), checkout, 6, 1000, QString());
+        rowBothWays(QStringLiteral("the checkout sheet, a pause of 1 s before Enter"), checkout, 13, 1000, QString());
+        for (const int pause : {250, 400, 1000}) {
+            rowBothWays(QStringLiteral("the checkout sheet, a pause of %1 ms after the first key").arg(pause), checkout, 1,
+                        pause, QString());
+        }
+        rowBothWays(QStringLiteral("the checkout sheet, a pause of 400 ms after the twelfth key"), checkout, 12, 400,
+                    QString());
+        rowBothWays(QStringLiteral("the checkout sheet, keys of one stamp"), checkout, -1, 0, QStringLiteral("one stamp"));
+        rowBothWays(QStringLiteral("the checkout sheet, a four-character code"), checkout, 0, 0, QStringLiteral("1001"));
+        rowBothWays(QStringLiteral("the checkout sheet, its currency list open"), currency, 0, 0, QString());
+        rowWithALaggingBus(QStringLiteral("the checkout sheet, its currency list open"), currency, 0, 0, QString());
+        rowBothWays(QStringLiteral("the checkout sheet, its currency list open, a pause of 1 s"), currency, 6, 1000,
+                    QString());
+        for (const int pause : {250, 400, 1000}) {
+            rowBothWays(QStringLiteral("the checkout sheet, its currency list open, a pause of %1 ms after the first key")
+                            .arg(pause),
+                        currency, 1, pause, QString());
+        }
+        rowBothWays(QStringLiteral("the batch chooser"), QStringLiteral("batches"), 0, 0, QString());
+        rowBothWays(QStringLiteral("the batch chooser, capitals after Shift"), QStringLiteral("batches capitals"), 0, 0,
+                    QString());
     }
 
     void aScanOverASheetWaitsForTheSheet()
     {
+        QFETCH(int, listening);
         QFETCH(QString, sheet);
+        QFETCH(int, pauseAfter);
         QFETCH(int, pause);
+        QFETCH(QString, code);
         const QString gauze = QStringLiteral("6001234500013");
         const bool checkout = sheet.startsWith(QLatin1String("checkout"));
         const bool currencyList = sheet.endsWith(QLatin1String("currency"));
@@ -850,6 +907,7 @@ private Q_SLOTS:
         open(1280, PemuLanguage::english, checkout && !currencyList);
         QWindow* window = activeWindow();
         QVERIFY(window);
+        const auto bridge = bridgeIf(listening);
         BottomSheet* open = nullptr;
         if (!checkout) {
             testinput::click(grid()->viewport(), cardPoint(1, false));  // Insulin: two batches
@@ -890,7 +948,7 @@ private Q_SLOTS:
         QTRY_VERIFY(form->amountField()->hasFocus());
         form->amountField()->selectAll();
         testinput::type(window, QStringLiteral("300"));
-        QCOMPARE(form->amountField()->text(), QStringLiteral("300"));
+        QTRY_COMPARE(form->amountField()->text(), QStringLiteral("300"));
         const QString change = form->changeLabel()->text();
         QComboBox* currency = form->currencyBox();
         const int currencyShown = currency->currentIndex();
@@ -899,8 +957,13 @@ private Q_SLOTS:
             QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
         }
 
-        if (pause > 0)
-            testinput::scanPaced(window, gauze, 2, 6, ulong(pause));
+        const bool panadol = code == QLatin1String("1001");
+        if (code == QLatin1String("one stamp"))
+            testinput::scanPaced(window, gauze, 0);
+        else if (panadol)
+            testinput::scan(window, code);
+        else if (pause > 0)
+            testinput::scanPaced(window, gauze, 2, pauseAfter, ulong(pause));
         else
             testinput::scan(window, gauze);
         QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
@@ -922,7 +985,8 @@ private Q_SLOTS:
         QTRY_VERIFY(saleCompleteDialog() == nullptr);
         // The next customer's cart starts with what was scanned over the sheet.
         QTRY_COMPARE(cart().size(), std::size_t(1));
-        QCOMPARE(cart()[0]["product_id"], Json(5));
+        QCOMPARE(cart()[0]["product_id"], Json(panadol ? 1 : 5));
+        QVERIFY(pemu::SnackBar::current() == nullptr || !plain(pemu::SnackBar::current()->text()).contains(QStringLiteral("barcode")));
     }
 
     // A scan whose Enter never comes is not typed into the sheet either: once the scanner has
@@ -943,6 +1007,62 @@ private Q_SLOTS:
         testinput::key(window, Qt::Key_Escape);
         QTRY_COMPARE(quantityOf(5), 1.0);
         QCOMPARE(quantityOf(1), 1.0);
+    }
+
+    // A scan whose Enter never comes and nothing after it: the quiet alone (by the wall clock)
+    // hands it to the till, which adds it once the sheet is closed by mouse.
+    void aScanWithoutItsEnterReachesTheTillAfterQuiet()
+    {
+        open(1280, PemuLanguage::english, true);
+        QWindow* window = activeWindow();
+        QVERIFY(window);
+        pemu::CheckoutSheet* form = checkoutWithAnAmount(window, QStringLiteral("300"));
+        QVERIFY(form);
+        pemu::ScanWatch::setLongQuietForTests(std::chrono::milliseconds(300));
+        testinput::scan(window, QStringLiteral("6001234500013"), false);
+        QTest::qWait(900);
+        pemu::ScanWatch::setLongQuietForTests(pemu::ScanWatch::kLongQuiet);
+        QCOMPARE(form->amountField()->text(), QStringLiteral("300"));
+        testinput::click(m_screen.get(), QPointF(20, 20));  // the scrim above the sheet
+        QTRY_VERIFY(openSheet(m_screen.get()) == nullptr);
+        QTRY_COMPARE(quantityOf(5), 1.0);
+        QCOMPARE(quantityOf(1), 1.0);
+    }
+
+    // One letter typed over an open drop-down list moves it to its item without a second key,
+    // and Enter a moment later picks it.
+    void oneLetterOverAnOpenListMovesItToItsItem()
+    {
+        QWindow* window = openOnlineWithARegister();
+        QVERIFY(window);
+        const int row = sellableRow(0, 1);
+        QVERIFY(row >= 0);
+        testinput::click(grid()->viewport(), cardPoint(row, false));
+        QTRY_COMPARE(cart().size(), std::size_t(1));
+        pemu::CheckoutSheet* form = openCheckoutWithTheMouse();
+        QVERIFY(form);
+        // The payment types: an item other than the one shown whose first letter no other has.
+        QComboBox* payment = form->paymentBox();
+        int item = -1;
+        QChar letter;
+        for (int i = 0; i < payment->count() && item < 0; ++i) {
+            const QChar first = payment->itemText(i).at(0).toLower();
+            int sharing = 0;
+            for (int j = 0; j < payment->count(); ++j)
+                sharing += payment->itemText(j).at(0).toLower() == first ? 1 : 0;
+            if (i != payment->currentIndex() && sharing == 1 && first >= QLatin1Char('a') && first <= QLatin1Char('z')) {
+                item = i;
+                letter = first;
+            }
+        }
+        QVERIFY(item >= 0);
+        testinput::clickCentre(payment);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        testinput::key(window, Qt::Key_A + (letter.unicode() - 'a'), QString(letter), 600);
+        QTRY_COMPARE(payment->view()->currentIndex().row(), item);
+        testinput::key(window, Qt::Key_Return, QStringLiteral("\r"), 600);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QCOMPARE(payment->currentIndex(), item);
     }
 
     // Keys slower than a scanner's reach the sheet's field as typed, in order, even with a

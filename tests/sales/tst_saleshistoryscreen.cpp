@@ -13,6 +13,7 @@
 #include "features/sales/widgets/SalesHistoryPane.h"
 #include "support/AccessibilityWalk.h"
 #include "support/PdfInspection.h"
+#include "support/WindowSystemInput.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -219,6 +220,37 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Mansour")));
         QCOMPARE(m_scene->count("GET", "/sales/" + std::to_string(m_screen->controller()->state().recentSales[0]["id"].get<long long>())),
                  std::size_t(1));
+    }
+
+    // A scan over a past sale's detail card, the till hidden behind the history: its Enter presses
+    // none of the card's buttons, and nothing reaches the cart, then or once the card is cancelled.
+    void aScanOverAPastSaleAddsNothingToTheHiddenTill()
+    {
+        SalesHistoryPane* opened = openHistory();
+        QVERIFY(opened);
+        m_screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_screen.get()));
+        QWindow* window = m_screen->windowHandle();
+        QString code;
+        for (const auto& product : m_screen->controller()->state().products()) {
+            if (code.isEmpty() && product.contains("barcode") && product["barcode"].is_string())
+                code = QString::fromStdString(product["barcode"].get<std::string>());
+        }
+        QVERIFY(!code.isEmpty());
+        QListView* list = opened->list();
+        pemu::testinput::click(list->viewport(), list->visualRect(opened->model()->index(0)).center());
+        SaleDetailDialog* detail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((detail = visibleDialog<SaleDetailDialog>()) != nullptr, 20000);
+        QTRY_VERIFY(detail->isAncestorOf(QApplication::focusWidget()));
+
+        pemu::testinput::scan(window, code);
+        QTest::qWait(500);
+        QVERIFY(visibleDialog<SaleDetailDialog>() == detail);
+        QVERIFY(visibleDialog<SaleReturnDialog>() == nullptr);
+        pemu::testinput::clickCentre(detail->cancelButton());
+        QTRY_VERIFY(visibleDialog<SaleDetailDialog>() == nullptr);
+        QTest::qWait(500);
+        QVERIFY(m_screen->controller()->state().cart.empty());
     }
 
     void theDateRangeIsPickedWithinItsLimits()

@@ -337,7 +337,8 @@ private Q_SLOTS:
     // A scan that names nothing is named whole: by its code when that is all the scanner sent,
     // else by the field's whole text, never by a fragment. Typed text that lists no product is
     // named too; a name search that still lists products stays quiet. Looked up: the scan's
-    // codes, then the field's whole text.
+    // codes, its longest with up to three characters the field holds before it, then the field's
+    // whole text.
     void whatTheSearchFieldHoldsAfterALookUp()
     {
         const sales::SearchLookup scan{"6260000001337", true, {"6260000001337"}, "dom6260000001337", true};
@@ -348,8 +349,11 @@ private Q_SLOTS:
             QCOMPARE(found.text, QString());
             QVERIFY(!found.saysNotFound);
         }
-        QCOMPARE(sales::codesToTry(scan), (std::vector<QString>{"6260000001337", "dom6260000001337"}));
-        QCOMPARE(sales::codesToTry(tail), (std::vector<QString>{"0001337", "6260000001337"}));
+        QCOMPARE(sales::codesToTry(scan), (std::vector<QString>{"6260000001337", "m6260000001337", "om6260000001337",
+                                                                 "dom6260000001337"}));
+        // The scanner's first key or two, typed before its pause, follow the scan alone.
+        QCOMPARE(sales::codesToTry(tail), (std::vector<QString>{"0001337", "00001337", "000001337", "0000001337",
+                                                                 "6260000001337"}));
         QCOMPARE(sales::codesToTry(typed), (std::vector<QString>{"panadol"}));
 
         const sales::SearchFieldAfterLookup unknownScan = sales::searchFieldAfterLookup(scan, false, false);

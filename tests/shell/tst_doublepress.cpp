@@ -34,6 +34,7 @@
 
 #include "support/DevServerFixture.h"
 #include "support/FakePlatform.h"
+#include "support/ScreenReaderBridge.h"
 #include "support/WindowSystemInput.h"
 #include "support/WorkspaceWindow.h"
 #include "support/WorkspaceServer.h"
@@ -215,6 +216,9 @@ private:
             qWarning("no product with %g in stock", stock);
             return false;
         }
+        // An earlier case's cart may still reach the branch's sales file after that case ended.
+        if (!sales->controller()->state().cart.empty())
+            sales->controller()->setCart(Json::array());
         const QRect cell = grid->visualRect(grid->model()->index(row, 0));
         testinput::click(grid->viewport(), grid->cardDelegate()->cardRect(cell, grid->layoutDirection()).center());
         QPushButton* checkout = sales->cartView()->checkoutButton();
@@ -533,16 +537,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<ulong>("apart");  // key to key, ms
-        QTest::newRow("Close register, 150 ms apart") << QStringLiteral("close register") << 150ul;
-        QTest::newRow("Close register, 300 ms apart") << QStringLiteral("close register") << 300ul;
-        QTest::newRow("Open register, 150 ms apart") << QStringLiteral("open register") << 150ul;
-        QTest::newRow("Checkout, 150 ms apart") << QStringLiteral("checkout") << 150ul;
+        QTest::addColumn<bool>("listening");  // a screen reader's bridge hands every key back
+        for (const bool listening : {false, true}) {
+            const char* heard = listening ? ", a screen reader listening" : "";
+            QTest::newRow(qPrintable(QStringLiteral("Close register, 60 ms apart") + heard))
+                << QStringLiteral("close register") << 60ul << listening;
+            QTest::newRow(qPrintable(QStringLiteral("Close register, 150 ms apart") + heard))
+                << QStringLiteral("close register") << 150ul << listening;
+            QTest::newRow(qPrintable(QStringLiteral("Close register, 300 ms apart") + heard))
+                << QStringLiteral("close register") << 300ul << listening;
+            QTest::newRow(qPrintable(QStringLiteral("Open register, 150 ms apart") + heard))
+                << QStringLiteral("open register") << 150ul << listening;
+            QTest::newRow(qPrintable(QStringLiteral("Checkout, 150 ms apart") + heard))
+                << QStringLiteral("checkout") << 150ul << listening;
+        }
     }
 
     void returnAgainConfirmsNothingTheFirstOpened()
     {
         QFETCH(QString, button);
         QFETCH(ulong, apart);
+        QFETCH(bool, listening);
         QWindow* window = nullptr;
         pemu::RetailSalesScreen* sales = nullptr;
         if (button == QLatin1String("checkout")) {
@@ -564,6 +579,7 @@ private Q_SLOTS:
                                                                             : "/sales/session/close";
         const std::size_t sent = m_server->requests("POST", path).size();
 
+        const auto bridge = listening ? std::make_unique<testinput::ScreenReaderBridge>() : nullptr;
         testinput::key(window, Qt::Key_Return, QStringLiteral("\r"), 1000);
         QPointer<QWidget> opened;
         if (button == QLatin1String("checkout"))
@@ -594,16 +610,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("byKey");
         QTest::addColumn<ulong>("apart");  // press to press, ms
-        QTest::newRow("mouse, 150 ms apart") << false << 150ul;
-        QTest::newRow("mouse, 200 ms apart") << false << 200ul;
-        QTest::newRow("mouse, 300 ms apart") << false << 300ul;
-        QTest::newRow("key, 150 ms apart") << true << 150ul;
+        QTest::addColumn<bool>("listening");  // a screen reader's bridge hands every key back
+        QTest::newRow("mouse, 150 ms apart") << false << 150ul << false;
+        QTest::newRow("mouse, 200 ms apart") << false << 200ul << false;
+        QTest::newRow("mouse, 300 ms apart") << false << 300ul << false;
+        QTest::newRow("key, 150 ms apart") << true << 150ul << false;
+        QTest::newRow("key, 150 ms apart, a screen reader listening") << true << 150ul << true;
+        QTest::newRow("key, 300 ms apart, a screen reader listening") << true << 300ul << true;
     }
 
     void minusPastItsLineLeavesTheLineBelow()
     {
         QFETCH(bool, byKey);
         QFETCH(ulong, apart);
+        QFETCH(bool, listening);
         constexpr int quantity = 2;
         pemu::RetailSalesScreen* sales = openTill();
         QVERIFY(sales);
@@ -616,6 +636,7 @@ private Q_SLOTS:
         QVERIFY(landsIn(m_window.get(), at, minus));
         if (byKey)
             QVERIFY(tabTo(first));
+        const auto bridge = listening ? std::make_unique<testinput::ScreenReaderBridge>() : nullptr;
 
         const auto press = [&](ulong gap) {
             if (byKey)
@@ -639,6 +660,55 @@ private Q_SLOTS:
 
         press(1000);  // one of its own
         QTRY_VERIFY(sales->controller()->state().cart.empty());
+    }
+
+    // "Delete line" of the first of three lines clicked twice: within the burst the second press
+    // lands on the line that moved up and leaves it; a press of its own deletes that one too.
+    void deleteLineTwiceLeavesTheLineThatMovedUp_data()
+    {
+        QTest::addColumn<ulong>("apart");  // press to press, ms
+        QTest::addColumn<std::size_t>("left");
+        QTest::newRow("150 ms apart") << 150ul << std::size_t(2);
+        QTest::newRow("300 ms apart") << 300ul << std::size_t(2);
+        QTest::newRow("600 ms apart") << 600ul << std::size_t(1);
+    }
+
+    void deleteLineTwiceLeavesTheLineThatMovedUp()
+    {
+        QFETCH(ulong, apart);
+        QFETCH(std::size_t, left);
+        openWindow();
+        pemu::RetailPurchasesScreen* purchases = purchasesLoaded(true);
+        QVERIFY(purchases);
+        QVERIFY(composeInvoice(purchases));
+        QPointer<pemu::PurchaseComposer> composer = shown<pemu::PurchaseComposer>(purchases);
+        QVERIFY(composer);
+        QLineEdit* search = composer->items()->searchEdit();
+        for (const Json& product : purchases->controller()->state().products()) {
+            if (composer->state().items.size() == 3)
+                break;
+            if (!product.contains("barcode") || !product["barcode"].is_string()
+                || (product.contains("track_batches") && product["track_batches"] == Json(true))
+                || product["id"] == composer->state().items[0]["product_id"])
+                continue;
+            search->setFocus();
+            QTest::keyClicks(search, QString::fromStdString(product["barcode"].get<std::string>()));
+            QTest::keyClick(search, Qt::Key_Return);
+        }
+        QCOMPARE(composer->state().items.size(), std::size_t(3));
+        const Json second = composer->state().items[1];
+        QToolButton* remove = composer->items()->rows().value(0)->deleteButton();
+        composer->scrollArea()->ensureWidgetVisible(remove);
+        settle();
+        const QPointF at = testinput::inWindow(remove, QRectF(remove->rect()).center());
+        QVERIFY(landsIn(m_window.get(), at, remove));
+
+        clickAt(at, 1000);
+        clickAt(at, clickGap(apart));
+        settle();
+        QCOMPARE(composer->state().items.size(), left);
+        if (left == 2)
+            QCOMPARE(composer->state().items[0]["product_id"], second["product_id"]);
     }
 
     // Escape pressed again right after it closed a card of the composer falls on the composer,

@@ -12,6 +12,7 @@
 #include "features/workspace/WorkspaceScreen.h"
 #include "features/workspace/WorkspaceTopBar.h"
 
+#include "support/ScreenReaderBridge.h"
 #include "support/WindowSystemInput.h"
 #include "support/WorkspaceWindow.h"
 
@@ -108,9 +109,26 @@ private Q_SLOTS:
     }
 
     // A scan made while the top bar's language menu is open picks no language: the menu closes
-    // as it was and the product reaches the cart.
+    // as it was and the product reaches the cart, wherever the scan pauses and whether or not a
+    // screen reader listens.
+    void aScanOverTheLanguageMenuReachesTheTill_data()
+    {
+        QTest::addColumn<int>("pauseAfter");  // the keys of the scan before its pause
+        QTest::addColumn<int>("pause");       // ms; 0 for none
+        QTest::addColumn<bool>("listening");
+        for (const bool listening : {false, true}) {
+            const QString heard = listening ? QStringLiteral(", a screen reader listening") : QString();
+            QTest::newRow(qPrintable(QStringLiteral("at once") + heard)) << 0 << 0 << listening;
+            QTest::newRow(qPrintable(QStringLiteral("a pause of 400 ms after the first key") + heard)) << 1 << 400 << listening;
+            QTest::newRow(qPrintable(QStringLiteral("a pause of 1 s after the first key") + heard)) << 1 << 1000 << listening;
+        }
+    }
+
     void aScanOverTheLanguageMenuReachesTheTill()
     {
+        QFETCH(int, pauseAfter);
+        QFETCH(int, pause);
+        QFETCH(bool, listening);
         QVERIFY(m_shown->open());
         QWindow* window = m_shown->window->windowHandle();
         WorkspaceScreen* workspace = m_shown->workspace;
@@ -125,9 +143,13 @@ private Q_SLOTS:
         QVERIFY(!code.isEmpty());
         const QString placeholder = sales->productsView()->searchField()->placeholderText();
 
+        const auto bridge = listening ? std::make_unique<testinput::ScreenReaderBridge>() : nullptr;
         testinput::clickCentre(workspace->topBar()->languageButton());
         QTRY_VERIFY(workspace->topBar()->openMenu() != nullptr && workspace->topBar()->openMenu()->isVisible());
-        testinput::scan(window, code);
+        if (pause > 0)
+            testinput::scanPaced(window, code, 2, pauseAfter, ulong(pause));
+        else
+            testinput::scan(window, code);
         QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
         QTRY_COMPARE(sales->controller()->state().cart.size(), std::size_t(1));
         QCOMPARE(sales->controller()->state().cart[0]["product_id"], product["id"]);

@@ -127,7 +127,8 @@ inline void scan(QWindow* window, const QString& code, bool enter = true)
 }
 
 // A scanner that is not even: the keys of `code` `gap` ms apart, with a pause of `pause` ms
-// after its first `pauseAfter` characters (none when negative), then Enter `gap` ms later. Its
+// after its first `pauseAfter` characters (none when negative; before the Enter when all of
+// them), then Enter. Its
 // first key comes `first` ms after the last input.
 inline void scanPaced(QWindow* window, const QString& code, ulong gap, qsizetype pauseAfter = -1, ulong pause = 0,
                       ulong first = 500)
@@ -139,7 +140,7 @@ inline void scanPaced(QWindow* window, const QString& code, ulong gap, qsizetype
             QString(digit), next);
         next = i + 1 == pauseAfter ? pause : gap;
     }
-    key(window, Qt::Key_Return, QStringLiteral("\r"), gap);
+    key(window, Qt::Key_Return, QStringLiteral("\r"), next);
 }
 
 // Keys typed by a person: one every `gap` ms.

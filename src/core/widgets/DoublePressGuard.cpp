@@ -1,5 +1,7 @@
 #include "core/widgets/DoublePressGuard.h"
 
+#include "core/widgets/WindowInput.h"
+
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -92,9 +94,9 @@ bool appearedSince(const QWidget* target, quint64 since, bool press)
     return false;
 }
 
-// Watches presses and keys where the window system delivers them, at the window, before any
-// widget sees them: a refused press moves no focus and starts no drag, and its release (or the
-// refused key's release) is refused too.
+// Watches presses and keys where the window receives them (WindowInput), before any widget sees
+// them: a refused press moves no focus and starts no drag, and its release (or the refused key's
+// release) is refused too.
 class PressWatcher : public QObject {
 public:
     static PressWatcher* instance()
@@ -102,7 +104,7 @@ public:
         static QPointer<PressWatcher> watcher;
         if (!watcher && qApp != nullptr) {
             watcher = new PressWatcher(qApp);
-            qApp->installEventFilter(watcher);
+            WindowInput::watch(watcher);
         }
         return watcher;
     }
@@ -118,9 +120,9 @@ protected:
         const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
         if (!mouse && !key)
             return false;
-        auto* window = qobject_cast<QWindow*>(watched);
-        if (window == nullptr || !event->spontaneous())
+        if (!WindowInput::isUserInput(watched, event))
             return false;
+        auto* window = static_cast<QWindow*>(watched);
         return mouse ? refusesMouse(window, static_cast<const QMouseEvent&>(*event))
                      : refusesKey(window, static_cast<const QKeyEvent&>(*event));
     }

@@ -11,7 +11,8 @@ namespace pemu {
 // one place, or of one key, each following the one before within the double-click interval
 // (the keyboard input interval for keys), however many there are. A surface marked as appeared
 // during a gesture refuses the gesture's later presses (with their releases) and keys; a control
-// that opens nothing takes every one of them. Times are the events' own timestamps: nothing is
+// that opens nothing takes every one of them. Times are the events' own timestamps (a key a
+// screen reader's bridge hands back is stamped as it arrives, see WindowInput): nothing else is
 // measured on the wall clock, so the rule is the same on a busy machine.
 //
 // The dialog frame, the bottom sheet and covering pages mark themselves, and what they uncover,

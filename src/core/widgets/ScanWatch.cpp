@@ -2,6 +2,7 @@
 
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/DialogFrame.h"
+#include "core/widgets/WindowInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,6 +35,30 @@ QWidget* openerWindow(const QWidget* popup)
     return parent != nullptr ? parent->window() : QApplication::activeWindow();
 }
 
+// Hands the events it is given to a function.
+class EventTap : public QObject {
+public:
+    EventTap(QObject* parent, std::function<bool(QObject*, QEvent*)> tap) : QObject(parent), m_tap(std::move(tap)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_tap(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_tap;
+};
+
+void restoreField(const QPointer<QLineEdit>& field, const QString& text, int cursor, int selectionStart,
+                  int selectionLength)
+{
+    if (field == nullptr || field->text() == text)
+        return;
+    field->setText(text);
+    if (selectionStart >= 0)
+        field->setSelection(selectionStart, selectionLength);
+    else
+        field->setCursorPosition(cursor);
+}
+
 // Where a key goes: the open drop-down list or menu, else the focus.
 QWidget* keyReceiver()
 {
@@ -51,7 +76,13 @@ ScanWatch::ScanWatch() : QObject(qApp)
     connect(&m_short, &QTimer::timeout, this, &ScanWatch::shortQuiet);
     m_long.setSingleShot(true);
     connect(&m_long, &QTimer::timeout, this, &ScanWatch::longQuiet);
+    // Qt asks the focus whether it wants a key before any shortcut: there, at the widget.
     qApp->installEventFilter(this);
+    m_windowKeys = new EventTap(this, [this](QObject* watched, QEvent* event) {
+        return event->type() == QEvent::KeyPress && WindowInput::isUserInput(watched, event)
+               && keyPressed(static_cast<QKeyEvent*>(event));
+    });
+    WindowInput::watch(m_windowKeys);
 }
 
 ScanWatch& ScanWatch::instance()
@@ -68,11 +99,12 @@ void ScanWatch::install()
     instance();
 }
 
-void ScanWatch::addTarget(QWidget* target, std::function<bool()> taking, std::function<void(ScannedCodes)> take)
+void ScanWatch::addTarget(TargetSpec target)
 {
     ScanWatch& watch = instance();
     std::erase_if(watch.m_targets, [](const std::shared_ptr<Target>& t) { return t->widget == nullptr; });
-    watch.m_targets.push_back(std::make_shared<Target>(Target{target, std::move(taking), std::move(take)}));
+    watch.m_targets.push_back(std::make_shared<Target>(Target{target.field, target.page, std::move(target.taking),
+                                                              std::move(target.take), std::move(target.names)}));
 }
 
 void ScanWatch::setLongQuietForTests(std::chrono::milliseconds quiet)
@@ -141,17 +173,24 @@ bool ScanWatch::isEnter(const QKeyEvent& key)
 
 bool ScanWatch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Asked before the key itself: a drop-down list picks its row on this Enter already.
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        if (!isEnter(*key) || !takesEnter(key->timestamp()))
-            return false;
-        event->accept();
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress || !event->spontaneous() || qobject_cast<QWindow*>(watched) == nullptr)
+    // Asked at the focus: at the window too, where the watch on the windows notes the check.
+    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType()
+        || !shortcutAsked(*static_cast<const QKeyEvent*>(event)))
         return false;
-    return keyPressed(static_cast<QKeyEvent*>(event));
+    event->accept();
+    return true;
+}
+
+bool ScanWatch::shortcutAsked(const QKeyEvent& key)
+{
+    // Asked before the key itself: a drop-down list picks its row on this Enter already.
+    if (!isEnter(key))
+        return false;
+    // A bridge hands the keys back after the window system's own check, so the keys before this
+    // Enter may not have come yet: it is judged when it comes back, and Qt asks again then.
+    if (WindowInput::comesBeforeItsKey(key))
+        return true;
+    return takesEnter(key.timestamp());
 }
 
 bool ScanWatch::takesEnter(quint64 at) const
@@ -184,7 +223,10 @@ bool ScanWatch::keyPressed(QKeyEvent* key)
     const bool quick = m_lastAt != 0 && at != 0 && at >= m_lastAt && at - m_lastAt <= ScannerInput::kScannerGapMs;
     if (!holding() && !(quick && !m_handed.empty())) {
         m_handed.clear();
-        m_aim = coveredTarget();
+        std::shared_ptr<Target> aim = coveredTarget();
+        if (aim != m_aim)
+            forgetTyped();
+        m_aim = std::move(aim);
         if (m_aim == nullptr) {
             m_lastAt = 0;
             return uncovered(*key);
@@ -210,6 +252,7 @@ bool ScanWatch::keyPressed(QKeyEvent* key)
         // Tab, an arrow, Escape: what waits was typed; a scan stays held for its Enter.
         settleTyped();
         m_handed.clear();
+        forgetTyped();
         m_lastAt = 0;
         return false;
     }
@@ -233,6 +276,7 @@ bool ScanWatch::keyPressed(QKeyEvent* key)
     if (m_held.empty() && QApplication::activePopupWidget() == nullptr && field != nullptr) {
         // It goes into the field at once, and comes back out if the next key is a scanner's.
         m_before = {field, field->text(), field->cursorPosition(), field->selectionStart(), field->selectionLength()};
+        noteTyped(*key);
         m_handed.push_back(copyOf(*key));
         return false;
     }
@@ -267,10 +311,17 @@ std::shared_ptr<ScanWatch::Target> ScanWatch::coveredTarget()
             continue;
         const QWidget* window = target->widget->window();
         if (popup != nullptr ? openerWindow(popup) == window
-                             : focus != nullptr && focus->window() == window && isOverlayFocus(focus))
+                             : focus != nullptr && focus->window() == window
+                                   && (isOverlayFocus(focus) || aimsAtPage(*target, focus)))
             return target;
     }
     return nullptr;
+}
+
+bool ScanWatch::aimsAtPage(const Target& target, const QWidget* focus)
+{
+    return target.page != nullptr && target.page->isAncestorOf(focus) && focus != target.widget
+           && !target.widget->isAncestorOf(focus);
 }
 
 bool ScanWatch::hasTargetIn(const QWidget* window) const
@@ -296,13 +347,8 @@ void ScanWatch::hold(std::unique_ptr<QKeyEvent> key, bool afterPause)
 
 void ScanWatch::takeBackHanded()
 {
-    if (QLineEdit* field = m_before.field; field != nullptr && field->text() != m_before.text) {
-        field->setText(m_before.text);
-        if (m_before.selectionStart >= 0)
-            field->setSelection(m_before.selectionStart, m_before.selectionLength);
-        else
-            field->setCursorPosition(m_before.cursor);
-    }
+    restoreField(m_before.field, m_before.text, m_before.cursor, m_before.selectionStart, m_before.selectionLength);
+    m_typedRun = std::exchange(m_typedBefore, {});  // its keys are held again
     std::vector<std::unique_ptr<QKeyEvent>> handed = std::exchange(m_handed, {});
     bool first = true;
     for (std::unique_ptr<QKeyEvent>& key : handed) {
@@ -356,15 +402,50 @@ void ScanWatch::longQuiet()
     forget();
 }
 
+void ScanWatch::noteTyped(const QKeyEvent& key)
+{
+    const quint64 at = key.timestamp();
+    const bool sameRun = !m_typedRun.text.isEmpty() && at >= m_typedRun.lastAt
+                         && at - m_typedRun.lastAt <= ScannerInput::kScannerGapMs;
+    if (!sameRun) {
+        m_typedBefore = std::exchange(m_typedRun, {});
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (field != nullptr && QApplication::activePopupWidget() == nullptr)
+            m_typedRun.before = {field, field->text(), field->cursorPosition(), field->selectionStart(),
+                                 field->selectionLength()};
+    }
+    m_typedRun.text += key.text();
+    m_typedRun.lastAt = at;
+}
+
+QString ScanWatch::reclaimTypedRun()
+{
+    const TypedRun run = std::exchange(m_typedRun, {});
+    if (run.text.isEmpty() || run.text.size() >= ScannerInput::kShortestScan || m_held.empty() || m_aim == nullptr
+        || !m_aim->names)
+        return {};
+    const quint64 firstAt = m_held.front()->timestamp();
+    if (firstAt < run.lastAt || firstAt - run.lastAt > quint64(longQuietTime().count()))
+        return {};
+    if (m_aim->names(m_heldText) || !m_aim->names(run.text + m_heldText))
+        return {};
+    const FieldBefore& before = run.before;
+    restoreField(before.field, before.text, before.cursor, before.selectionStart, before.selectionLength);
+    return run.text;
+}
+
 void ScanWatch::giveScan()
 {
     ScannedCodes codes;
+    const QString typedFirst = reclaimTypedRun();
+    if (!typedFirst.isEmpty())
+        codes.candidates.push_back(typedFirst + m_heldText);
     codes.candidates.push_back(m_heldText);
     for (const qsizetype from : m_pauses) {
         if (m_heldText.size() - from >= ScannerInput::kShortestScan)
             codes.candidates.push_back(m_heldText.mid(from));
     }
-    codes.shown = m_heldText;
+    codes.shown = codes.candidates.front();
     std::shared_ptr<Target> aim = m_aim;
     forget();
     // A drop-down list or a menu the scan came over closes as it was.
@@ -382,6 +463,7 @@ void ScanWatch::giveScan()
 void ScanWatch::deliver(const QKeyEvent& key)
 {
     if (QWidget* receiver = keyReceiver()) {
+        noteTyped(key);
         std::unique_ptr<QKeyEvent> copy = copyOf(key);
         QCoreApplication::sendEvent(receiver, copy.get());
     }
@@ -398,6 +480,13 @@ void ScanWatch::forget()
     m_handed.clear();
     m_lastAt = 0;
     m_aim.reset();
+    forgetTyped();
+}
+
+void ScanWatch::forgetTyped()
+{
+    m_typedRun = {};
+    m_typedBefore = {};
 }
 
 }  // namespace pemu

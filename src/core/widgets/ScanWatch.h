@@ -24,8 +24,8 @@ namespace pemu {
 // system delivers it, before any widget.
 //
 // A screen that takes scans names its target (addTarget). While a sheet, a dialog card, a
-// drop-down list or a menu covers a target that takes scans, keys that come at a scanner's pace
-// never reach what is open:
+// drop-down list or a menu covers a target that takes scans (or the focus stands elsewhere on
+// the page it names), keys that come at a scanner's pace never reach what is open:
 // - A key that follows the one before within ScannerInput::kScannerGapMs (by the stamps the
 //   window system put on them) continues a run, and is held. The key that starts a run goes
 //   where it was aimed when a line edit has the focus (the field is remembered as it was, and
@@ -36,6 +36,11 @@ namespace pemu {
 //   an Enter, continue the same scan; a lone key after the pause waits, and goes on as typed
 //   once the next key comes slowly or after kShortQuiet. The scan's Enter is taken, open drop-
 //   down lists and menus close unchanged, and the codes go to the target.
+// - One to three keys that went on as typed just before a scan's pause (its first key alone,
+//   say) join the scan when together they name a product and the scan alone names none: they
+//   are taken back out of the field they went into.
+// Keys are read where the window receives them (WindowInput), so the rules hold the same while a
+// screen reader's bridge hands every key back late and unstamped.
 // - A scan that never gets its Enter goes to the target as it is after kLongQuiet (read from the
 //   stamps when a key comes, else the wall clock), so that nothing is lost without a word.
 // - Fewer held keys than a scan (a fast typist's quick pair) are handed on, in order, before
@@ -55,10 +60,21 @@ public:
     // on first use, so that a scanner's Enter presses no card's button anywhere.
     static void install();
 
-    // Scans made while something covers `target` go to `take`, while `taking()` says so. The
-    // target is the screen's part that stands for it (its search field); it is forgotten when
-    // the target goes.
-    static void addTarget(QWidget* target, std::function<bool()> taking, std::function<void(ScannedCodes)> take);
+    // Where a screen's scans go.
+    struct TargetSpec {
+        // The screen's part that stands for it (its search field); forgotten when it goes.
+        QWidget* field = nullptr;
+        // Scans made while the focus stands anywhere here but in `field` are the target's too.
+        QWidget* page = nullptr;
+        // Whether it takes scans now.
+        std::function<bool()> taking;
+        // Takes a scan made while something covers it (or while the focus stands on its page).
+        std::function<void(ScannedCodes)> take;
+        // Whether `code` names one of its products: a scanner's first keys that went on as typed
+        // before a pause join the scan when together they name one.
+        std::function<bool(const QString&)> names;
+    };
+    static void addTarget(TargetSpec target);
 
     // The focus sits in a bottom sheet or a dialog card of its window.
     static bool isOverlayFocus(const QWidget* focus);
@@ -80,8 +96,10 @@ protected:
 private:
     struct Target {
         QPointer<QWidget> widget;
+        QPointer<QWidget> page;
         std::function<bool()> taking;
         std::function<void(ScannedCodes)> take;
+        std::function<bool(const QString&)> names;
     };
     struct FieldBefore {
         QPointer<QLineEdit> field;
@@ -91,15 +109,29 @@ private:
         int selectionLength = 0;
     };
 
+    // Keys that went on as typed, at scanner pace one after the other: a scanner's first keys
+    // when a pause follows them and the rest of the code comes after it.
+    struct TypedRun {
+        QString text;
+        quint64 lastAt = 0;
+        FieldBefore before;  // the field they went into, before them
+    };
+
     ScanWatch();
     static ScanWatch& instance();
 
+    bool shortcutAsked(const QKeyEvent& key);
     bool keyPressed(QKeyEvent* key);
+    void noteTyped(const QKeyEvent& key);
+    // The keys typed just before a held scan, when with it they name a product: taken back out
+    // of the field, and the code they begin.
+    QString reclaimTypedRun();
     // An Enter stamped `at` would end a held scan.
     bool takesEnter(quint64 at) const;
     bool uncovered(const QKeyEvent& key);
     std::shared_ptr<Target> coveredTarget();
     bool hasTargetIn(const QWidget* window) const;
+    static bool aimsAtPage(const Target& target, const QWidget* focus);
     bool holding() const { return !m_held.empty() || m_pending != nullptr; }
     bool heldIsScan() const { return m_heldText.size() >= ScannerInput::kShortestScan; }
     void hold(std::unique_ptr<QKeyEvent> key, bool afterPause);
@@ -112,6 +144,7 @@ private:
     void giveScan();
     void deliver(const QKeyEvent& key);
     void forget();
+    void forgetTyped();
 
     std::vector<std::shared_ptr<Target>> m_targets;
     std::shared_ptr<Target> m_aim;  // where the keys being watched go
@@ -122,6 +155,10 @@ private:
     std::unique_ptr<QKeyEvent> m_pending;  // a lone key after a pause, or a run's first off a field
     std::vector<std::unique_ptr<QKeyEvent>> m_handed;  // handed to a field, which can be given back
     FieldBefore m_before;                               // that field before them
+    TypedRun m_typedRun;
+    TypedRun m_typedBefore;  // the run before it, while its keys may still be a scan's
+
+    QObject* m_windowKeys = nullptr;  // sees the keys at the windows (WindowInput)
     QTimer m_short;
     QTimer m_long;
     ScannerInput m_typed;  // keys typed where no target is covered

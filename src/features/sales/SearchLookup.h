@@ -15,8 +15,12 @@ struct SearchLookup {
     bool whole = true;                // a scan's code is all the scanner sent (see ScannedCodes)
 };
 
-// The texts to look up, in order: a scan's codes, then the field's whole text (a scan whose
-// keys came too slowly or too unevenly to read it back is still found by what the field holds).
+// The most keys of a scan that may go on as typed before a pause: fewer than a scan has.
+inline constexpr qsizetype kTypedBeforeScan = 3;
+
+// The texts to look up, in order: a scan's codes, its longest code with the one to three
+// characters the field holds before it, then the field's whole text (a scan whose keys came too
+// slowly or too unevenly to read it back is still found by what the field holds).
 std::vector<QString> codesToTry(const SearchLookup& lookup);
 
 // What the search field holds after a look-up, and whether that text is selected so that the

@@ -85,6 +85,7 @@ PurchaseComposer::PurchaseComposer(QWidget* anchor, PurchaseComposerInputs input
     auto* itemsLayout = new QVBoxLayout(itemsCard);
     itemsLayout->setContentsMargins(0, 0, 0, 0);
     m_items = new PurchaseItemsSection(m_state, m_state.inputs.language, itemsCard);
+    m_items->takeScansOn(this);
     itemsLayout->addWidget(m_items);
     column->addWidget(itemsCard);
     column->addWidget(buildDiscountCard(content));

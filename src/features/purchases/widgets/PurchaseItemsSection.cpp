@@ -3,6 +3,7 @@
 #include "core/localization/PemuStrings.h"
 #include "core/widgets/BidiText.h"
 #include "core/widgets/CircularSpinner.h"
+#include "core/widgets/DoublePressGuard.h"
 #include "core/widgets/PaintedIcons.h"
 #include "core/widgets/ScanWatch.h"
 #include "core/widgets/TabOrder.h"
@@ -282,18 +283,29 @@ void PurchaseItemsSection::buildEntry(QVBoxLayout* layout)
             appendMatch(0);
     });
     connect(m_photo, &QPushButton::clicked, this, &PurchaseItemsSection::photoRequested);
-    // A scanner's code aimed at a dialog card over the page (the manual item, a line) is the
-    // search field's: it types nothing into the card and presses none of its buttons.
-    ScanWatch::addTarget(
-        m_search->edit(), [] { return true; },
-        [this](ScannedCodes codes) {
-            m_keptScans.push_back(std::move(codes));
-            takeKeptScans();
-        });
     connect(qApp, &QApplication::focusChanged, this, [this] {
         if (!m_keptScans.empty())
             QTimer::singleShot(0, this, &PurchaseItemsSection::takeKeptScans);
     });
+}
+
+void PurchaseItemsSection::takeScansOn(QWidget* page)
+{
+    // A scanner's code aimed anywhere on the page (the supplier list, a line's field) or at a
+    // dialog card over it (the manual item, a line) is the search field's: it types nothing
+    // there and presses none of its buttons.
+    ScanWatch::addTarget({.field = m_search->edit(),
+                          .page = page,
+                          .taking = [] { return true; },
+                          .take =
+                              [this](ScannedCodes codes) {
+                                  m_keptScans.push_back(std::move(codes));
+                                  takeKeptScans();
+                              },
+                          .names =
+                              [this](const QString& code) {
+                                  return !purchases::productMatches(m_state.inputs.products, code, 1).empty();
+                              }});
 }
 
 void PurchaseItemsSection::takeKeptScans()
@@ -470,8 +482,11 @@ void PurchaseItemsSection::removeRow(PurchaseLineRow* row)
     PurchaseLineRow* last = m_rows.takeLast();
     last->hide();
     last->deleteLater();
-    for (int i = index; i < m_rows.size(); ++i)
+    for (int i = index; i < m_rows.size(); ++i) {
         fillRow(i);
+        // It shows the next line now: the rest of a burst of presses on it is not meant for that.
+        DoublePressGuard::surfaceAppeared(m_rows[i]);
+    }
     if (hadFocus)
         searchEdit()->setFocus();
     refresh();

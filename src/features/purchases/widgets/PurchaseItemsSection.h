@@ -66,6 +66,8 @@ class PurchaseItemsSection : public QWidget {
     Q_OBJECT
 public:
     PurchaseItemsSection(PurchaseComposerState& state, PemuLanguage language, QWidget* parent = nullptr);
+    // Scans made while the focus stands anywhere on `page` add lines here.
+    void takeScansOn(QWidget* page);
 
     // Shows every line of the state again (after the lines were replaced as a whole).
     void reloadRows();

@@ -93,8 +93,10 @@ SalesProductsPane::SalesProductsPane(RetailSalesController& controller, RetailSa
     connect(m_grid, &SalesProductGrid::productChosen, this, &SalesProductsPane::choose);
     // A scanner's keys aimed at whatever covers the till (a sheet, a dialog card, a drop-down
     // list, a menu) are the till's.
-    ScanWatch::addTarget(
-        m_search, [this] { return !m_holding; }, [this](ScannedCodes codes) { takeScan(std::move(codes)); });
+    ScanWatch::addTarget({.field = m_search,
+                          .taking = [this] { return !m_holding; },
+                          .take = [this](ScannedCodes codes) { takeScan(std::move(codes)); },
+                          .names = [this](const QString& code) { return m_cart.firstNamingCode({code}).has_value(); }});
     // A sheet or dialog that closes hands the focus back: what was scanned over it is looked up.
     connect(qApp, &QApplication::focusChanged, this, [this] {
         if (!m_held.empty())
