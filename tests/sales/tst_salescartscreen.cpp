@@ -155,6 +155,10 @@ private:
         m_screen->show();
         QTRY_VERIFY_WITH_TIMEOUT(!m_screen->controller()->state().loading, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->cart()->indexReady(), 20000);
+        // An earlier case's cart may still be in the branch's sales file: its last save can land
+        // after the case has ended.
+        if (!online && !m_screen->controller()->state().cart.empty())
+            m_screen->controller()->setCart(Json::array());
     }
     SalesProductGrid* grid() const { return m_screen->productsView()->grid(); }
     const Json& cart() const { return m_screen->controller()->state().cart; }
