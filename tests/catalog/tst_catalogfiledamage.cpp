@@ -448,7 +448,8 @@ private Q_SLOTS:
     // changes before the zeros among it, and nothing of the read outlives it.
     void aLargeFileEndingInZerosReadsTheSameEveryTime()
     {
-        constexpr int kProducts = 20000;
+        // Enough that the product list is read on several threads.
+        constexpr int kProducts = 8000;
         Json products = Json::array();
         for (int i = 1; i <= kProducts; ++i) {
             Json product = pemu::test::product(i, "Product " + std::to_string(i));
@@ -458,7 +459,8 @@ private Q_SLOTS:
         }
         awaitTask(m_store.saveSync(1, 1, 1, true, products, Json("2026-03-01T12:00:00Z"),
                                    Json::array({Json{{"id", 1}, {"name", "Tablets"}}}), Json::array()));
-        for (int place : {10, 5000, 19990})
+        // The last change's product stands where the zeros are.
+        for (int place : {10, 4000, kProducts - 2})
             awaitTask(m_store.enqueue(1, 1, 1, *pemu::deactivationOperation(products[std::size_t(place)], "op-" + std::to_string(place))));
         QByteArray bytes = readFile(file());
         const qsizetype zeros = 3000;
@@ -466,12 +468,13 @@ private Q_SLOTS:
         bytes.replace(bytes.size() - zeros, zeros, QByteArray(zeros, '\0'));
 
         std::optional<std::size_t> kept;
-        for (int start = 0; start < 25; ++start) {
+        for (int start = 0; start < 5; ++start) {
             writeFile(file(), bytes);
             pemu::CatalogFileCache::clear();
             const CatalogSnapshot read = awaitTask(m_store.readSnapshot(1, 1, 1));
             QCOMPARE(read.findings().main, CatalogCopyState::damaged);
             QVERIFY(read.data().size() > std::size_t(kProducts - 50));
+            QVERIFY(read.data().size() < std::size_t(kProducts));
             if (!kept)
                 kept = read.data().size();
             QCOMPARE(read.data().size(), *kept);

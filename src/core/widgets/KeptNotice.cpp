@@ -10,6 +10,8 @@ namespace pemu {
 KeptNotice::KeptNotice(QWidget* opener) : QObject(opener), m_opener(opener)
 {
     opener->installEventFilter(this);
+    // Before its snack bar hears of it: a notice does not come back over a going opener.
+    connect(opener, &QObject::destroyed, this, [this] { m_text.clear(); });
 }
 
 void KeptNotice::show(const QString& text)
