@@ -2,7 +2,9 @@
 
 #include "app/CloseQuestion.h"
 #include "core/documents/PrintJobs.h"
+#include "core/localization/PemuStrings.h"
 #include "core/util/UnsavedWork.h"
+#include "core/widgets/SnackBar.h"
 
 #include <QCloseEvent>
 
@@ -25,6 +27,8 @@ bool CloseGuard::eventFilter(QObject* watched, QEvent* event)
     }
     if (documents::PrintJobs::instance().running() > 0) {
         event->ignore();
+        // Every close asked for meanwhile is answered: a window that stays without a word looks stuck.
+        SnackBar::show(m_window, PemuStrings(m_language ? m_language() : PemuLanguage::arabic).printFinishingBeforeClose());
         closeWhenPrinted();
         return true;
     }

@@ -14,8 +14,9 @@ namespace pemu {
 
 // Stands between the window's close and what the close would lose. While sales or drafts are
 // not saved on the device (pemu::UnsavedWork), the user is asked first; "Close anyway" closes,
-// "Keep open" keeps the window. While print jobs run, the window closes once they have ended,
-// or stays when one failed, so that its failure can be read. Otherwise it closes at once.
+// "Keep open" keeps the window. While print jobs run, every close says that a printout is being
+// finished, and the window closes once they have ended, or stays when one failed, so that its
+// failure can be read. Otherwise it closes at once.
 class CloseGuard : public QObject {
     Q_OBJECT
 public:

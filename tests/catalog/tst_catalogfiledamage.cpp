@@ -7,6 +7,7 @@
 #include "core/api/RetailApi.h"
 #include "core/platform/PlatformServices.h"
 #include "core/util/DeviceFiles.h"
+#include "core/widgets/BidiText.h"
 #include "features/catalog/CatalogFileCache.h"
 #include "features/catalog/ProductCatalogController.h"
 #include "features/catalog/ProductChanges.h"
@@ -35,6 +36,11 @@ const QString kDamaged = QStringLiteral(
 // Said instead when changes were lost: the products they changed, by name.
 const QString kLost = QStringLiteral(
     "The catalog saved on this device was damaged. It was set aside, and the changes to these products could not be read and were lost: %1");
+// Said after the names when the damage took the ends of both lists: others may have gone unseen.
+const QString kMore = QStringLiteral(" Other changes made on this device that were not sent yet may have been lost too.");
+// Said when more products lost their changes than are named: how many, and the first few.
+const QString kLostCounted = QStringLiteral(
+    "The catalog saved on this device was damaged. It was set aside, and the changes to %2 products could not be read and were lost, among them: %1");
 const QString kMayBeLost = QStringLiteral(
     "The catalog saved on this device was damaged. It was set aside, and product changes made on this device that were not sent yet may have been lost.");
 const QString kForeign = QStringLiteral(
@@ -216,8 +222,9 @@ private Q_SLOTS:
             << QStringList{"op-a"};
         QTest::newRow("cut off in a new product's device copy")
             << Spoil::cutInANewProductsDeviceCopy << kDamaged << Places{} << "damaged" << QStringList{"op-a", "op-new"};
+        // The changes followed the products: those whose device copy came after the cut left no trace.
         QTest::newRow("cut off in the product list after the changed products")
-            << Spoil::cutInTheProductsAfterTheChangedOnes << kLost << Places{2, 3} << "damaged" << QStringList{};
+            << Spoil::cutInTheProductsAfterTheChangedOnes << kLost + kMore << Places{2, 3} << "damaged" << QStringList{};
         QTest::newRow("cut off in the first product")
             << Spoil::cutInTheFirstProduct << kMayBeLost << Places{} << "damaged" << QStringList{};
         QTest::newRow("cut off after the changes")
@@ -306,11 +313,11 @@ private Q_SLOTS:
             break;
         }
         }
-        if (notice == kLost) {
+        if (notice.startsWith(kLost.left(kLost.indexOf(QLatin1Char('%'))))) {
             QStringList names;
             for (const qsizetype place : lost)
                 names << (std::size_t(place) == kNewProduct ? QString::fromUtf8(kNewProductName) : nameAt(std::size_t(place)));
-            notice = kLost.arg(names.join(QStringLiteral(", ")));
+            notice = notice.arg(pemu::bidi::joinIsolated(names, QStringLiteral(", ")));
         }
         writeFile(file(), bytes);
         pemu::CatalogFileCache::clear();
@@ -318,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(requestsBefore, std::size_t(0));
 
         auto controller = screen();
-        QSignalSpy notices(controller.get(), &ProductCatalogController::notice);
+        QSignalSpy notices(controller.get(), &ProductCatalogController::fileNotice);
         controller->show();
         QVERIFY(QTest::qWaitFor([&] { return settled(*controller); }, 60000));
         awaitTask(controller->syncPendingOperations());
@@ -352,6 +359,132 @@ private Q_SLOTS:
             QVERIFY2(product.value("stock_quantity", 0.0) != 777.0, product.dump().c_str());
     }
 
+    // A file cut part-way through, with its changes waiting: changes to existing products (their
+    // device copies stand in the product list, each at its product's place) and products made
+    // on the device (theirs at the end of the list). What is lost is named, products made on the
+    // device first, five at most; past five the notice counts them; and when the cut took the
+    // product list and every change after it, it says that others may be lost unseen.
+    void aCutFileNamesAndCountsWhatItLost_data()
+    {
+        QTest::addColumn<int>("changed");     // existing products changed, from the first on
+        QTest::addColumn<int>("made");        // products made on the device
+        QTest::addColumn<double>("cutAt");    // where in the product list the file ends; past 1: in the changes
+        QTest::addColumn<QStringList>("named");  // the names, in the notice's order (p<n>: product n; new<n>)
+        QTest::addColumn<int>("counted");     // the count said; 0 when the names are all
+        QTest::addColumn<bool>("more");
+        QTest::newRow("nine changes, cut 30% into the products")
+            << 6 << 3 << 0.3 << QStringList{"p0", "p1", "p2", "p3", "p4"} << 6 << true;
+        QTest::newRow("nine changes, cut at the start of the changes")
+            << 6 << 3 << 1.0 << QStringList{"new0", "new1", "new2", "p0", "p1"} << 9 << false;
+        QTest::newRow("exactly five lost: all named, nothing hidden")
+            << 3 << 2 << 1.0 << QStringList{"new0", "new1", "p0", "p1", "p2"} << 0 << false;
+        QTest::newRow("six lost: five named and counted")
+            << 4 << 2 << 1.0 << QStringList{"new0", "new1", "p0", "p1", "p2"} << 6 << false;
+    }
+
+    void aCutFileNamesAndCountsWhatItLost()
+    {
+        QFETCH(int, changed);
+        QFETCH(int, made);
+        QFETCH(double, cutAt);
+        QFETCH(QStringList, named);
+        QFETCH(int, counted);
+        QFETCH(bool, more);
+        // Enough products that the changed ones all stand in the first fifth of the list.
+        m_server.reset();
+        pemu::devserver::DevServerOptions options;
+        options.products = 60;
+        m_server = std::make_unique<pemu::test::DevServerFixture>(options);
+        pemu::test::catalogRoutes(m_server->server());
+        pemu::RetailApiOptions apiOptions;
+        apiOptions.apiBase = m_server->apiBase();
+        apiOptions.retrySecond = 1ms;
+        RetailApi::setDefaultOptionsForTesting(apiOptions);
+        m_token = m_server->tokenFor(1);
+
+        std::vector<std::pair<std::size_t, std::string>> deactivations;
+        for (int i = 0; i < changed; ++i)
+            deactivations.emplace_back(std::size_t(i), "op-" + std::to_string(i));
+        QByteArray bytes = catalogWithChanges(1, deactivations);
+        const CatalogSnapshot saved = awaitTask(m_store.readSnapshot(1, 1, 1));
+        for (int i = 0; i < made; ++i) {
+            const Json values{{"name", "Made here " + std::to_string(i)}, {"code", "NEW-" + std::to_string(i)},
+                              {"barcode", ""}, {"base_unit_name", "box"}, {"cost_price", "1"}, {"sale_price", "2"},
+                              {"category_id", nullptr}, {"supplier_id", nullptr}, {"extra_units", Json::array()}};
+            awaitTask(m_store.enqueue(1, 1, 1,
+                                      pemu::productChangeOperation(std::nullopt, values, saved.categories(), saved.suppliers(),
+                                                                   1772366400000000 + i, "op-new-" + std::to_string(i))));
+        }
+        bytes = readFile(file());
+        const qsizetype products = bytes.indexOf("\"data\":[") + 8;
+        const qsizetype changes = bytes.indexOf("\"pending_operations\":");
+        QVERIFY(products > 8 && changes > products);  // the changes follow the products
+        bytes.truncate(cutAt > 1 - 1e-9 ? changes + 24 : products + qsizetype(double(changes - products) * cutAt));
+        QStringList names;
+        for (const QString& key : named) {
+            names << (key.startsWith(QStringLiteral("new")) ? QStringLiteral("Made here ") + key.mid(3)
+                                                            : nameAt(std::size_t(key.mid(1).toInt())));
+        }
+        writeFile(file(), bytes);
+        pemu::CatalogFileCache::clear();
+
+        auto controller = screen();
+        QSignalSpy notices(controller.get(), &ProductCatalogController::fileNotice);
+        controller->show();
+        QVERIFY(QTest::qWaitFor([&] { return settled(*controller); }, 60000));
+        awaitTask(controller->syncPendingOperations());
+
+        QCOMPARE(notices.count(), 1);
+        const QString isolatedNames = pemu::bidi::joinIsolated(names, QStringLiteral(", "));
+        const QString expected = (counted > 0 ? kLostCounted.arg(isolatedNames).arg(counted) : kLost.arg(isolatedNames))
+                                 + (more ? kMore : QString());
+        QCOMPARE(notices[0][0].toString(), expected);
+        QVERIFY(!notices[0][0].toString().contains(QStringLiteral("…")));
+        QCOMPARE(sent(), (std::map<std::string, int>{}));
+    }
+
+    // A large catalog whose end was overwritten with zeros (a write the disk never finished) is
+    // read over and over, as every start reads it: what can be read is kept each time, the
+    // changes before the zeros among it, and nothing of the read outlives it.
+    void aLargeFileEndingInZerosReadsTheSameEveryTime()
+    {
+        // Enough that the product list is read on several threads.
+        constexpr int kProducts = 8000;
+        Json products = Json::array();
+        for (int i = 1; i <= kProducts; ++i) {
+            Json product = pemu::test::product(i, "Product " + std::to_string(i));
+            product["barcode"] = std::to_string(6260000000000 + i);
+            product["units"] = Json::array({Json{{"id", i}, {"name", "box"}, {"factor", 1}, {"sale_price", 1000.0}}});
+            products.push_back(std::move(product));
+        }
+        awaitTask(m_store.saveSync(1, 1, 1, true, products, Json("2026-03-01T12:00:00Z"),
+                                   Json::array({Json{{"id", 1}, {"name", "Tablets"}}}), Json::array()));
+        // The last change's product stands where the zeros are.
+        for (int place : {10, 4000, kProducts - 2})
+            awaitTask(m_store.enqueue(1, 1, 1, *pemu::deactivationOperation(products[std::size_t(place)], "op-" + std::to_string(place))));
+        QByteArray bytes = readFile(file());
+        const qsizetype zeros = 3000;
+        QVERIFY(bytes.indexOf("\"suppliers\"") > bytes.size() - zeros);
+        bytes.replace(bytes.size() - zeros, zeros, QByteArray(zeros, '\0'));
+
+        std::optional<std::size_t> kept;
+        for (int start = 0; start < 5; ++start) {
+            writeFile(file(), bytes);
+            pemu::CatalogFileCache::clear();
+            const CatalogSnapshot read = awaitTask(m_store.readSnapshot(1, 1, 1));
+            QCOMPARE(read.findings().main, CatalogCopyState::damaged);
+            QVERIFY(read.data().size() > std::size_t(kProducts - 50));
+            QVERIFY(read.data().size() < std::size_t(kProducts));
+            if (!kept)
+                kept = read.data().size();
+            QCOMPARE(read.data().size(), *kept);
+            // The changes' list lay in the zeros; the changes before them are named lost.
+            QVERIFY(read.pendingOperations().empty());
+            QCOMPARE(read.findings().lostChanges.size(), std::size_t(2));
+            QVERIFY(read.findings().changesMayBeLost);
+        }
+    }
+
     // Offline nothing is written: the spoiled file stays where it is, its changes show and wait,
     // and the notice is given once, whichever screen reads the file first.
     void offlineTheDamagedFileWaitsAndIsToldOnce_data()
@@ -376,8 +509,8 @@ private Q_SLOTS:
         in.offline = true;
         ProductCatalogController first(in, {}, m_clock);
         ProductCatalogController second(in, {}, m_clock);
-        QSignalSpy firstNotices(&first, &ProductCatalogController::notice);
-        QSignalSpy secondNotices(&second, &ProductCatalogController::notice);
+        QSignalSpy firstNotices(&first, &ProductCatalogController::fileNotice);
+        QSignalSpy secondNotices(&second, &ProductCatalogController::fileNotice);
         first.show();
         QTRY_VERIFY_WITH_TIMEOUT(!first.loading(), 30000);
         second.show();

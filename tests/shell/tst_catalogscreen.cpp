@@ -11,6 +11,9 @@
 #include "core/widgets/FilterChip.h"
 #include "core/widgets/PemuFilterPanel.h"
 #include "core/widgets/SnackBar.h"
+#include "core/platform/PlatformServices.h"
+#include "features/catalog/CatalogFileCache.h"
+#include "features/catalog/ProductChanges.h"
 #include "devserver/CatalogRoutes.h"
 #include "features/catalog/widgets/CatalogListView.h"
 #include "features/catalog/widgets/CatalogScreenParts.h"
@@ -717,6 +720,63 @@ private Q_SLOTS:
                 differing += shown.pixel(x, y) != arabic.pixel(x, y) ? 1 : 0;
         }
         QCOMPARE(differing, 0);
+    }
+
+    // The only report of changes lost with a damaged file stays until the user closes it: its
+    // display time ends again and again and it is still there, a message asked for meanwhile
+    // waits behind it, and a click closes it for good. Each product it names is isolated.
+    void aLostChangesNoticeStaysUntilClosed()
+    {
+        downloadOnce();
+        RetailCatalogStore store;
+        const CatalogSnapshot saved = test::awaitTask(store.readSnapshot(1, 1, 1));
+        for (std::size_t place : {1, 2}) {
+            test::awaitTask(store.enqueue(1, 1, 1, *deactivationOperation(saved.data()[place], "op-" + std::to_string(place))));
+        }
+        const QString file = QDir(PlatformServices::applicationSupportFolder()).filePath(QStringLiteral("pemu_retail/catalog/u1_c1_b1.json"));
+        QFile read(file);
+        QVERIFY(read.open(QIODevice::ReadOnly));
+        QByteArray bytes = read.readAll();
+        read.close();
+        // Cut in the first waiting change: both changes are lost, their products named.
+        bytes.truncate(bytes.indexOf("\"pending_operations\":") + 24);
+        QFile write(file);
+        QVERIFY(write.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        write.write(bytes);
+        write.close();
+        CatalogFileCache::clear();
+
+        SnackBar::setDisplayDuration(50ms);
+        Scene scene(inputs(true));
+        QTRY_VERIFY_WITH_TIMEOUT(SnackBar::current() && SnackBar::current()->isVisible(), 20000);
+        const QString notice = SnackBar::current()->text();
+        QVERIFY2(notice.startsWith(QStringLiteral("The catalog saved on this device was damaged.")), qPrintable(notice));
+        for (std::size_t place : {1, 2}) {
+            const QString name = QString::fromStdString(saved.data()[place]["name"].get<std::string>());
+            QVERIFY2(notice.contains(bidi::isolated(name)), qPrintable(name));
+        }
+        for (int ended = 0; ended < 5; ++ended) {
+            const QPointer<SnackBar> shown = SnackBar::current();
+            QTRY_VERIFY(!shown || !shown->isVisible());
+            QTRY_VERIFY(SnackBar::current() && SnackBar::current()->isVisible());
+            QCOMPARE(SnackBar::current()->text(), notice);
+        }
+        // The screen hidden and shown again (another section and back): the notice is back too.
+        scene.screen->hide();
+        QVERIFY(!SnackBar::current());
+        scene.screen->show();
+        QTRY_VERIFY(SnackBar::current() && SnackBar::current()->isVisible());
+        QCOMPARE(SnackBar::current()->text(), notice);
+        QVERIFY(!SnackBar::show(scene.screen, QStringLiteral("Saved on this device.")));
+
+        testinput::clickCentre(SnackBar::current());
+        QTRY_VERIFY(SnackBar::current() && SnackBar::current()->text() == QStringLiteral("Saved on this device."));
+        QTRY_VERIFY(!SnackBar::current());
+        // Gone for good: hiding and showing the screen does not bring it back.
+        scene.screen->hide();
+        scene.screen->show();
+        QCoreApplication::processEvents();
+        QVERIFY(!SnackBar::current());
     }
 
     void aLargeListIsIndexedAsideAndSwappedInWithItsSnapshot()

@@ -9,6 +9,7 @@
 #include "core/localization/PemuStrings.h"
 #include "core/util/DeviceFiles.h"
 #include "core/util/UnsavedWork.h"
+#include "core/widgets/SnackBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -149,6 +150,25 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(!m_window->isVisible());
+    }
+
+    // A close held back by a printout says why, in the interface language, every time it is asked for.
+    void eachCloseWhilePrintingSaysWhy()
+    {
+        const QString said = QStringLiteral("A printout is still being made. The window will close once it is finished.");
+        auto job = std::make_unique<pemu::documents::PrintJobs::Job>();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QVERIFY(!pemu::SnackBar::current());
+            closeFromTheWindowSystem();
+            QVERIFY(m_window->isVisible());
+            pemu::SnackBar* bar = pemu::SnackBar::current();
+            QVERIFY2(bar && bar->isVisible(), qPrintable(QStringLiteral("close %1").arg(attempt + 1)));
+            QCOMPARE(bar->text(), said);
+            QCOMPARE(bar->parentWidget(), m_window.get());
+            bar->dismiss();  // read; the next close says it again
+        }
+        job.reset();
+        QTRY_VERIFY(!m_window->isVisible());
     }
 
     // Work whose owner is gone holds nothing back.

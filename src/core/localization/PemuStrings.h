@@ -82,7 +82,9 @@ public:
     QString productSavedOffline() const;
     QString productSaveFailed() const;
     QString catalogFileDamaged() const;
-    QString catalogFileChangesLost(const QStringList& productNames) const;
+    // `productNames` are those shown (a few), `lostCount` how many products' changes were lost
+    // in all, `mayBeMore` whether others may have gone without a trace.
+    QString catalogFileChangesLost(const QStringList& productNames, qsizetype lostCount, bool mayBeMore) const;
     QString catalogFileChangesMayBeLost() const;
     QString catalogFileForeign() const;
     QString fieldRequired() const;
@@ -167,6 +169,8 @@ public:
     // when neither is counted).
     QString unsavedNotSavedYet(int sales, int drafts) const;
     QString unsavedKeptForLater() const;
+    // A close asked for while a printout is still being made: the window waits for it.
+    QString printFinishingBeforeClose() const;
     QString alreadyRunning() const;
     QString dataFolderNotWritable() const;
     QString ok() const;

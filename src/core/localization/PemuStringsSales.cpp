@@ -111,6 +111,13 @@ QString PemuStrings::unsavedKeptForLater() const
                 "بەرنامەکە پێش ئەوە لەناویان دەبات.");
 }
 
+QString PemuStrings::printFinishingBeforeClose() const
+{
+    return text("ما زالت الطباعة قيد الإعداد. ستُغلق النافذة حين تنتهي.",
+                "A printout is still being made. The window will close once it is finished.",
+                "چاپکراوێک هێشتا ئامادە دەکرێت. پەنجەرەکە دادەخرێت کاتێک تەواو دەبێت.");
+}
+
 QString PemuStrings::dataFolderNotWritable() const
 {
     return text("لا يستطيع PEMU Retail حفظ بياناته على هذا الجهاز، فمجلد بياناته ممتلئ أو لا يقبل الكتابة. وفّر مساحة "

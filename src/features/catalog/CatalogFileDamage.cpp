@@ -79,6 +79,12 @@ QString nameOf(const Json* product)
     return name != nullptr && name->is_string() ? QString::fromStdString(name->get<std::string>()) : QString();
 }
 
+// Products made on the device have negative ids until the server gives them one.
+bool madeOnDevice(const std::string& productId)
+{
+    return productId.starts_with('-');
+}
+
 // The product a change is about, as text; empty when it names none (a new product's change
 // names it only in its device copy).
 std::string changedProductId(const Json& operation)
@@ -106,6 +112,8 @@ LostProductChange lostChange(const Json& operation, const Json& products)
     LostProductChange lost;
     lost.uuid = textOf(memberOf(operation, "operation_uuid"));
     lost.productId = changedProductId(operation);
+    const Json* action = memberOf(operation, "action");
+    lost.madeOnDevice = (action != nullptr && *action == "create") || madeOnDevice(lost.productId);
     lost.productName = nameOf(memberOf(operation, "data"));
     if (lost.productName.isEmpty())
         lost.productName = nameOf(memberOf(operation, "local_product"));
@@ -251,7 +259,7 @@ void addOrphanedDeviceCopies(CatalogChangesLoss& loss, const Json& products, con
     const std::set<std::string> claimed = claimedProducts(operations);
     for (const Json& product : products) {
         if (isDeviceCopy(product) && !claimed.contains(productIdText(product)))
-            loss.lost.push_back({{}, productIdText(product), nameOf(&product)});
+            loss.lost.push_back({{}, productIdText(product), nameOf(&product), madeOnDevice(productIdText(product))});
     }
 }
 
@@ -299,8 +307,13 @@ CatalogSalvage salvageCatalogDocument(std::string_view text)
         document["data"] = Json::array();
     if (!memberOf(document, "pending_operations") || !document["pending_operations"].is_array())
         document["pending_operations"] = Json::array();
-    for (const Json& members : cut)
-        salvage.loss.lost.push_back(lostChange(members, document["data"]));
+    const bool productsWhole = whole.contains("data");
+    for (const Json& members : cut) {
+        LostProductChange lost = lostChange(members, document["data"]);
+        // Cut before it named its product: a whole product list names it by its device copy.
+        if (!(productsWhole && lost.productId.empty()))
+            salvage.loss.lost.push_back(std::move(lost));
+    }
     if (document["data"].empty() && document["pending_operations"].empty())
         return salvage;
     // The product list may have lost products: no sync time vouches for it, so the next
@@ -343,11 +356,15 @@ CatalogChangesLoss changesLostFrom(const CatalogSalvage& damaged, const Json& us
         const auto same = std::find_if(loss.lost.begin(), loss.lost.end(), [&](const LostProductChange& known) {
             return !change.productId.empty() && known.productId == change.productId;
         });
-        if (same == loss.lost.end())
+        if (same == loss.lost.end()) {
             loss.lost.push_back(std::move(change));
-        else if (same->productName.isEmpty())
-            same->productName = change.productName;
+        } else {
+            if (same->productName.isEmpty())
+                same->productName = change.productName;
+            same->madeOnDevice = same->madeOnDevice || change.madeOnDevice;
+        }
     }
+    std::stable_partition(loss.lost.begin(), loss.lost.end(), [](const LostProductChange& change) { return change.madeOnDevice; });
     return loss;
 }
 
@@ -385,17 +402,13 @@ std::optional<QString> claimCatalogFileNotice(const CatalogSnapshot& snapshot, c
         const CatalogFileFindings& findings = snapshot.findings();
         if (!findings.lostChanges.empty()) {
             // A few names tell the user where to look; a whole product list's worth would not.
-            constexpr qsizetype kNamesShown = 5;
             QStringList names;
             for (const QString& name : findings.lostChanges) {
-                if (!name.isEmpty() && !names.contains(name))
+                if (!name.isEmpty() && !names.contains(name) && names.size() < kLostProductsNamed)
                     names << name;
             }
-            if (names.size() > kNamesShown) {
-                names.resize(kNamesShown);
-                names << QStringLiteral("…");
-            }
-            return strings.catalogFileChangesLost(names);
+            return strings.catalogFileChangesLost(names, qsizetype(findings.lostChanges.size()),
+                                                  findings.changesMayBeLost);
         }
         return findings.changesMayBeLost ? strings.catalogFileChangesMayBeLost() : strings.catalogFileDamaged();
     }

@@ -33,6 +33,7 @@ struct LostProductChange {
     std::string uuid;       // empty when it could not be read
     std::string productId;  // text form of the product's id; empty when unknown
     QString productName;    // empty when it could not be read
+    bool madeOnDevice = false;  // a product made on this device: the server has never seen it
 };
 
 // What a damaged copy says of the changes it held that were not kept.
@@ -64,7 +65,8 @@ CatalogSalvage salvageCatalogDocument(std::string_view text);
 
 // The changes of a damaged copy lost when `used` (the "pending_operations" of the document the
 // read goes on with: what was salvaged of this copy, or a whole ".bak") is kept instead: those
-// the salvage dropped and those readable in the copy that `used` lacks, one per product.
+// the salvage dropped and those readable in the copy that `used` lacks, one per product; those of
+// products made on this device first, since nothing but the device ever held them.
 CatalogChangesLoss changesLostFrom(const CatalogSalvage& damaged, const Json& used);
 
 // A copy moved aside: where it was and where it is now.
@@ -83,7 +85,10 @@ std::vector<MovedAsideCopy> moveUnusableCatalogCopiesAsideSync(const QString& pa
 void putBackSync(const std::vector<MovedAsideCopy>& copies);
 
 // The notice a snapshot's file is due, in the interface language, for the first screen that
-// asks; nothing for every later one, and when the file was fine.
+// asks; nothing for every later one, and when the file was fine. Of lost changes it names the
+// first five products (those made on this device first), counts them when there are more, and
+// says when others may have gone without a trace.
+inline constexpr qsizetype kLostProductsNamed = 5;
 std::optional<QString> claimCatalogFileNotice(const CatalogSnapshot& snapshot, const PemuStrings& strings);
 
 }  // namespace pemu

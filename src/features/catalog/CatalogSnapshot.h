@@ -106,8 +106,9 @@ struct CatalogFileFindings {
     CatalogCopyState bak = CatalogCopyState::fine;
     // What the user is still to be told: damaged or foreign; fine when nothing.
     CatalogCopyState notice = CatalogCopyState::fine;
-    // Of a damaged file, the changes waiting to be sent that the read could not keep: the name
-    // of each one's product, empty where none could be read.
+    // Of a damaged file, the changes waiting to be sent that the read could not keep, one per
+    // product, those of products made on this device first: the name of each one's product,
+    // empty where none could be read.
     std::vector<QString> lostChanges;
     // The damage took the ends of both the product list and the list of changes: changes may
     // have gone without leaving a trace to count or name.

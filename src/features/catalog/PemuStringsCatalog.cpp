@@ -1,5 +1,7 @@
 #include "core/localization/PemuStrings.h"
 
+#include "core/widgets/BidiText.h"
+
 // Texts of the product catalog: downloads, product changes and the product editor.
 
 QString PemuStrings::syncFailed() const
@@ -39,19 +41,39 @@ QString PemuStrings::catalogFileDamaged() const
 }
 
 // Said instead of catalogFileDamaged() when a change waiting to be sent did not survive: the
-// products it changed are named where their names could still be read.
-QString PemuStrings::catalogFileChangesLost(const QStringList& productNames) const
+// products it changed are named where their names could still be read, each isolated so that
+// names of different scripts neither swap places nor run together. Past a few names, or when
+// some could not be read, the count says how many there were.
+QString PemuStrings::catalogFileChangesLost(const QStringList& productNames, qsizetype lostCount, bool mayBeMore) const
 {
+    QString said;
     if (productNames.isEmpty()) {
-        return text("كانت نسخة المنتجات المحفوظة على هذا الجهاز تالفة. نُقلت جانباً، وفُقدت تعديلات منتجات تعذرت قراءتها.",
+        said = text("كانت نسخة المنتجات المحفوظة على هذا الجهاز تالفة. نُقلت جانباً، وفُقدت تعديلات منتجات تعذرت قراءتها.",
                     "The catalog saved on this device was damaged. It was set aside, and product changes that could not be read were lost.",
                     "کەتەلۆگی پاشەکەوتکراو لەسەر ئەم ئامێرە تێکچووبوو. لاوەکرا، و ئەو گۆڕانکارییانەی بەرهەم کە نەخوێنرانەوە ونبوون.");
+    } else {
+        const QString names = pemu::bidi::joinIsolated(
+            productNames, m_language == PemuLanguage::english ? QStringLiteral(", ") : QStringLiteral("، "));
+        if (lostCount > productNames.size()) {
+            said = text("كانت نسخة المنتجات المحفوظة على هذا الجهاز تالفة. نُقلت جانباً، وتعذرت قراءة تعديلات %2 منتجات ففُقدت، منها: %1",
+                        "The catalog saved on this device was damaged. It was set aside, and the changes to %2 products could not be read and were lost, among them: %1",
+                        "کەتەلۆگی پاشەکەوتکراو لەسەر ئەم ئامێرە تێکچووبوو. لاوەکرا، و گۆڕانکارییەکانی %2 بەرهەم نەخوێنرانەوە و ونبوون، لەوانە: %1")
+                       .arg(names)
+                       .arg(lostCount);
+        } else {
+            said = text("كانت نسخة المنتجات المحفوظة على هذا الجهاز تالفة. نُقلت جانباً، وتعذرت قراءة تعديلات هذه المنتجات ففُقدت: %1",
+                        "The catalog saved on this device was damaged. It was set aside, and the changes to these products could not be read and were lost: %1",
+                        "کەتەلۆگی پاشەکەوتکراو لەسەر ئەم ئامێرە تێکچووبوو. لاوەکرا، و گۆڕانکارییەکانی ئەم بەرهەمانە نەخوێنرانەوە و ونبوون: %1")
+                       .arg(names);
+        }
     }
-    const QString names = productNames.join(m_language == PemuLanguage::english ? QStringLiteral(", ") : QStringLiteral("، "));
-    return text("كانت نسخة المنتجات المحفوظة على هذا الجهاز تالفة. نُقلت جانباً، وتعذرت قراءة تعديلات هذه المنتجات ففُقدت: %1",
-                "The catalog saved on this device was damaged. It was set aside, and the changes to these products could not be read and were lost: %1",
-                "کەتەلۆگی پاشەکەوتکراو لەسەر ئەم ئامێرە تێکچووبوو. لاوەکرا، و گۆڕانکارییەکانی ئەم بەرهەمانە نەخوێنرانەوە و ونبوون: %1")
-        .arg(names);
+    if (mayBeMore) {
+        said += QLatin1Char(' ')
+                + text("وربما فُقدت أيضاً تعديلات أخرى أُجريت على هذا الجهاز ولم تُرسل بعد.",
+                       "Other changes made on this device that were not sent yet may have been lost too.",
+                       "لەوانەیە گۆڕانکاریی تریش کە لەم ئامێرە کرابوون و هێشتا نەنێردرابوون ونبووبن.");
+    }
+    return said;
 }
 
 // Said when the damage took the list of waiting changes with it: none can be named or counted.

@@ -124,7 +124,7 @@ void ProductCatalogController::takeSnapshot(CatalogSnapshot snapshot)
     m_saved = std::move(snapshot);
     // A saved file that could not be used as it was is told once, by whichever screen sees it first.
     if (const std::optional<QString> told = pemu::claimCatalogFileNotice(m_saved, strings()))
-        Q_EMIT notice(*told);
+        Q_EMIT fileNotice(*told);
 }
 
 void ProductCatalogController::setMessage(std::optional<QString> message)

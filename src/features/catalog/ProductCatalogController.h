@@ -113,6 +113,8 @@ Q_SIGNALS:
     void changed();
     // A floating message for the snack bar: a change saved, or one that could not be saved.
     void notice(const QString& text);
+    // The saved file could not be used as it was: a notice the user must see and close.
+    void fileNotice(const QString& text);
     // The user, company or branch changed: the view resets its category and supplier filters.
     void scopeChanged();
 

@@ -10,6 +10,7 @@
 #include "core/widgets/FirstFrame.h"
 #include "core/widgets/PaintedIcons.h"
 #include "core/widgets/PemuFilterPanel.h"
+#include "core/widgets/KeptNotice.h"
 #include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/widgets/CatalogIcons.h"
@@ -124,6 +125,8 @@ ProductCatalogScreen::ProductCatalogScreen(ProductCatalogInputs inputs, ProductC
     connect(m_controller, &ProductCatalogController::changed, this, &ProductCatalogScreen::redraw);
     connect(m_controller, &ProductCatalogController::notice, this,
             [this](const QString& text) { SnackBar::show(this, text); });
+    auto* fileNotice = new KeptNotice(this);
+    connect(m_controller, &ProductCatalogController::fileNotice, fileNotice, &KeptNotice::show);
     connect(m_controller, &ProductCatalogController::scopeChanged, this, [this] {
         m_filters.category = "all";
         m_filters.supplier = "all";
