@@ -18,6 +18,7 @@
 #include "PurchasesTestScene.h"
 #include "support/AccessibilityWalk.h"
 #include "support/PdfInspection.h"
+#include "support/WindowSystemInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -234,8 +235,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(told.contains(QVariantList{QStringLiteral("2 saved purchase(s) synchronized.")}), 20000);
         QCOMPARE(snackText(), damaged);
 
-        pemu::SnackBar::current()->dismiss();
-        QCOMPARE(snackText(), QStringLiteral("2 saved purchase(s) synchronized."));
+        // The notice stays until the user closes it with a click; the message waiting follows.
+        pemu::testinput::clickCentre(pemu::SnackBar::current());
+        QTRY_COMPARE(snackText(), QStringLiteral("2 saved purchase(s) synchronized."));
     }
 
     // A Latin supplier or product name in an Arabic card starts at the reading edge, like an

@@ -94,7 +94,8 @@ Q_SIGNALS:
     void changed();
     // A floating message for the screen's snack bar.
     void toast(const QString& text);
-    // A message that must be seen: later snack bars wait until it has been shown.
+    // The only report of a purchases file that could not be used as it was: kept on the screen
+    // until the user closes it.
     void notice(const QString& text);
 
 private:

@@ -312,12 +312,15 @@ QCoro::Task<> RetailSalesController::load()
         m_state.recentSales = std::move(saved["sales"]);
         m_state.loading = false;
         Q_EMIT changed();
+        QStringList fileNotices;
         if (saved.contains(RetailSalesStore::kDamagedKey))
-            notify(strings().saleFileDamaged());
+            fileNotices.append(strings().saleFileDamaged());
         if (saved.contains(RetailSalesStore::kForeignKey))
-            notify(strings().saleFileForeign());
+            fileNotices.append(strings().saleFileForeign());
         if (catalogNotice)
-            notify(*catalogNotice);
+            fileNotices.append(*catalogNotice);
+        if (!fileNotices.isEmpty())
+            Q_EMIT fileNotice(fileNotices.join(QLatin1Char('\n')));
         if (m_unsaved) {
             co_await persistQuietly();
             if (!self || !self->serves(generation))
@@ -473,7 +476,7 @@ QCoro::Task<> RetailSalesController::synchronizeCatalog(std::optional<UtcTime> s
         if (self && self->serves(generation)) {
             m_state.catalog = std::move(catalog);
             if (const std::optional<QString> told = claimCatalogFileNotice(m_state.catalog, strings()))
-                notify(*told);
+                Q_EMIT fileNotice(*told);
         }
     } catch (const std::exception& error) {
         // The catalog stays as it was; the sale goes on with the copy on the device.

@@ -171,6 +171,9 @@ Q_SIGNALS:
     void changed();
     // A floating message for the screen's snack bar.
     void toast(const QString& text);
+    // The only report of a device file that could not be used as it was (what was lost or set
+    // aside): kept on the screen until the user closes it.
+    void fileNotice(const QString& text);
     // A queue pass got past its checks (tests and the queue notice follow it).
     void queuePassStarted();
 

@@ -7,6 +7,7 @@
 #include "core/widgets/DateRangeDialog.h"
 #include "core/widgets/DoublePressGuard.h"
 #include "core/widgets/IconGrid.h"
+#include "core/widgets/KeptNotice.h"
 #include "core/widgets/PaintedIcons.h"
 #include "core/widgets/PemuFilterPanel.h"
 #include "core/widgets/RowsHighList.h"
@@ -143,10 +144,8 @@ RetailPurchasesScreen::RetailPurchasesScreen(RetailPurchasesInputs inputs, Retai
         if (isVisible())
             SnackBar::show(this, text);
     });
-    connect(m_controller, &RetailPurchasesController::notice, this, [this](const QString& text) {
-        if (isVisible())
-            SnackBar::showLasting(this, text);
-    });
+    auto* fileNotice = new KeptNotice(this);
+    connect(m_controller, &RetailPurchasesController::notice, fileNotice, &KeptNotice::show);
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString& text) { editFilters([&](PurchaseListFilters& f) { f._search = text; }); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { detachPurchasesWork(m_controller->_refresh(), "search"); });

@@ -4,6 +4,7 @@
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/ElidedTextLabel.h"
 #include "core/widgets/FirstFrame.h"
+#include "core/widgets/KeptNotice.h"
 #include "core/widgets/SnackBar.h"
 #include "core/widgets/WidgetPalette.h"
 #include "features/catalog/widgets/CatalogIcons.h"
@@ -109,6 +110,8 @@ RetailSalesScreen::RetailSalesScreen(RetailSalesInputs inputs, RetailSalesTiming
         if (isVisible())
             SnackBar::show(this, text);
     });
+    auto* fileNotice = new KeptNotice(this);
+    connect(m_controller, &RetailSalesController::fileNotice, fileNotice, &KeptNotice::show);
     build();
     makeCart();
     installHistory();
