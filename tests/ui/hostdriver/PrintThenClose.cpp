@@ -147,6 +147,23 @@ QCoro::Task<> saveCatalog(int count)
     co_await saving;
 }
 
+// A section's screen over the window's own content, as the section stands in the workspace:
+// user 1 of company 1 on branch 1, in English, offline.
+template <typename Screen, typename Inputs>
+Screen* screenOver(QWidget* window, Inputs inputs)
+{
+    inputs.language = PemuLanguage::english;
+    inputs.userId = 1;
+    inputs.companyId = 1;
+    inputs.branchId = 1;
+    inputs.offline = true;
+    auto* screen = new Screen(inputs, window);
+    screen->setGeometry(window->rect());
+    screen->show();
+    screen->raise();
+    return screen;
+}
+
 QCoro::Task<> printInventoryThenClose(QPointer<QWidget> window)
 {
     const int count = qEnvironmentVariableIsSet("PEMU_TEST_PRODUCTS") ? qEnvironmentVariableIntValue("PEMU_TEST_PRODUCTS") : 20000;
@@ -155,17 +172,8 @@ QCoro::Task<> printInventoryThenClose(QPointer<QWidget> window)
     if (!window)
         co_return;
     RetailInventoryInputs inputs;
-    inputs.language = PemuLanguage::english;
-    inputs.userId = 1;
-    inputs.companyId = 1;
-    inputs.branchId = 1;
-    inputs.offline = true;
     inputs.canView = true;
-    // Over the window's own content, as the section stands in the workspace.
-    auto* screen = new pemu::RetailInventoryScreen(inputs, window);
-    screen->setGeometry(window->rect());
-    screen->show();
-    screen->raise();
+    auto* screen = screenOver<pemu::RetailInventoryScreen>(window, inputs);
     const QPointer<QPushButton> print = screen->findChild<QPushButton*>(QStringLiteral("inventoryPrint"));
     const QPointer<pemu::RetailInventoryScreen> shown(screen);
     when([shown, print, count] {
@@ -220,18 +228,10 @@ QCoro::Task<> printPastSaleThenClose(QPointer<QWidget> window)
     if (!window)
         co_return;
     RetailSalesInputs inputs;
-    inputs.language = PemuLanguage::english;
-    inputs.userId = 1;
-    inputs.companyId = 1;
-    inputs.branchId = 1;
-    inputs.offline = true;
     inputs.canSell = true;
     inputs.companyName = QStringLiteral("Host Test Pharmacy");
     inputs.branchName = QStringLiteral("Main branch");
-    auto* screen = new pemu::RetailSalesScreen(inputs, window);
-    screen->setGeometry(window->rect());
-    screen->show();
-    screen->raise();
+    auto* screen = screenOver<pemu::RetailSalesScreen>(window, inputs);
     const QPointer<pemu::RetailSalesScreen> shown(screen);
     when([shown] { return !shown || (shown->controller() && !shown->controller()->state().loading); }, [window, shown] {
         if (!shown)
