@@ -302,6 +302,88 @@ private Q_SLOTS:
         saveShot(screen.get(), QStringLiteral("inventory-columns-%1-%2").arg(width).arg(language == PemuLanguage::arabic ? "ar" : "en"));
     }
 
+    // One code of 309 characters widens no column past the bound (it once took 2,360 px, and at
+    // 800 × 600 only the name and the code showed): its cell is cut with an ellipsis, and the
+    // columns together are as wide as for a catalog of short codes.
+    void aLongCodeWidensNoColumnPastItsBound_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("english") << PemuLanguage::english;
+        QTest::newRow("arabic") << PemuLanguage::arabic;
+    }
+    void aLongCodeWidensNoColumnPastItsBound()
+    {
+        QFETCH(PemuLanguage, language);
+        using pemu::inventory::kWidestColumn;
+        const auto columnsFor = [&](const std::string& code, QStringList* shownCode) {
+            Json products = catalogOf(20);
+            products[3]["code"] = code;
+            seedWith(std::move(products));
+            pemu::CatalogFileCache::clear();
+            auto screen = shown(800, inputs(language), 470);
+            auto* table = child<QTableView>(screen.get(), "inventoryTable");
+            QHeaderView* heading = table->horizontalHeader();
+            if (!QTest::qWaitFor([&] { return table->isVisible() && heading->length() > 0; }))
+                return QList<int>();
+            QTest::qWait(50);  // the columns are fitted once the table has its width
+            QList<int> widths;
+            for (int c = 0; c < InventoryRowsModel::columnCount_; ++c)
+                widths << heading->sectionSize(c);
+            for (int row = 0; shownCode && row < table->model()->rowCount(); ++row) {
+                const QModelIndex cell = table->model()->index(row, InventoryRowsModel::codeColumn);
+                if (cell.data().toString().size() < 300)
+                    continue;
+                QStyleOptionViewItem option;
+                option.initFrom(table->viewport());
+                option.widget = table;
+                option.rect = table->visualRect(cell);
+                auto* delegate = qobject_cast<pemu::inventory::InventoryBadgeDelegate*>(table->itemDelegate());
+                *shownCode << pemu::bidi::withoutMarks(delegate->shownText(option, cell));
+            }
+            return widths;
+        };
+        const std::string longCode = "CODE-" + std::string(304, 'X');
+        QCOMPARE(longCode.size(), std::size_t(309));
+        const QList<int> shortWidths = columnsFor("P4", nullptr);
+        QStringList shownCode;
+        const QList<int> longWidths = columnsFor(longCode, &shownCode);
+        QCOMPARE(longWidths.size(), int(InventoryRowsModel::columnCount_));
+        QVERIFY2(longWidths.at(InventoryRowsModel::codeColumn) <= kWidestColumn,
+                 qPrintable(QString::number(longWidths.at(InventoryRowsModel::codeColumn))));
+        int longTotal = 0;
+        int shortTotal = 0;
+        for (int c = 0; c < InventoryRowsModel::columnCount_; ++c) {
+            longTotal += longWidths.at(c);
+            shortTotal += shortWidths.at(c);
+        }
+        // What the code column may take beyond a short code's width, and nothing more.
+        QVERIFY2(longTotal <= std::max(shortTotal, 800) + kWidestColumn,
+                 qPrintable(QStringLiteral("%1 px of columns, %2 for short codes").arg(longTotal).arg(shortTotal)));
+        QCOMPARE(shownCode.size(), 1);
+        QVERIFY2(shownCode.first().startsWith(QStringLiteral("CODE-X")) && shownCode.first().endsWith(QChar(0x2026))
+                     && shownCode.first().size() < 60,
+                 qPrintable(shownCode.first()));
+    }
+
+    // No cell text widens its column past the bound; a heading is always whole.
+    void aColumnWantsItsCellsUpToTheBound_data()
+    {
+        QTest::addColumn<int>("heading");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("wanted");
+        QTest::newRow("cells wider than the heading") << 60 << 120 << 120;
+        QTest::newRow("heading wider than the cells") << 90 << 40 << 90;
+        QTest::newRow("a cell past the bound") << 60 << 2360 << pemu::inventory::kWidestColumn;
+        QTest::newRow("a heading past the bound stays whole") << 300 << 2360 << 300;
+    }
+    void aColumnWantsItsCellsUpToTheBound()
+    {
+        QFETCH(int, heading);
+        QFETCH(int, cells);
+        QFETCH(int, wanted);
+        QCOMPARE(pemu::inventory::wantedColumnWidth(heading, cells), wanted);
+    }
+
     void columnWidthsFitTheirRoom_data()
     {
         QTest::addColumn<QList<int>>("wanted");

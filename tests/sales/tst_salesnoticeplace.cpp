@@ -1,6 +1,7 @@
 // Where the till's notices stand: a snack bar (here "could not save the sales data", from a sales
 // file the disk refuses) never covers the way to payment, the cart's Checkout on a wide window
-// and the cart bar on a narrow one, nor the Checkout of the cart sheet opened from that bar.
+// and the cart bar on a narrow one, nor the Checkout of the cart sheet opened from that bar; and
+// that sheet, opened after it, does not hide it.
 #include "SalesTestScene.h"
 
 #include "core/localization/PemuStrings.h"
@@ -114,6 +115,8 @@ private Q_SLOTS:
             auto* sheetCart = sheet->findChild<pemu::SalesCartView*>();
             QVERIFY(sheetCart && sheetCart->checkoutButton()->isVisible());
             QCOMPARE(SnackBar::current(), bar);
+            const QWidget* seen = screen.childAt(bar->geometry().center());
+            QVERIFY2(seen == bar || bar->isAncestorOf(seen), "the cart sheet hides the snack bar");
             QVERIFY2(!bar->geometry().intersects(inWindow(sheetCart->checkoutButton())),
                      qPrintable(describe(bar->geometry()) + QStringLiteral(" over ")
                                 + describe(inWindow(sheetCart->checkoutButton()))));

@@ -169,6 +169,36 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("Total")) && text.contains(QStringLiteral("150000 IQD")), qPrintable(text));
     }
 
+    // Print pressed on a past sale of 60 lines in the sales screen's sale-detail card (as the
+    // history opens it) and the window closed with the press, before the card has answered, or
+    // once the job has started: the job counts from the press, so the program finishes the
+    // receipt, whole in the print folder, and ends with exit code 0.
+    void closingRightAfterPrintOnAPastSaleFinishesIt_data()
+    {
+        QTest::addColumn<QString>("closeWhile");
+        QTest::newRow("with the press") << "press";
+        QTest::newRow("as the job starts") << "fonts";
+    }
+    void closingRightAfterPrintOnAPastSaleFinishesIt()
+    {
+        QFETCH(QString, closeWhile);
+        const DriverRun run = runDriver({{QStringLiteral("PEMU_TEST_PRINTOUT"), QStringLiteral("history")},
+                                         {QStringLiteral("PEMU_TEST_CLOSE_WHILE"), closeWhile}},
+                                        true, 60000);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(!run.said.contains(QStringLiteral("told: ")), qPrintable(run.said));
+        const QStringList pdfs = QDir(run.printouts).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        QCOMPARE(pdfs.size(), 1);
+        QFile pdf(QDir(run.printouts).filePath(pdfs.first()));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QString text = pemu::test::pdfText(pdf.readAll());
+        QVERIFY2(text.contains(QStringLiteral("S-1-5901")), qPrintable(text));
+        for (int n = 1; n <= 60; ++n)
+            QVERIFY2(text.contains(QStringLiteral("Item %1").arg(n, 2, 10, QLatin1Char('0'))), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("150000 IQD")), qPrintable(text));
+    }
+
     // Print pressed on an inventory report of 5,000 products and the window closed at once or a
     // little later, while the report's document is still being made on a worker: the job counts
     // from the press, so the program finishes the report, whole in the print folder, or says in

@@ -102,9 +102,9 @@ private Q_SLOTS:
     }
 
     // Enter or Return, from the window system, presses the focused button once, as Space does:
-    // a push button, an icon button, a chip, a switch. A push button of a dialog keeps the
-    // dialog's rule (its default button takes Enter), a check box is ticked by Space alone, a
-    // field's Enter stays the field's, and a held key presses once.
+    // a push button, an icon button, a chip, a switch, and a push button of a dialog card (not
+    // the card's default one instead); a check box is ticked by Space alone, a field's Enter
+    // stays the field's, and a held key presses once.
     void enterPressesTheFocusedButton()
     {
         PemuTheme::light().applyToApplication();
@@ -171,8 +171,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(pressed, QList<QObject*>{push});
 
-        // A dialog drawn in the window: Enter on a button that is not auto-default goes to the
-        // default one; on the default one it presses it once.
+        // A dialog drawn in the window: Enter on a button that is not auto-default presses that
+        // button, not the default one; on the default one it presses it once.
         auto* dialog = new pemu::DialogFrame(&window);
         auto* buttons = new QHBoxLayout(dialog->body());
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog->body());
@@ -189,6 +189,10 @@ private Q_SLOTS:
         cancel->setFocus(Qt::TabFocusReason);
         // A Return of its own: one right after the held one would fall on the dialog that
         // appeared since, and be refused.
+        testinput::key(handle, Qt::Key_Return, QStringLiteral("\r"), 1000);
+        QCOMPARE(inDialog, QList<QObject*>{cancel});
+        confirm->setFocus(Qt::TabFocusReason);
+        inDialog.clear();
         testinput::key(handle, Qt::Key_Return, QStringLiteral("\r"), 1000);
         QCOMPARE(inDialog, QList<QObject*>{confirm});
     }

@@ -228,6 +228,34 @@ private Q_SLOTS:
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
     }
 
+    // Return presses the focused button, also one that is not the default and not auto-default
+    // (a card's Cancel beside its default Confirm): never the default one instead, nor nothing.
+    void returnPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<bool>("autoDefault");
+        QTest::addColumn<bool>("withDefault");
+        QTest::newRow("not auto-default, beside a default button") << false << true;
+        QTest::newRow("not auto-default, no default button") << false << false;
+        QTest::newRow("auto-default") << true << true;
+    }
+    void returnPressesTheFocusedButton()
+    {
+        QFETCH(bool, autoDefault);
+        QFETCH(bool, withDefault);
+        CardOverAField card;
+        QVERIFY(card.open());
+        card.cancel->setAutoDefault(autoDefault);
+        card.ok->setDefault(withDefault);
+        QSignalSpy finished(card.dialog.data(), &QDialog::finished);
+        QSignalSpy okPressed(card.ok, &QPushButton::clicked);
+        pemu::testinput::key(card.window.windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), card.cancel);
+        pemu::testinput::key(card.window.windowHandle(), Qt::Key_Return, QStringLiteral("\r"), 600);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+        QCOMPARE(okPressed.count(), 0);
+    }
+
     // Shift+Tab as the window system sends it (Backtab with Shift held): from the first control
     // round to the last, back through the card, and never to the field behind the dialog.
     void shiftTabWalksTheCardBackwardsAndWraps()

@@ -1,5 +1,8 @@
 #include "core/widgets/SnackBar.h"
 
+#include "core/widgets/BottomSheet.h"
+#include "core/widgets/DialogFrame.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -39,6 +42,62 @@ struct Scene {
 };
 
 enum class OpenerState { HiddenItself, ParentHidden, Deleted };
+
+QRect areaOf(const QWidget* widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+QString where(const QWidget* widget)
+{
+    const QRect r = areaOf(widget);
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Whether the bar is what the user sees at its own centre, above everything else of the window.
+bool onTop(const SnackBar* bar)
+{
+    const QWidget* seen = bar->window()->childAt(bar->geometry().center());
+    return seen == bar || bar->isAncestorOf(seen);
+}
+
+// A narrow till's foot: the products above, then a pane with the Total line over the Pay
+// button, then (hidden until asked) a strip under the pane, as a notice would stand.
+struct TillFoot {
+    TillFoot()
+    {
+        window.resize(800, 600);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        products = new QWidget(&window);
+        opener = new QPushButton(QStringLiteral("Sync"), products);
+        column->addWidget(products, 1);
+        pane = new QWidget(&window);
+        auto* paneColumn = new QVBoxLayout(pane);
+        paneColumn->setContentsMargins(12, 8, 12, 10);
+        paneColumn->setSpacing(8);
+        total = new QLabel(QStringLiteral("Total 27,500 IQD"), pane);
+        total->setMinimumHeight(40);
+        paneColumn->addWidget(total);
+        pay = new QPushButton(QStringLiteral("Pay"), pane);
+        pay->setMinimumHeight(46);
+        paneColumn->addWidget(pay);
+        column->addWidget(pane);
+        strip = new QWidget(&window);
+        strip->setFixedHeight(100);
+        strip->hide();
+        column->addWidget(strip);
+        window.show();
+    }
+    QWidget window;
+    QWidget* products = nullptr;
+    QPushButton* opener = nullptr;
+    QWidget* pane = nullptr;
+    QLabel* total = nullptr;
+    QPushButton* pay = nullptr;
+    QWidget* strip = nullptr;
+};
 
 }  // namespace
 
@@ -156,6 +215,98 @@ private Q_SLOTS:
         QTRY_VERIFY(payArea().bottom() < size.height());
         QVERIFY(!bar->geometry().intersects(payArea()));
         QVERIFY(bar->geometry().top() > 0);
+    }
+
+    // Two controls kept clear, one above the other (the Total over Pay): lifted over the lower,
+    // the bar would cover the upper, so it is lifted over both.
+    void twoKeptClearControlsStackedBothStayUncovered()
+    {
+        TillFoot till;
+        SnackBar::keepClearOf(till.total);
+        SnackBar::keepClearOf(till.pay);
+        QVERIFY(QTest::qWaitForWindowExposed(&till.window));
+        till.window.layout()->activate();
+        SnackBar* bar = SnackBar::show(till.opener, QStringLiteral("Could not save the sales data on this device."));
+        QVERIFY(bar);
+        QVERIFY2(!bar->geometry().intersects(areaOf(till.pay)), qPrintable(where(bar) + QStringLiteral(" over Pay ") + where(till.pay)));
+        QVERIFY2(!bar->geometry().intersects(areaOf(till.total)),
+                 qPrintable(where(bar) + QStringLiteral(" over the Total ") + where(till.total)));
+        QVERIFY(bar->geometry().bottom() < areaOf(till.total).top());
+    }
+
+    // The pane that carries the Total and Pay moves (a strip appears under it) while neither
+    // moves within the pane: the bar follows the pane, and covers neither where they now stand.
+    void aPaneCarryingPayThatMovesTakesTheBarWithIt()
+    {
+        TillFoot till;
+        SnackBar::keepClearOf(till.total);
+        SnackBar::keepClearOf(till.pay);
+        QVERIFY(QTest::qWaitForWindowExposed(&till.window));
+        till.window.layout()->activate();
+        SnackBar* bar = SnackBar::show(till.opener, QStringLiteral("Saved"));
+        QVERIFY(bar);
+        const QRect payBefore = areaOf(till.pay);
+        const QPoint payInPane = till.pay->pos();
+        till.strip->show();
+        QTRY_VERIFY(areaOf(till.pay).bottom() < payBefore.bottom() - 50);
+        QCOMPARE(till.pay->pos(), payInPane);
+        QVERIFY2(!bar->geometry().intersects(areaOf(till.pay)), qPrintable(where(bar) + QStringLiteral(" over Pay ") + where(till.pay)));
+        QVERIFY2(!bar->geometry().intersects(areaOf(till.total)),
+                 qPrintable(where(bar) + QStringLiteral(" over the Total ") + where(till.total)));
+        // And back down as the strip goes: the bar is not left hanging above where they were.
+        till.strip->hide();
+        QTRY_COMPARE(areaOf(till.pay), payBefore);
+        QVERIFY(!bar->geometry().intersects(areaOf(till.total)));
+        QVERIFY(bar->geometry().bottom() > areaOf(till.total).top() - 60);
+    }
+
+    // A sheet or a dialog card opened after the bar (a damaged-data notice, then the cart sheet)
+    // does not hide it: the bar stays on top, still clear of what it keeps clear.
+    void staysAboveASheetOrCardOpenedAfterIt_data()
+    {
+        QTest::addColumn<bool>("card");
+        QTest::newRow("bottom sheet") << false;
+        QTest::newRow("dialog card") << true;
+    }
+    void staysAboveASheetOrCardOpenedAfterIt()
+    {
+        QFETCH(bool, card);
+        TillFoot till;
+        SnackBar::keepClearOf(till.pay);
+        QVERIFY(QTest::qWaitForWindowExposed(&till.window));
+        till.window.layout()->activate();
+        const QPointer<SnackBar> bar = SnackBar::showLasting(till.opener, QStringLiteral("Damaged sales data was set aside."));
+        QVERIFY(bar);
+        QVERIFY(onTop(bar));
+        QPushButton* checkout = nullptr;
+        if (card) {
+            auto* dialog = new pemu::DialogFrame(till.opener);
+            auto* layout = new QVBoxLayout(dialog->body());
+            for (int i = 0; i < 14; ++i)
+                layout->addWidget(new QLabel(QStringLiteral("Line %1").arg(i), dialog->body()));
+            layout->addWidget(new QPushButton(QStringLiteral("Close"), dialog->body()));
+            dialog->open();
+            QTRY_VERIFY(dialog->isVisible());
+        } else {
+            auto* sheet = new pemu::BottomSheet(till.opener);
+            auto* content = new QWidget;
+            auto* layout = new QVBoxLayout(content);
+            layout->addStretch(1);
+            checkout = new QPushButton(QStringLiteral("Checkout"), content);
+            checkout->setMinimumHeight(46);
+            layout->addWidget(checkout);
+            content->setFixedHeight(300);
+            sheet->setContent(content);
+            SnackBar::keepClearOf(checkout);
+            sheet->open();
+            QTRY_COMPARE(sheet->panel()->geometry().bottom(), till.window.height() - 1);
+        }
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(onTop(bar));
+        QVERIFY(!bar->geometry().intersects(areaOf(till.pay)));
+        if (checkout != nullptr)
+            QVERIFY2(!bar->geometry().intersects(areaOf(checkout)),
+                     qPrintable(where(bar) + QStringLiteral(" over Checkout ") + where(checkout)));
     }
 
     void nothingIsShownForAnOpenerThatIsNotShown_data()

@@ -204,9 +204,9 @@ QWidget* wheelControlAt(QWidget* pressed)
 }
 
 // The button that Enter or Return presses: the focused one, as on any desktop (Qt presses a
-// focused button by Space only). A push button in a dialog keeps Qt's rule (the auto-default
-// button takes Enter, else the dialog's default one); a check box or radio button is ticked by
-// Space alone, and a field or list keeps its own Enter.
+// focused button by Space only). A push button in a dialog is left to the dialog (a dialog card
+// presses the focused one too, see DialogFrame); a check box or radio button is ticked by Space
+// alone, and a field or list keeps its own Enter.
 QAbstractButton* pressedByEnter(QWidget* widget, const QKeyEvent* key)
 {
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat()

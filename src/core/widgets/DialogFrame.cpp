@@ -5,8 +5,12 @@
 #include "core/widgets/WidgetPalette.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -182,6 +186,22 @@ void DialogFrame::mousePressEvent(QMouseEvent* event)
         return;
     }
     QDialog::mousePressEvent(event);
+}
+
+void DialogFrame::keyPressEvent(QKeyEvent* event)
+{
+    // A focused button that is not auto-default lets Return through to here, where Qt would
+    // press the dialog's default button instead (Confirm for a focused Cancel), or nothing.
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()
+                       && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (enter && button != nullptr && isAncestorOf(button) && button->isEnabled() && button->isVisible()
+        && qobject_cast<QCheckBox*>(button) == nullptr && qobject_cast<QRadioButton*>(button) == nullptr) {
+        event->accept();
+        button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool DialogFrame::eventFilter(QObject* watched, QEvent* event)

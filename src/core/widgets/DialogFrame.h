@@ -14,6 +14,8 @@ namespace pemu {
 // width and height its content asks for within the window (less a margin) and scrolls when the
 // content is taller. It stays a QDialog: open(), done(), finished() and Escape behave as usual;
 // a click on the dimmed window rejects it. Without a parent it is a window of its own.
+// Return presses the focused button, as everywhere in the app; from a field it presses the
+// default button, as in any dialog.
 //
 //     auto* dialog = new MyDialog(screen);          // derives from DialogFrame
 //     auto* layout = new QVBoxLayout(dialog->body());
@@ -44,6 +46,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 

@@ -126,6 +126,12 @@ SnackBar::SnackBar(QWidget* opener, const QString& text) : QWidget(opener->windo
     connect(opener, &QObject::destroyed, this, &SnackBar::dismiss);
     opener->installEventFilter(this);
     parentWidget()->installEventFilter(this);
+    // A sheet or dialog card that the window raises or shows after the bar stays under it.
+    const QList<QWidget*> siblings = parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* sibling : siblings) {
+        if (sibling != this)
+            sibling->installEventFilter(this);
+    }
     // The bar follows what it keeps clear of as the window's layout moves, shows or hides it.
     const QList<QWidget*> widgets = parentWidget()->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
@@ -219,6 +225,14 @@ QList<QRect> SnackBar::keptClearAreas() const
 bool SnackBar::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (watched == parentWidget() && type == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child != this && child->isWidgetType())
+            child->installEventFilter(this);
+    }
+    if (watched != this && watched->parent() == parentWidget() && (type == QEvent::ZOrderChange || type == QEvent::Show)
+        && isVisible())
+        raise();
     if (watched == parentWidget() && type == QEvent::Resize)
         place();
     else if (watched != m_opener && m_followed.contains(watched)

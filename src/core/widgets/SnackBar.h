@@ -14,7 +14,8 @@ namespace pemu {
 
 // A floating message at the bottom of a window. It belongs to the control that asked for it
 // (the opener): it is shown only while the opener is shown, and goes when the opener is hidden
-// or deleted. One at a time: a new snack bar replaces the one on screen.
+// or deleted. One at a time: a new snack bar replaces the one on screen. It stays on top of its
+// window: a sheet or dialog card opened after it does not hide it.
 class SnackBar : public QWidget {
     Q_OBJECT
 public:

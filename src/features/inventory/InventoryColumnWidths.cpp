@@ -5,6 +5,11 @@
 
 namespace pemu::inventory {
 
+int wantedColumnWidth(int heading, int widestCell, int widest)
+{
+    return std::max(heading, std::min(widestCell, widest));
+}
+
 std::vector<int> fitColumnWidths(const std::vector<int>& wanted, const std::vector<int>& least, int available,
                                  int spareColumn)
 {

@@ -5,6 +5,22 @@
 
 namespace pemu {
 
+namespace {
+
+// The page's layout. The scroll area makes a page whose layout has a height for its width that
+// tall, which is the screen's preferred height: a till with its sync notice then stood taller
+// than the room between the top bar and the navigation, and its cart bar was under the
+// navigation until the page was scrolled. Without it the page is as tall as the section's
+// visible height, or as the screen's least height when that is more (and then it scrolls); the
+// screen's own layout shares that height out, its lists giving way to a notice.
+class PageLayout : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    bool hasHeightForWidth() const override { return false; }
+};
+
+}  // namespace
+
 SectionHost::SectionHost(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("sectionHost"));
@@ -23,7 +39,7 @@ SectionHost::SectionHost(QWidget* parent) : QWidget(parent)
     m_layout->addWidget(m_scroll);
     m_page = new QWidget;
     m_page->setObjectName(QStringLiteral("sectionPage"));
-    m_pageLayout = new QVBoxLayout(m_page);
+    m_pageLayout = new PageLayout(m_page);
     m_pageLayout->setContentsMargins(0, 0, 0, 0);
     m_pageLayout->setSpacing(0);
     m_scroll->setWidget(m_page);

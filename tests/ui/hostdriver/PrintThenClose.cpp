@@ -6,6 +6,9 @@
 //     with PEMU_TEST_CLOSE_WHILE=press the close comes as the click ends, before anything it
 //     queued has run (the card's answer among it); with =fonts as soon as the job has started; with =pdf once the
 //     print service is making the PDF (which then waits until the close has been delivered).
+//   PEMU_TEST_PRINTOUT=history: a past sale of 60 lines in the sales screen's sale-detail card
+//     (as the history opens it), its Print pressed; PEMU_TEST_CLOSE_WHILE works as for the receipt
+//     (press or fonts).
 //   PEMU_TEST_PRINTOUT=inventory: the inventory screen over a saved catalog of
 //     PEMU_TEST_PRODUCTS products (20,000 by default), its Print pressed; the close comes
 //     PEMU_TEST_CLOSE_AFTER_MS after the press (0: in the same turn of the event loop), while
@@ -17,13 +20,17 @@
 #include "features/catalog/RetailCatalogStore.h"
 #include "features/inventory/InventoryController.h"
 #include "features/inventory/widgets/RetailInventoryScreen.h"
+#include "features/sales/RetailSalesStore.h"
+#include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/sales/widgets/SaleCompleteDialog.h"
+#include "features/sales/widgets/SaleHistoryDialogs.h"
 
 #include "WindowSystemInput.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSemaphore>
 #include <QTimer>
 #include <QWindow>
@@ -140,6 +147,23 @@ QCoro::Task<> saveCatalog(int count)
     co_await saving;
 }
 
+// A section's screen over the window's own content, as the section stands in the workspace:
+// user 1 of company 1 on branch 1, in English, offline.
+template <typename Screen, typename Inputs>
+Screen* screenOver(QWidget* window, Inputs inputs)
+{
+    inputs.language = PemuLanguage::english;
+    inputs.userId = 1;
+    inputs.companyId = 1;
+    inputs.branchId = 1;
+    inputs.offline = true;
+    auto* screen = new Screen(inputs, window);
+    screen->setGeometry(window->rect());
+    screen->show();
+    screen->raise();
+    return screen;
+}
+
 QCoro::Task<> printInventoryThenClose(QPointer<QWidget> window)
 {
     const int count = qEnvironmentVariableIsSet("PEMU_TEST_PRODUCTS") ? qEnvironmentVariableIntValue("PEMU_TEST_PRODUCTS") : 20000;
@@ -148,17 +172,8 @@ QCoro::Task<> printInventoryThenClose(QPointer<QWidget> window)
     if (!window)
         co_return;
     RetailInventoryInputs inputs;
-    inputs.language = PemuLanguage::english;
-    inputs.userId = 1;
-    inputs.companyId = 1;
-    inputs.branchId = 1;
-    inputs.offline = true;
     inputs.canView = true;
-    // Over the window's own content, as the section stands in the workspace.
-    auto* screen = new pemu::RetailInventoryScreen(inputs, window);
-    screen->setGeometry(window->rect());
-    screen->show();
-    screen->raise();
+    auto* screen = screenOver<pemu::RetailInventoryScreen>(window, inputs);
     const QPointer<QPushButton> print = screen->findChild<QPushButton*>(QStringLiteral("inventoryPrint"));
     const QPointer<pemu::RetailInventoryScreen> shown(screen);
     when([shown, print, count] {
@@ -175,12 +190,75 @@ QCoro::Task<> printInventoryThenClose(QPointer<QWidget> window)
     });
 }
 
+// Print pressed on `print`; the close comes with the press (before anything the press queued
+// has run) or once the job has started, by PEMU_TEST_CLOSE_WHILE.
+void pressPrintThenClose(QPointer<QWidget> window, QPushButton* print)
+{
+    if (qEnvironmentVariable("PEMU_TEST_CLOSE_WHILE") == QLatin1String("press")) {
+        QObject::connect(print, &QPushButton::clicked, window, [window] { closeWindow(window); }, Qt::SingleShotConnection);
+        pemu::testinput::clickCentre(print);
+        return;
+    }
+    pemu::testinput::clickCentre(print);
+    const bool whileMakingPdf = qEnvironmentVariable("PEMU_TEST_CLOSE_WHILE") == QLatin1String("pdf");
+    when([whileMakingPdf] { return whileMakingPdf ? pdfStarted.load() : pemu::documents::PrintJobs::instance().running() > 0; },
+         [window] { closeWindow(window); });
+}
+
+// What the sales screen does with a past sale once the server has sent it: the detail card, and
+// the print when the card was left with Print.
+QCoro::Task<> showPastSale(QPointer<pemu::RetailSalesScreen> screen, Json detail)
+{
+    QCoro::Task<pemu::RetailSalesController::SaleDetailAction> showing = screen->_showSaleDetail(detail, 5901);
+    const pemu::RetailSalesController::SaleDetailAction action = co_await showing;
+    if (screen && action == pemu::RetailSalesController::SaleDetailAction::print) {
+        QCoro::Task<> printing = screen->controller()->_printHistoricalSale(std::move(detail));
+        co_await printing;
+    }
+}
+
+QCoro::Task<> printPastSaleThenClose(QPointer<QWidget> window)
+{
+    // The branch lets past sales be printed, as the last refresh left the sales file.
+    pemu::SalesDocumentParts parts;
+    parts.options = {{"base_currency", "IQD"}, {"can_print", true}};
+    pemu::RetailSalesStore store;
+    QCoro::Task<> saving = store.write(1, 1, 1, std::move(parts));
+    co_await saving;
+    if (!window)
+        co_return;
+    RetailSalesInputs inputs;
+    inputs.canSell = true;
+    inputs.companyName = QStringLiteral("Host Test Pharmacy");
+    inputs.branchName = QStringLiteral("Main branch");
+    auto* screen = screenOver<pemu::RetailSalesScreen>(window, inputs);
+    const QPointer<pemu::RetailSalesScreen> shown(screen);
+    when([shown] { return !shown || (shown->controller() && !shown->controller()->state().loading); }, [window, shown] {
+        if (!shown)
+            return;
+        Json detail = sixtyLineReceipt();
+        detail["invoice_no"] = "S-1-5901";
+        pemu::startDetached(showPastSale(shown, std::move(detail)), "host driver", "past sale");
+        const auto card = [window] { return window ? window->findChild<pemu::SaleDetailDialog*>() : nullptr; };
+        when([card] { return card() && card()->printButton() && card()->printButton()->isVisible(); },
+             [window, card] {
+                 // Its buttons follow the 60 lines: scrolled into view, as the user would.
+                 card()->scrollArea()->ensureWidgetVisible(card()->printButton());
+                 pressPrintThenClose(window, card()->printButton());
+             });
+    });
+}
+
 void printThenClose(QWidget* shown)
 {
     const QPointer<QWidget> window(shown);
     holdThePdfUntilTheClose();
     if (qEnvironmentVariable("PEMU_TEST_PRINTOUT") == QLatin1String("inventory")) {
         pemu::startDetached(printInventoryThenClose(window), "host driver", "inventory printout");
+        return;
+    }
+    if (qEnvironmentVariable("PEMU_TEST_PRINTOUT") == QLatin1String("history")) {
+        pemu::startDetached(printPastSaleThenClose(window), "host driver", "past sale printout");
         return;
     }
 
@@ -192,19 +270,8 @@ void printThenClose(QWidget* shown)
     pemu::startDetached(pemu::showSaleComplete(window, std::move(inputs)), "host driver", "sale complete");
 
     const auto dialog = [window] { return window ? window->findChild<pemu::SaleCompleteDialog*>() : nullptr; };
-    when([dialog] { return dialog() && dialog()->printButton()->isVisible(); }, [window, dialog] {
-        if (qEnvironmentVariable("PEMU_TEST_CLOSE_WHILE") == QLatin1String("press")) {
-            // As the click ends, before anything it queued has run.
-            QObject::connect(dialog()->printButton(), &QPushButton::clicked, window, [window] { closeWindow(window); },
-                             Qt::SingleShotConnection);
-            pemu::testinput::clickCentre(dialog()->printButton());
-            return;
-        }
-        pemu::testinput::clickCentre(dialog()->printButton());
-        const bool whileMakingPdf = qEnvironmentVariable("PEMU_TEST_CLOSE_WHILE") == QLatin1String("pdf");
-        when([whileMakingPdf] { return whileMakingPdf ? pdfStarted.load() : pemu::documents::PrintJobs::instance().running() > 0; },
-             [window] { closeWindow(window); });
-    });
+    when([dialog] { return dialog() && dialog()->printButton()->isVisible(); },
+         [window, dialog] { pressPrintThenClose(window, dialog()->printButton()); });
 }
 
 // The host made the application object before it loaded this library.

@@ -653,7 +653,7 @@ void RetailInventoryScreen::fitColumns()
     for (int c = 0; c < InventoryRowsModel::columnCount_; ++c) {
         const int heading = header->sectionSizeHint(c);
         const std::size_t at = std::size_t(c);
-        wanted[at] = std::max(heading, m_rowsModel->rowCount() > 0 ? view->sizeHintForColumn(c) : 0);
+        wanted[at] = inventory::wantedColumnWidth(heading, m_rowsModel->rowCount() > 0 ? view->sizeHintForColumn(c) : 0);
         least[at] = wanted[at];
         if (c == InventoryRowsModel::productColumn)
             wanted[at] = least[at] = std::max(heading, kProductColumnWidth);
