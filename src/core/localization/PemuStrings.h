@@ -87,6 +87,7 @@ public:
     QString catalogFileForeign() const;
     QString fieldRequired() const;
     QString invalidNumber() const;
+    QString priceTooLarge(const QString& largest) const;
 
     // ---- Catalog screen, product editor, product tile and details (PemuStringsCatalogScreens.cpp) ----
     // Catalog screen
