@@ -268,6 +268,8 @@ public:
     QString saleTenderCurrency() const;
     QString saleAmountReceived() const;
     QString saleAmountTooLarge() const;
+    QString saleTotalTooLarge() const;
+    QString saleRateUnusable(const QStringList& currencies) const;
     QString saleChange() const;
     QString saleDue() const;
     QString saleSearchCustomer() const;
