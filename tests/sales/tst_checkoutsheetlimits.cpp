@@ -126,6 +126,18 @@ private:
                                            pemu::devserver::Fault::withBody(200, "application/json", body));
     }
 
+    // Complete sale clicked: the one sale sent and taken by the server; `body` its request body.
+    void completeTheSale(CheckoutSheet* checkout, Json* body)
+    {
+        QVERIFY(checkout->completeButton()->isEnabled());
+        testinput::clickCentre(checkout->completeButton());
+        QTRY_VERIFY_WITH_TIMEOUT(saleCompleteDialog() != nullptr, 20000);
+        const auto sent = m_scene->server->requests("POST", "/sales");
+        QCOMPARE(sent.size(), std::size_t(1));
+        *body = Json::parse(sent.front().body);
+        QVERIFY(m_screen->controller()->state().queue.empty());  // the server took it
+    }
+
     // Nothing made of the cart: still on the screen, nothing queued, nothing sent.
     void nothingSold(const Json& keptCart)
     {
@@ -169,7 +181,7 @@ private Q_SLOTS:
         testinput::backtab(m_window);
         testinput::backtab(m_window);
         QVERIFY(checkout->paymentBox()->hasFocus());
-        for (const QString type : {QStringLiteral("card"), QStringLiteral("credit")}) {
+        for (const QString& type : {QStringLiteral("card"), QStringLiteral("credit")}) {
             testinput::key(m_window, Qt::Key_Down);
             QCOMPARE(checkout->state().type(), type);
             QVERIFY(!checkout->amountField()->isVisible());
@@ -244,16 +256,13 @@ private Q_SLOTS:
             QCOMPARE(checkout->state().currency(), QStringLiteral("IQD"));
             QCOMPARE(checkout->amountField()->text().toDouble(), 14250.0);
         }
-        QVERIFY(checkout->completeButton()->isEnabled());
-        testinput::clickCentre(checkout->completeButton());
-        QTRY_VERIFY_WITH_TIMEOUT(saleCompleteDialog() != nullptr, 20000);
-        const auto sent = m_scene->server->requests("POST", "/sales");
-        QCOMPARE(sent.size(), std::size_t(1));
-        const Json body = Json::parse(sent.front().body);
+        Json body;
+        completeTheSale(checkout, &body);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(body["paid_currency"], Json(usable ? "USD" : "IQD"));
         QCOMPARE(body["paid_amount_foreign"].dump(), std::string(usable ? "9.5" : "0"));
         QCOMPARE(body["paid_amount"].dump(), std::string(usable ? "0" : "14250.0"));
-        QVERIFY(m_screen->controller()->state().queue.empty());  // the server took it
     }
 
     // Dollars at 1500 dinars each: 10^12 of them are refused beside the amount; the most whose
@@ -298,15 +307,12 @@ private Q_SLOTS:
         testinput::type(m_window, QStringLiteral("6"));
         QCOMPARE(checkout->amountField()->text(), QStringLiteral("666666666.66"));
         QVERIFY(!checkout->amountRefusalLabel()->isVisible());
-        QVERIFY(checkout->completeButton()->isEnabled());
-        testinput::clickCentre(checkout->completeButton());
-        QTRY_VERIFY_WITH_TIMEOUT(saleCompleteDialog() != nullptr, 20000);
-        const auto sent = m_scene->server->requests("POST", "/sales");
-        QCOMPARE(sent.size(), std::size_t(1));
-        const Json body = Json::parse(sent.front().body);
+        Json body;
+        completeTheSale(checkout, &body);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(body["paid_currency"], Json("USD"));
         QCOMPARE(body["paid_amount_foreign"].dump(), std::string("666666666.66"));
-        QVERIFY(m_screen->controller()->state().queue.empty());  // the server took it
     }
 };
 
