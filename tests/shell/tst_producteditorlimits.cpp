@@ -184,7 +184,7 @@ private Q_SLOTS:
         testinput::clickCentre(editor->saveButton());
 
         if (!kept) {
-            QVERIFY(editor->isVisible());
+            QVERIFY(editor && editor->isVisible());
             QCOMPARE(priced->error(), kTooLarge);
             QVERIFY(priced->edit()->hasFocus());
             nothingKept(scene, "Syrup");
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(editor->priceField()->text(), QStringLiteral("1e+308"));
 
         testinput::clickCentre(editor->saveButton());
-        QVERIFY(editor->isVisible());
+        QVERIFY(editor && editor->isVisible());
         QCOMPARE(editor->priceField()->error(), kTooLarge);
         QVERIFY(editor->priceField()->edit()->hasFocus());
         QCOMPARE(saved().pendingOperations().size(), std::size_t(0));
