@@ -81,6 +81,18 @@ std::optional<double> amount(const Json* value, double least = 0, double most = 
     return number;
 }
 
+// A price that is a number, but above the largest amount taken: the client is told the limit.
+bool aboveLargestAmount(const Json* value)
+{
+    return value != nullptr && value->is_number() && value->get<double>() > AmountLimits::kLargestAmount;
+}
+
+const std::string& largestAmountText()
+{
+    static const std::string text = std::to_string(static_cast<long long>(AmountLimits::kLargestAmount));
+    return text;
+}
+
 }  // namespace
 
 CatalogData::CatalogData(long long companyId, int productCount, long long seedMicros)
@@ -237,6 +249,8 @@ std::optional<std::string> CatalogData::applyData(CatalogItem& item, const Json&
         return "كود المنتج مطلوب.";
     const std::optional<double> cost = amount(member(data, "cost_price"));
     const std::optional<double> sale = amount(member(data, "sale_price"));
+    if (aboveLargestAmount(member(data, "cost_price")) || aboveLargestAmount(member(data, "sale_price")))
+        return "الأسعار يجب ألا تزيد على " + largestAmountText() + ".";
     if (!cost || !sale)
         return "الأسعار يجب أن تكون أرقاماً صفرية أو موجبة.";
     for (const auto& [id, other] : m_items) {
@@ -259,6 +273,8 @@ std::optional<std::string> CatalogData::applyData(CatalogItem& item, const Json&
             const std::optional<double> factor =
                 amount(member(extra, "factor"), AmountLimits::kSmallestQuantity, AmountLimits::kLargestQuantity);
             const std::optional<double> price = amount(member(extra, "sale_price"));
+            if (aboveLargestAmount(member(extra, "sale_price")))
+                return "سعر وحدة البيع يجب ألا يزيد على " + largestAmountText() + ".";
             if (!unitName || unitName->empty() || !factor || !price)
                 return "بيانات وحدة البيع غير صالحة.";
             const std::optional<long long> wanted = wholeNumber(member(extra, "id"));

@@ -167,6 +167,22 @@ private Q_SLOTS:
         QTest::newRow("no price: a unit without a price")
             << product("x", {{"sale_price", 10}, {"units", Json::array({Json{{"name", "Box"}}})}}) << "zero_price" << true;
         QTest::newRow("no price: positive price, no units") << product("x", {{"sale_price", 1500}}) << "zero_price" << false;
+        // A price the till does not read counts as none, whether it is the product's own price
+        // alone (its units priced) or one unit's alone (the product priced).
+        const Json pricedUnits = Json::array({Json{{"name", "Piece"}, {"is_default", true}, {"sale_price", 1500}},
+                                              Json{{"name", "Box"}, {"factor", 10}, {"sale_price", 14000}}});
+        QTest::newRow("no price: priced units, all readable")
+            << product("x", {{"sale_price", 1500}, {"units", pricedUnits}}) << "zero_price" << false;
+        for (const auto& [name, unreadable] : {std::pair{"1e308", Json(1e308)}, std::pair{"10^12 + 1", Json(1e12 + 1)},
+                                              std::pair{"negative", Json(-5)}, std::pair{"letters", Json("abc")},
+                                              std::pair{"beyond a double, as text", Json("1e400")}}) {
+            QTest::newRow(qPrintable(QStringLiteral("no price: own price alone %1").arg(QString::fromUtf8(name))))
+                << product("x", {{"sale_price", unreadable}, {"units", pricedUnits}}) << "zero_price" << true;
+            Json units = pricedUnits;
+            units[1]["sale_price"] = unreadable;
+            QTest::newRow(qPrintable(QStringLiteral("no price: one unit's price alone %1").arg(QString::fromUtf8(name))))
+                << product("x", {{"sale_price", 1500}, {"units", units}}) << "zero_price" << true;
+        }
 
         const auto withBatch = [](const char* expiry, double quantity) {
             return product("x", {{"batches", Json::array({batch(expiry, quantity)})}});

@@ -172,6 +172,44 @@ private Q_SLOTS:
         QCOMPARE(updated["product"]["units"][1]["id"], created["units"][1]["id"]);
     }
 
+    // A price above the largest amount the server takes is refused with a message naming that
+    // limit; a negative one keeps its own message; the limit itself is taken.
+    void pricesAreHeldToTheAmountLimit_data()
+    {
+        QTest::addColumn<QString>("field");  // a key of the change data, or "unit" for the unit's price
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("message");  // empty: applied
+        const QString aboveLimit = QStringLiteral("الأسعار يجب ألا تزيد على 1000000000000.");
+        const QString unitAboveLimit = QStringLiteral("سعر وحدة البيع يجب ألا يزيد على 1000000000000.");
+        QTest::newRow("sale price at the limit") << "sale_price" << 1e12 << "";
+        QTest::newRow("sale price 10^12 + 1") << "sale_price" << 1e12 + 1 << aboveLimit;
+        QTest::newRow("sale price 10^13") << "sale_price" << 1e13 << aboveLimit;
+        QTest::newRow("sale price 1e308") << "sale_price" << 1e308 << aboveLimit;
+        QTest::newRow("cost price 10^12 + 1") << "cost_price" << 1e12 + 1 << aboveLimit;
+        QTest::newRow("negative sale price") << "sale_price" << -1.0
+                                             << QStringLiteral("الأسعار يجب أن تكون أرقاماً صفرية أو موجبة.");
+        QTest::newRow("unit price at the limit") << "unit" << 1e12 << "";
+        QTest::newRow("unit price 10^13") << "unit" << 1e13 << unitAboveLimit;
+    }
+
+    void pricesAreHeldToTheAmountLimit()
+    {
+        QFETCH(QString, field);
+        QFETCH(double, price);
+        QFETCH(QString, message);
+        Json operation = createOperation("uuid-price", "PRICE-1");
+        if (field == QLatin1String("unit"))
+            operation["data"]["extra_units"][0]["sale_price"] = price;
+        else
+            operation["data"][field.toStdString()] = price;
+        const Json result = sync(Json::array({operation}))[0];
+        QCOMPARE(result["status"], Json(message.isEmpty() ? "applied" : "rejected"));
+        if (message.isEmpty())
+            QVERIFY(result["product"].is_object());
+        else
+            QCOMPARE(QString::fromStdString(result["message"].get<std::string>()), message);
+    }
+
     void aDeactivationAnswersWithOrWithoutTheProduct_data()
     {
         QTest::addColumn<bool>("hideInactive");

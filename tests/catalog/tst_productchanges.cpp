@@ -24,6 +24,8 @@ using pemu::test::awaitTask;
 using pemu::test::ids;
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(pemu::EditorFieldKind)
+
 namespace {
 
 const Json kCategories = Json::parse(R"([{"id": 5, "name": "مسكنات"}, {"id": 6, "name": "فيتامينات"}])");
@@ -178,35 +180,49 @@ private Q_SLOTS:
 
     void theEditorsFieldCheck_data()
     {
+        using Kind = pemu::EditorFieldKind;
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("numeric");
+        QTest::addColumn<Kind>("kind");
         QTest::addColumn<bool>("required");
         QTest::addColumn<QString>("error");
         const QString invalid = QStringLiteral("Enter a valid number");
-        QTest::newRow("empty required") << "  " << false << true << "This field is required";
-        QTest::newRow("empty optional") << "" << true << false << "";
-        QTest::newRow("comma decimal") << "12,5" << true << true << invalid;
-        QTest::newRow("letters") << "abc" << true << true << invalid;
-        QTest::newRow("negative") << "-3" << true << true << invalid;
-        QTest::newRow("overflowing") << "1e400" << true << true << invalid;
-        QTest::newRow("infinity") << "inf" << true << true << invalid;
-        QTest::newRow("not a number") << "nan" << true << true << invalid;
-        QTest::newRow("zero") << "0" << true << true << "";
-        QTest::newRow("decimal") << " 12.5 " << true << true << "";
-        QTest::newRow("exponent") << "1e3" << true << true << "";
-        QTest::newRow("plain text") << "Paracetamol" << false << true << "";
+        const QString tooLarge = QStringLiteral("Enter a price no larger than 1000000000000");
+        QTest::newRow("empty required") << "  " << Kind::text << true << "This field is required";
+        QTest::newRow("empty optional") << "" << Kind::number << false << "";
+        QTest::newRow("comma decimal") << "12,5" << Kind::price << true << invalid;
+        QTest::newRow("letters") << "abc" << Kind::number << true << invalid;
+        QTest::newRow("negative") << "-3" << Kind::price << true << invalid;
+        QTest::newRow("overflowing") << "1e400" << Kind::price << true << invalid;
+        QTest::newRow("infinity") << "inf" << Kind::number << true << invalid;
+        QTest::newRow("not a number") << "nan" << Kind::price << true << invalid;
+        QTest::newRow("zero") << "0" << Kind::price << true << "";
+        QTest::newRow("decimal") << " 12.5 " << Kind::price << true << "";
+        QTest::newRow("exponent") << "1e3" << Kind::price << true << "";
+        QTest::newRow("plain text") << "Paracetamol" << Kind::text << true << "";
+        // A price no till or server takes is refused before anything is kept.
+        QTest::newRow("price at the limit") << "1000000000000" << Kind::price << true << "";
+        QTest::newRow("price 10^12 + 1") << "1000000000001" << Kind::price << true << tooLarge;
+        QTest::newRow("price a fraction above") << "1000000000000.01" << Kind::price << true << tooLarge;
+        QTest::newRow("price 10^13") << "1e13" << Kind::price << true << tooLarge;
+        QTest::newRow("price as a stored 1e308 shows") << "1e+308" << Kind::price << true << tooLarge;
+        QTest::newRow("a factor has no amount limit") << "1e13" << Kind::number << true << "";
     }
 
     void theEditorsFieldCheck()
     {
         QFETCH(QString, text);
-        QFETCH(bool, numeric);
+        QFETCH(pemu::EditorFieldKind, kind);
         QFETCH(bool, required);
         QFETCH(QString, error);
-        const std::optional<QString> found = pemu::productFieldError(text, numeric, required, PemuStrings(PemuLanguage::english));
+        const std::optional<QString> found = pemu::productFieldError(text, kind, required, PemuStrings(PemuLanguage::english));
         QCOMPARE(found.value_or(QString()), error);
-        if (!error.isEmpty()) {
-            QCOMPARE(pemu::productFieldError(text, numeric, required, PemuStrings(PemuLanguage::arabic)).value_or(QString()),
+        if (error.startsWith(QStringLiteral("Enter a price"))) {
+            QCOMPARE(pemu::productFieldError(text, kind, required, PemuStrings(PemuLanguage::arabic)),
+                     std::optional<QString>(QStringLiteral("أدخل سعراً لا يزيد على 1000000000000")));
+            QCOMPARE(pemu::productFieldError(text, kind, required, PemuStrings(PemuLanguage::kurdish)),
+                     std::optional<QString>(QStringLiteral("نرخێک بنووسە کە لە 1000000000000 زیاتر نەبێت")));
+        } else if (!error.isEmpty()) {
+            QCOMPARE(pemu::productFieldError(text, kind, required, PemuStrings(PemuLanguage::arabic)).value_or(QString()),
                      error == invalid() ? QStringLiteral("أدخل رقماً صحيحاً") : QStringLiteral("هذا الحقل مطلوب"));
         }
     }

@@ -203,12 +203,13 @@ private Q_SLOTS:
         }
     }
 
-    // A total no till takes is refused under the total for every payment type, with the words
-    // the amount field uses; Complete sale stays off and a click on it closes nothing.
+    // A total no till takes is refused under the total for every payment type, in words about
+    // the total (card and credit have no amount received); Complete sale stays off and a click
+    // on it closes nothing.
     void aTotalBeyondTheLimitIsRefusedForEveryType()
     {
         CheckoutSheet* sheet = open(inputs(1.3e13));
-        const QString tooLarge = QStringLiteral("This amount is too large for a payment. Check the amount received.");
+        const QString tooLarge = QStringLiteral("This total is too large for one sale. Check the quantities and prices in the cart.");
         for (const QString& type : QStringList{"cash", "card", "credit", "partial"}) {
             choose(sheet->paymentBox(), type);
             if (type == QLatin1String("credit") || type == QLatin1String("partial"))

@@ -10,9 +10,12 @@
 #include "features/sales/widgets/RetailSalesScreen.h"
 #include "features/sales/widgets/SaleCompleteDialog.h"
 #include "features/sales/widgets/SalesCartView.h"
+#include "core/widgets/BidiText.h"
+#include "support/DevServerClient.h"
 #include "support/SaleFixtures.h"
 #include "support/WindowSystemInput.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -29,6 +32,7 @@ namespace {
 
 const Json kOpenRegister = Json::parse(R"({"id":41,"branch_id":1,"status":"open"})");
 const QString kTooLarge = QStringLiteral("This amount is too large for a payment. Check the amount received.");
+const QString kTotalTooLarge = QStringLiteral("This total is too large for one sale. Check the quantities and prices in the cart.");
 
 // A cart line of the server's product, `quantity` pieces at `price`.
 Json cartLine(const Json& product, double quantity, double price)
@@ -105,6 +109,35 @@ private:
         return qobject_cast<CheckoutSheet*>(sheet->content());
     }
 
+    // The sales options answer the server's own, with the dollar's rate as this raw JSON text.
+    void answerOptionsWithDollarRate(const std::string& rate)
+    {
+        m_scene->salesRoutes().withSales([](auto& sales) { sales.setOpenRegister(1, kOpenRegister); });
+        pemu::test::DevServerClient client(*m_scene->server, 1);
+        Json options = client.get("/sales/options?branch_id=1").second;
+        QVERIFY(options["data"].is_object());
+        for (Json& currency : options["data"]["tender_currencies"]) {
+            if (currency["code"] == "USD")
+                currency["rate_to_base"] = "RATE";
+        }
+        std::string body = options.dump();
+        body.replace(body.find("\"RATE\""), 6, rate);
+        m_scene->server->faults().addEvery("GET", "/sales/options",
+                                           pemu::devserver::Fault::withBody(200, "application/json", body));
+    }
+
+    // Complete sale clicked: the one sale sent and taken by the server; `body` its request body.
+    void completeTheSale(CheckoutSheet* checkout, Json* body)
+    {
+        QVERIFY(checkout->completeButton()->isEnabled());
+        testinput::clickCentre(checkout->completeButton());
+        QTRY_VERIFY_WITH_TIMEOUT(saleCompleteDialog() != nullptr, 20000);
+        const auto sent = m_scene->server->requests("POST", "/sales");
+        QCOMPARE(sent.size(), std::size_t(1));
+        *body = Json::parse(sent.front().body);
+        QVERIFY(m_screen->controller()->state().queue.empty());  // the server took it
+    }
+
     // Nothing made of the cart: still on the screen, nothing queued, nothing sent.
     void nothingSold(const Json& keptCart)
     {
@@ -131,32 +164,105 @@ private Q_SLOTS:
         m_scene.reset();
     }
 
-    // A product of 10^12 scanned 13 times: by card the sheet says the total is too large,
-    // Complete sale stays off, and a click on it makes no sale.
-    void aCardCheckoutOfATotalBeyondTheLimitIsRefused()
+    // A product of 10^12 scanned 13 times: by card or on credit, which show no amount field,
+    // the sheet says the total is too large, Complete sale stays off, and a click on it makes
+    // no sale.
+    void aCardOrCreditCheckoutOfATotalBeyondTheLimitIsRefused()
     {
         const Json kept = Json::array({cartLine(m_product, 13, 1e12)});
         QVERIFY(openWithCart(kept));
         CheckoutSheet* checkout = checkoutWithTheMouse();
         QVERIFY(checkout);
         QVERIFY(checkout->totalRefusalLabel()->isVisible());
-        QCOMPARE(checkout->totalRefusalLabel()->text(), kTooLarge);
+        QCOMPARE(checkout->totalRefusalLabel()->text(), kTotalTooLarge);
 
-        // From the amount field back to the payment method, and down to Card.
+        // From the amount field back to the payment method, and down to Card, then Credit.
         QVERIFY(checkout->amountField()->hasFocus());
         testinput::backtab(m_window);
         testinput::backtab(m_window);
         QVERIFY(checkout->paymentBox()->hasFocus());
-        testinput::key(m_window, Qt::Key_Down);
-        QCOMPARE(checkout->state().type(), QStringLiteral("card"));
-        QVERIFY(!checkout->amountField()->isVisible());
-        QVERIFY(checkout->totalRefusalLabel()->isVisible());
+        for (const QString& type : {QStringLiteral("card"), QStringLiteral("credit")}) {
+            testinput::key(m_window, Qt::Key_Down);
+            QCOMPARE(checkout->state().type(), type);
+            QVERIFY(!checkout->amountField()->isVisible());
+            QVERIFY(checkout->totalRefusalLabel()->isVisible());
+            QCOMPARE(checkout->totalRefusalLabel()->text(), kTotalTooLarge);
+            QVERIFY(!checkout->amountRefusalLabel()->isVisible());
+            QVERIFY(!checkout->completeButton()->isEnabled());
+        }
+        // A customer named for the credit changes nothing.
+        testinput::clickCentre(checkout->nameField());
+        testinput::type(m_window, QStringLiteral("Ali"));
         QVERIFY(!checkout->completeButton()->isEnabled());
         testinput::clickCentre(checkout->completeButton());
         testinput::key(m_window, Qt::Key_Return, QStringLiteral("\r"));
         QTest::qWait(300);
         QVERIFY(openSheet(m_screen.get()) != nullptr);
         nothingSold(kept);
+    }
+
+    // The server's dollar rate as it may arrive: a number written as text is that number; one
+    // that is not a finite number above 0 leaves the dollar listed but greyed, not to be chosen,
+    // with the reason under it, and the sale is taken in dinars only.
+    void theDollarRateAsTheServerSendsIt_data()
+    {
+        QTest::addColumn<QByteArray>("rate");  // raw JSON text of "rate_to_base"
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("a number as text") << QByteArray(R"("1500")") << true;
+        QTest::newRow("letters") << QByteArray(R"("abc")") << false;
+        QTest::newRow("null") << QByteArray("null") << false;
+        QTest::newRow("zero") << QByteArray("0") << false;
+        QTest::newRow("negative") << QByteArray("-1500") << false;
+        QTest::newRow("beyond a double") << QByteArray("1e400") << false;
+    }
+
+    void theDollarRateAsTheServerSendsIt()
+    {
+        QFETCH(QByteArray, rate);
+        QFETCH(bool, usable);
+        answerOptionsWithDollarRate(rate.toStdString());
+        const Json kept = Json::array({cartLine(m_product, 1, 14250)});
+        QVERIFY(openWithCart(kept));
+        CheckoutSheet* checkout = checkoutWithTheMouse();
+        QVERIFY(checkout);
+        QCOMPARE(checkout->currencyBox()->count(), 2);
+        const QString dollar = checkout->currencyBox()->itemText(1);
+        QVERIFY(dollar.endsWith(QStringLiteral("(USD)")));
+
+        // From the amount field back to the tender currency, and down.
+        testinput::backtab(m_window);
+        QVERIFY(checkout->currencyBox()->hasFocus());
+        testinput::key(m_window, Qt::Key_Down);
+        if (usable) {
+            QCOMPARE(checkout->state().currency(), QStringLiteral("USD"));
+            QCOMPARE(checkout->amountField()->text(), QStringLiteral("9.50"));
+            QVERIFY(!checkout->rateRefusalLabel()->isVisible());
+        } else {
+            QCOMPARE(checkout->state().currency(), QStringLiteral("IQD"));
+            QCOMPARE(checkout->currencyBox()->currentText(), checkout->currencyBox()->itemText(0));
+            // Still the whole total in dinars ("14250", or "14250.00" once the dinar was taken again).
+            QCOMPARE(checkout->amountField()->text().toDouble(), 14250.0);
+            QVERIFY(checkout->rateRefusalLabel()->isVisible());
+            QCOMPARE(pemu::bidi::withoutMarks(checkout->rateRefusalLabel()->text()),
+                     QStringLiteral("Cannot be taken, as the exchange rate is missing or not valid: ") + dollar);
+            // Nor can the list's own row be picked.
+            testinput::key(m_window, Qt::Key_F4);
+            QAbstractItemView* list = checkout->currencyBox()->view();
+            QTRY_VERIFY(list->isVisible());
+            testinput::click(list->viewport(), list->visualRect(list->model()->index(1, 0)).center());
+            if (list->isVisible())
+                testinput::key(list->window()->windowHandle(), Qt::Key_Escape);
+            QTRY_VERIFY(!list->isVisible());
+            QCOMPARE(checkout->state().currency(), QStringLiteral("IQD"));
+            QCOMPARE(checkout->amountField()->text().toDouble(), 14250.0);
+        }
+        Json body;
+        completeTheSale(checkout, &body);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(body["paid_currency"], Json(usable ? "USD" : "IQD"));
+        QCOMPARE(body["paid_amount_foreign"].dump(), std::string(usable ? "9.5" : "0"));
+        QCOMPARE(body["paid_amount"].dump(), std::string(usable ? "0" : "14250.0"));
     }
 
     // Dollars at 1500 dinars each: 10^12 of them are refused beside the amount; the most whose
@@ -201,15 +307,12 @@ private Q_SLOTS:
         testinput::type(m_window, QStringLiteral("6"));
         QCOMPARE(checkout->amountField()->text(), QStringLiteral("666666666.66"));
         QVERIFY(!checkout->amountRefusalLabel()->isVisible());
-        QVERIFY(checkout->completeButton()->isEnabled());
-        testinput::clickCentre(checkout->completeButton());
-        QTRY_VERIFY_WITH_TIMEOUT(saleCompleteDialog() != nullptr, 20000);
-        const auto sent = m_scene->server->requests("POST", "/sales");
-        QCOMPARE(sent.size(), std::size_t(1));
-        const Json body = Json::parse(sent.front().body);
+        Json body;
+        completeTheSale(checkout, &body);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(body["paid_currency"], Json("USD"));
         QCOMPARE(body["paid_amount_foreign"].dump(), std::string("666666666.66"));
-        QVERIFY(m_screen->controller()->state().queue.empty());  // the server took it
     }
 };
 

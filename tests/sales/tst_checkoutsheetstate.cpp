@@ -20,6 +20,8 @@ const PemuStrings kEnglish(PemuLanguage::english);
 
 }  // namespace
 
+Q_DECLARE_METATYPE(PemuLanguage)
+
 class TestCheckoutSheetState : public QObject {
     Q_OBJECT
 
@@ -110,7 +112,7 @@ private Q_SLOTS:
         CheckoutSheetState state(150000, QStringLiteral("IQD"), kCurrencies);
         state.chooseCurrency(QStringLiteral("USD"));
         QCOMPARE(state.amountText, QStringLiteral("100.00"));
-        QCOMPARE(state._rate(), 1500.0);
+        QCOMPARE(state._rate(), std::optional<double>(1500.0));
         QCOMPARE(state._basePaid(), 150000.0);
         QVERIFY(state._valid());
         const pemu::PaymentResult result = state.result();
@@ -123,25 +125,82 @@ private Q_SLOTS:
         QCOMPARE(state.amountText, QStringLiteral("150000.00"));
     }
 
-    void ratesThatCannotConvert_data()
+    // A rate is read as the till reads amounts: a number written as text is that number. A rate
+    // that is not a finite number above 0 converts no payment: the currency cannot be chosen and
+    // the sheet names it, never counting it at 1 nor taking a negative payment.
+    void theRateOfATenderCurrency_data()
     {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<double>("rate");
-        QTest::addColumn<QString>("amount");
-        QTest::newRow("rate 0: the total as it is") << "EUR" << 0.0 << "150000.00";
-        QTest::newRow("not listed: rate 1") << "GBP" << 1.0 << "150000.00";
+        QTest::addColumn<QByteArray>("rate");  // the entry's "rate_to_base" as JSON; empty: none
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<QString>("amount");   // the amount field once the currency is chosen
+        QTest::newRow("a number") << QByteArray("1500") << true << "10.00";
+        QTest::newRow("a number as text") << QByteArray(R"("1500")") << true << "10.00";
+        QTest::newRow("a real as text, blanks around") << QByteArray(R"(" 1500.0 ")") << true << "10.00";
+        QTest::newRow("letters") << QByteArray(R"("abc")") << false << "15000";
+        QTest::newRow("null") << QByteArray("null") << false << "15000";
+        QTest::newRow("no rate") << QByteArray() << false << "15000";
+        QTest::newRow("zero") << QByteArray("0") << false << "15000";
+        QTest::newRow("negative") << QByteArray("-1500") << false << "15000";
+        QTest::newRow("negative as text") << QByteArray(R"("-1500")") << false << "15000";
+        // A number beyond a double arrives as the text of its digits.
+        QTest::newRow("beyond a double") << QByteArray(R"("1e400")") << false << "15000";
+        QTest::newRow("a boolean") << QByteArray("true") << false << "15000";
     }
 
-    void ratesThatCannotConvert()
+    void theRateOfATenderCurrency()
     {
-        QFETCH(QString, code);
-        QFETCH(double, rate);
+        QFETCH(QByteArray, rate);
+        QFETCH(bool, usable);
         QFETCH(QString, amount);
-        CheckoutSheetState state(150000, QStringLiteral("IQD"), kCurrencies);
-        state.chooseCurrency(code);
-        QCOMPARE(state._rate(), rate);
+        Json dollar = Json{{"code", "USD"}, {"name", "US dollar"}};
+        if (!rate.isEmpty())
+            dollar["rate_to_base"] = Json::parse(rate.constData());
+        const Json currencies = Json::array({Json{{"code", "IQD"}, {"name", "Iraqi dinar"}, {"rate_to_base", 1}}, dollar});
+        CheckoutSheetState state(15000, QStringLiteral("IQD"), currencies);
+
+        QCOMPARE(state.currencyUsable(QStringLiteral("USD")), usable);
+        QCOMPARE(state.currencyItems()[1].usable, usable);
+        QCOMPARE(state.chooseCurrency(QStringLiteral("USD")), usable);
+        QCOMPARE(state.currency(), usable ? QStringLiteral("USD") : QStringLiteral("IQD"));
         QCOMPARE(state.amountText, amount);
-        QCOMPARE(state._basePaid(), 150000.0 * rate);
+        QVERIFY(state._valid());  // 10 dollars, or the whole total in dinars
+        QVERIFY(state._basePaid() >= 0);
+        if (usable) {
+            QCOMPARE(state._rate(), std::optional<double>(1500.0));
+            QCOMPARE(state._basePaid(), 15000.0);
+            QCOMPARE(state.rateRefusal(kEnglish), std::optional<QString>());
+            return;
+        }
+        QCOMPARE(state.result().paidCurrency, QStringLiteral("IQD"));
+        QCOMPARE(state.rateRefusal(kEnglish),
+                 std::optional<QString>(QStringLiteral("Cannot be taken, as the exchange rate is missing or not valid: ")
+                                        + isolated(QStringLiteral("US dollar (USD)"))));
+        QCOMPARE(state.rateRefusal(PemuStrings(PemuLanguage::arabic)),
+                 std::optional<QString>(QStringLiteral("لا يمكن القبض بهذه العملة لأن سعر صرفها مفقود أو غير صالح: ")
+                                        + isolated(QStringLiteral("US dollar (USD)"))));
+        QCOMPARE(state.rateRefusal(PemuStrings(PemuLanguage::kurdish)),
+                 std::optional<QString>(QStringLiteral("ناتوانرێت پارەی پێ وەربگیرێت، چونکە نرخی ئاڵوگۆڕەکەی نییە یان نادروستە: ")
+                                        + isolated(QStringLiteral("US dollar (USD)"))));
+    }
+
+    // The base currency is taken whatever its own entry says; a code that is not listed is not.
+    void theBaseCurrencyAlwaysAndUnlistedCodesNever()
+    {
+        const Json currencies = Json::parse(R"([{"code":"IQD","rate_to_base":"abc"},{"code":"USD","rate_to_base":0},
+                                               {"code":"EUR","rate_to_base":-2}])");
+        CheckoutSheetState state(150000, QStringLiteral("IQD"), currencies);
+        QVERIFY(state.currencyUsable(QStringLiteral("IQD")));
+        QVERIFY(!state.currencyUsable(QStringLiteral("GBP")));
+        QVERIFY(!state.chooseCurrency(QStringLiteral("GBP")));
+        QVERIFY(state.chooseCurrency(QString()));
+        QCOMPARE(state.amountText, QStringLiteral("150000.00"));
+        QCOMPARE(state._rate(), std::optional<double>(1.0));
+        QVERIFY(state._valid());
+        // Every listed currency that cannot be used is named, in the list's order.
+        QCOMPARE(withoutMarks(state.rateRefusal(kEnglish).value_or(QString())),
+                 QStringLiteral("Cannot be taken, as the exchange rate is missing or not valid: USD (USD), EUR (EUR)"));
+        QCOMPARE(withoutMarks(state.rateRefusal(PemuStrings(PemuLanguage::arabic)).value_or(QString())),
+                 QStringLiteral("لا يمكن القبض بهذه العملة لأن سعر صرفها مفقود أو غير صالح: USD (USD)، EUR (EUR)"));
     }
 
     void cardAndCreditGoBackToTheBaseCurrencyAndKeepTheAmount()
@@ -216,7 +275,6 @@ private Q_SLOTS:
         QTest::newRow("dollars worth above the limit") << 15000.0 << "cash" << "USD" << "666666666.67" << true << false;
         QTest::newRow("10^12 dollars") << 15000.0 << "cash" << "USD" << "1000000000000" << true << false;
         QTest::newRow("10^12 dollars, partly") << 15000.0 << "partial" << "USD" << "1000000000000" << true << false;
-        QTest::newRow("a currency of no rate") << 15000.0 << "cash" << "EUR" << "1000000000001" << true << false;
         QTest::newRow("card of a total above") << 1.3e13 << "card" << "IQD" << "" << false << true;
         QTest::newRow("cash of a total above") << 1.3e13 << "cash" << "IQD" << "" << false << true;
         QTest::newRow("credit of a total above") << 1.3e13 << "credit" << "IQD" << "" << false << true;
@@ -237,11 +295,38 @@ private Q_SLOTS:
         if (!amount.isEmpty())
             state.amountText = amount;
         const QString tooLarge = QStringLiteral("This amount is too large for a payment. Check the amount received.");
+        // Card and credit have no amount received: the total is what is too large.
+        const QString totalTooLarge = QStringLiteral("This total is too large for one sale. Check the quantities and prices in the cart.");
         QCOMPARE(state.amountRefusal(kEnglish), amountRefused ? std::optional(tooLarge) : std::nullopt);
-        QCOMPARE(state.totalRefusal(kEnglish), totalRefused ? std::optional(tooLarge) : std::nullopt);
+        QCOMPARE(state.totalRefusal(kEnglish), totalRefused ? std::optional(totalTooLarge) : std::nullopt);
         QCOMPARE(state._valid(), !amountRefused && !totalRefused);
         if (amountRefused || totalRefused)
             QCOMPARE(state.changeLine(kEnglish), std::optional<QString>());
+    }
+
+    // Card and credit show no amount field: the refusal speaks of the total, in each language.
+    void aTotalNoTillTakesIsSaidOfTheTotal_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Arabic") << PemuLanguage::arabic
+                                << "هذا الإجمالي كبير جداً لعملية بيع واحدة. راجع الكميات والأسعار في السلة.";
+        QTest::newRow("English") << PemuLanguage::english
+                                 << "This total is too large for one sale. Check the quantities and prices in the cart.";
+        QTest::newRow("Kurdish") << PemuLanguage::kurdish
+                                 << "ئەم کۆیە زۆر گەورەیە بۆ یەک فرۆشتن. ژمارە و نرخەکانی ناو سەبەتە بپشکنە.";
+    }
+
+    void aTotalNoTillTakesIsSaidOfTheTotal()
+    {
+        QFETCH(PemuLanguage, language);
+        QFETCH(QString, text);
+        CheckoutSheetState state(1.3e13, QStringLiteral("IQD"), kCurrencies);
+        for (const char* type : {"card", "credit", "cash", "partial"}) {
+            state.chooseType(QString::fromLatin1(type));
+            QCOMPARE(state.totalRefusal(PemuStrings(language)), std::optional<QString>(text));
+            QCOMPARE(state.amountRefusal(PemuStrings(language)), std::optional<QString>());
+        }
     }
 
     void theChangeLineInArabicAndInAForeignCurrency()
@@ -262,6 +347,8 @@ private Q_SLOTS:
         QCOMPARE(items[0].label, QStringLiteral("Iraqi dinar (IQD)"));
         QCOMPARE(items[1].code, QStringLiteral("USD"));
         QCOMPARE(items[2].label, QStringLiteral("EUR (EUR)"));  // no name: the code
+        QVERIFY(items[0].usable && items[1].usable);
+        QVERIFY(!items[2].usable);  // a rate of 0
         QCOMPARE(CheckoutSheetState::typeLabel(QStringLiteral("credit"), PemuStrings(PemuLanguage::kurdish)),
                  QStringLiteral("قەرز"));
         QCOMPARE(CheckoutSheetState::typeLabel(QStringLiteral("partial"), kEnglish), QStringLiteral("Partial payment"));

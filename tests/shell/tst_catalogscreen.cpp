@@ -40,6 +40,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <set>
 
 using namespace pemu;
 using namespace std::chrono_literals;
@@ -336,15 +337,21 @@ private Q_SLOTS:
         const Json products = Json::parse(R"([
             {"id":1,"name":"Huge price","code":"HP-1","barcode":"6260000000001","sale_price":1e308,"stock_quantity":5,
              "units":[{"id":3,"name":"Box","is_default":true,"sale_price":1e308,"factor":10}]},
-            {"id":2,"name":"Fair price","sale_price":1500,"stock_quantity":5}])");
+            {"id":2,"name":"Fair price","sale_price":1500,"stock_quantity":5},
+            {"id":3,"name":"Own price alone","sale_price":1e308,"stock_quantity":5,
+             "units":[{"id":4,"name":"Box","factor":10,"sale_price":15000}]},
+            {"id":4,"name":"One unit alone","sale_price":1500,"stock_quantity":5,
+             "units":[{"id":5,"name":"Box","factor":10,"sale_price":1e308}]}])");
         RetailCatalogStore store;
         test::awaitTask(store.saveSync(1, 1, 1, true, products, Json()));
         ProductCatalogInputs in = inputs(true);
         in.language = language;
         Scene scene(in);
-        QTRY_VERIFY_WITH_TIMEOUT(scene.settled() && scene.screen->listModel()->rowCount() == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(scene.settled() && scene.screen->listModel()->rowCount() == 4, 20000);
         const PemuStrings strings(language);
-        const int huge = scene.screen->listModel()->productAt(0)["id"] == Json(1) ? 0 : 1;
+        int huge = 0;
+        while (scene.screen->listModel()->productAt(huge)["id"] != Json(1))
+            ++huge;
 
         // The tile, laid out as it is painted.
         CatalogListView* list = scene.screen->listView();
@@ -372,11 +379,15 @@ private Q_SLOTS:
             QVERIFY(panel.contains(button->rect().translated(button->mapTo(&scene.window, QPoint()))));
         }
 
-        // The "No price" filter lists it with the products priced 0.
+        // The "No price" filter lists it with the products priced 0, and so each product whose own
+        // price alone, or one unit's price alone, no till takes.
         sheet->dismiss();
         scene.screen->setQuickFilter(QStringLiteral("zero_price"));
-        QTRY_COMPARE(scene.screen->listModel()->rowCount(), 1);
-        QCOMPARE(scene.screen->listModel()->productAt(0)["id"], Json(1));
+        QTRY_COMPARE(scene.screen->listModel()->rowCount(), 3);
+        std::set<long long> listed;
+        for (int row = 0; row < 3; ++row)
+            listed.insert(scene.screen->listModel()->productAt(row)["id"].get<long long>());
+        QCOMPARE(listed, (std::set<long long>{1, 3, 4}));
     }
 
     void editOfflineThenUpload()

@@ -89,6 +89,7 @@ public:
     QString catalogFileForeign() const;
     QString fieldRequired() const;
     QString invalidNumber() const;
+    QString priceTooLarge(const QString& largest) const;
 
     // ---- Catalog screen, product editor, product tile and details (PemuStringsCatalogScreens.cpp) ----
     // Catalog screen
@@ -271,6 +272,8 @@ public:
     QString saleTenderCurrency() const;
     QString saleAmountReceived() const;
     QString saleAmountTooLarge() const;
+    QString saleTotalTooLarge() const;
+    QString saleRateUnusable(const QStringList& currencies) const;
     QString saleChange() const;
     QString saleDue() const;
     QString saleSearchCustomer() const;

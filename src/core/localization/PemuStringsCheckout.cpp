@@ -21,6 +21,24 @@ QString PemuStrings::saleAmountTooLarge() const
                 "ئەم بڕە زۆر گەورەیە بۆ پارەدان. بڕی وەرگیراو بپشکنە.");
 }
 
+// Said of the cart total, whatever the payment type: card and credit have no amount to check.
+QString PemuStrings::saleTotalTooLarge() const
+{
+    return text("هذا الإجمالي كبير جداً لعملية بيع واحدة. راجع الكميات والأسعار في السلة.",
+                "This total is too large for one sale. Check the quantities and prices in the cart.",
+                "ئەم کۆیە زۆر گەورەیە بۆ یەک فرۆشتن. ژمارە و نرخەکانی ناو سەبەتە بپشکنە.");
+}
+
+// The tender currencies whose exchange rate converts no payment, each named.
+QString PemuStrings::saleRateUnusable(const QStringList& currencies) const
+{
+    const QString names = currencies.join(m_language == PemuLanguage::english ? QStringLiteral(", ") : QStringLiteral("، "));
+    return text("لا يمكن القبض بهذه العملة لأن سعر صرفها مفقود أو غير صالح: %1",
+                "Cannot be taken, as the exchange rate is missing or not valid: %1",
+                "ناتوانرێت پارەی پێ وەربگیرێت، چونکە نرخی ئاڵوگۆڕەکەی نییە یان نادروستە: %1")
+        .arg(names);
+}
+
 QString PemuStrings::saleChange() const { return text("الباقي", "Change", "ماوە"); }
 
 QString PemuStrings::saleDue() const { return text("المتبقي على الزبون", "Balance due", "ماوەی قەرز"); }

@@ -104,3 +104,9 @@ QString PemuStrings::invalidNumber() const
                 "Enter a valid number",
                 "ژمارەیەکی دروست بنووسە");
 }
+
+// A price no till or server takes; `largest` is the highest one that is.
+QString PemuStrings::priceTooLarge(const QString& largest) const
+{
+    return text("أدخل سعراً لا يزيد على %1", "Enter a price no larger than %1", "نرخێک بنووسە کە لە %1 زیاتر نەبێت").arg(largest);
+}

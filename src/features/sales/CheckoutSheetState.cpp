@@ -25,6 +25,14 @@ Json tenderCurrencies(const Json& options, bool online)
     return kept;
 }
 
+std::optional<double> rateToBase(const Json& currency)
+{
+    const double rate = lenientNumber(field(currency, "rate_to_base"));
+    if (!(rate > 0))
+        return std::nullopt;
+    return rate;
+}
+
 }  // namespace sales
 
 namespace {
@@ -63,12 +71,26 @@ void CheckoutSheetState::chooseType(const QString& type)
         _currency = m_baseCurrency;
 }
 
-void CheckoutSheetState::chooseCurrency(const QString& code)
+bool CheckoutSheetState::currencyUsable(const QString& code) const
 {
-    _currency = code.isEmpty() ? m_baseCurrency : code;
-    const double rate = _rate();
-    const bool foreign = _currency != m_baseCurrency && rate != 0;
-    amountText = QString::fromStdString(fixedText(foreign ? m_total / rate : m_total, 2));
+    if (code == m_baseCurrency)
+        return true;
+    const std::string wanted = code.toStdString();
+    for (const Json& entry : m_currencies) {
+        if (entry.is_object() && valueText(sales::field(entry, "code")) == wanted)
+            return sales::rateToBase(entry).has_value();
+    }
+    return false;
+}
+
+bool CheckoutSheetState::chooseCurrency(const QString& code)
+{
+    const QString chosen = code.isEmpty() ? m_baseCurrency : code;
+    if (!currencyUsable(chosen))
+        return false;
+    _currency = chosen;
+    amountText = QString::fromStdString(fixedText(m_total / _rate().value_or(1.0), 2));
+    return true;
 }
 
 void CheckoutSheetState::pickCustomer(const Json& customer)
@@ -96,18 +118,18 @@ const Json* CheckoutSheetState::_tender() const
     return nullptr;
 }
 
-double CheckoutSheetState::_rate() const
+std::optional<double> CheckoutSheetState::_rate() const
 {
-    const Json* tender = _tender();
-    if (tender == nullptr)
+    if (_currency == m_baseCurrency)
         return 1.0;
-    return strictNumber(sales::field(*tender, "rate_to_base")).value_or(1.0);
+    const Json* tender = _tender();
+    return tender != nullptr ? sales::rateToBase(*tender) : std::nullopt;
 }
 
 double CheckoutSheetState::_basePaid() const
 {
-    const double received = _received();
-    return _currency == m_baseCurrency ? received : received * _rate();
+    const std::optional<double> rate = _rate();
+    return rate ? _received() * *rate : 0.0;
 }
 
 bool CheckoutSheetState::hasCustomer() const
@@ -132,6 +154,8 @@ bool CheckoutSheetState::_valid() const
 {
     if (totalBeyondLimit() || amountBeyondLimit())
         return false;
+    if (showsTender() && !_rate())
+        return false;
     const double paid = _basePaid();
     if (_type == QLatin1String("card"))
         return true;
@@ -151,7 +175,7 @@ std::vector<CheckoutSheetState::CurrencyItem> CheckoutSheetState::currencyItems(
         const QString code = shownText(sales::field(entry, "code"));
         const Json& name = sales::field(entry, "name");
         const QString shownName = name.is_null() ? code : shownText(name);
-        items.push_back({shownName + QStringLiteral(" (") + code + QLatin1Char(')'), code});
+        items.push_back({shownName + QStringLiteral(" (") + code + QLatin1Char(')'), code, currencyUsable(code)});
     }
     return items;
 }
@@ -180,7 +204,7 @@ std::optional<QString> CheckoutSheetState::totalRefusal(const PemuStrings& strin
 {
     if (!totalBeyondLimit())
         return std::nullopt;
-    return strings.saleAmountTooLarge();
+    return strings.saleTotalTooLarge();
 }
 
 std::optional<QString> CheckoutSheetState::amountRefusal(const PemuStrings& strings) const
@@ -188,6 +212,18 @@ std::optional<QString> CheckoutSheetState::amountRefusal(const PemuStrings& stri
     if (!amountBeyondLimit() || totalBeyondLimit())
         return std::nullopt;
     return strings.saleAmountTooLarge();
+}
+
+std::optional<QString> CheckoutSheetState::rateRefusal(const PemuStrings& strings) const
+{
+    QStringList unusable;
+    for (const CurrencyItem& item : currencyItems()) {
+        if (!item.usable)
+            unusable << bidi::isolated(item.label);
+    }
+    if (unusable.isEmpty())
+        return std::nullopt;
+    return strings.saleRateUnusable(unusable);
 }
 
 QString CheckoutSheetState::typeLabel(const QString& type, const PemuStrings& strings)

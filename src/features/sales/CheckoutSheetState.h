@@ -42,6 +42,10 @@ namespace sales {
 // while not online only those whose code is the base currency (exchange rates may be stale).
 Json tenderCurrencies(const Json& options, bool online);
 
+// The value of one unit of a tender currency in the base currency: its "rate_to_base" read as
+// the till reads amounts (a number, or a number written as text). Nothing unless it is finite
+// and above 0: such a rate converts no payment, and taking it as 1 would count dollars as dinars.
+std::optional<double> rateToBase(const Json& currency);
 
 }  // namespace sales
 
@@ -53,6 +57,7 @@ public:
     struct CurrencyItem {
         QString label;  // the name (the code when there is none) and the code in parentheses
         QString code;
+        bool usable = true;  // currencyUsable(code)
     };
 
     // Opening the sheet: cash, the base currency, and the total without decimals as the amount.
@@ -79,9 +84,12 @@ public:
     // A new payment type ("cash" when none): card and credit go back to the base currency; the
     // amount is left as typed.
     void chooseType(const QString& type);
+    // Whether cash may be tendered in the currency: the base currency always, another one only
+    // when it is listed with a rate that converts (sales::rateToBase).
+    bool currencyUsable(const QString& code) const;
     // A new tender currency (the base currency when none): the amount becomes the total in it,
-    // with 2 decimals.
-    void chooseCurrency(const QString& code);
+    // with 2 decimals. A currency that cannot be used is not taken: false, and nothing changes.
+    bool chooseCurrency(const QString& code);
     // A customer picked from the search results: its id, name and phone.
     void pickCustomer(const Json& customer);
 
@@ -89,9 +97,10 @@ public:
     double _received() const;
     // The currencies entry of the tender currency; null when there is none.
     const Json* _tender() const;
-    // The tender entry's "rate_to_base" as a number; 1 without an entry or a rate.
-    double _rate() const;
-    // What was received, in the base currency.
+    // The rate of the tender currency: 1 for the base currency, nothing for one that cannot be
+    // used.
+    std::optional<double> _rate() const;
+    // What was received, in the base currency; 0 in a currency that cannot be used.
     double _basePaid() const;
     bool hasCustomer() const;
     // A total above kLargestAmount, or one that overflowed: no till takes it, whatever the
@@ -123,6 +132,9 @@ public:
     // Why the amount received is refused, shown next to it; nothing while it may be taken or
     // while the total itself is refused.
     std::optional<QString> amountRefusal(const PemuStrings& strings) const;
+    // Why the listed currencies that cannot be used are not offered, naming them; nothing when
+    // every one can be.
+    std::optional<QString> rateRefusal(const PemuStrings& strings) const;
     // The label of a payment type in the drop-down.
     static QString typeLabel(const QString& type, const PemuStrings& strings);
 

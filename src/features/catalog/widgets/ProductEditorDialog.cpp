@@ -106,16 +106,17 @@ void ProductEditorDialog::build(const ProductEditorValues& values)
     m_scroll->setWidget(form);
     cardLayout->addWidget(m_scroll, 1);
 
-    m_name = new EditorField(m_strings.productName(), values.name, false, true, form);
-    m_code = new EditorField(m_strings.productCode(), values.code, false, true, form);
-    m_barcode = new EditorField(m_strings.barcode(), values.barcode, false, false, form);
-    m_baseUnit = new EditorField(m_strings.baseUnit(), values.baseUnit, false, true, form);
+    using Kind = EditorFieldKind;
+    m_name = new EditorField(m_strings.productName(), values.name, Kind::text, true, form);
+    m_code = new EditorField(m_strings.productCode(), values.code, Kind::text, true, form);
+    m_barcode = new EditorField(m_strings.barcode(), values.barcode, Kind::text, false, form);
+    m_baseUnit = new EditorField(m_strings.baseUnit(), values.baseUnit, Kind::text, true, form);
     for (EditorField* field : {m_name, m_code, m_barcode, m_baseUnit})
         layout->addWidget(field);
     auto* prices = new QHBoxLayout;
     prices->setSpacing(9);
-    m_cost = new EditorField(m_strings.costPrice(), values.cost, true, true, form);
-    m_price = new EditorField(m_strings.salePrice(), values.price, true, true, form);
+    m_cost = new EditorField(m_strings.costPrice(), values.cost, Kind::price, true, form);
+    m_price = new EditorField(m_strings.salePrice(), values.price, Kind::price, true, form);
     prices->addWidget(m_cost, 1, Qt::AlignTop);
     prices->addWidget(m_price, 1, Qt::AlignTop);
     layout->addLayout(prices);

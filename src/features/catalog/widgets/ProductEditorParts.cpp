@@ -3,7 +3,6 @@
 #include "core/auth/AuthIcons.h"
 #include "core/theme/PemuTheme.h"
 #include "core/widgets/WidgetPalette.h"
-#include "features/catalog/ProductEditorChecks.h"
 #include "features/catalog/widgets/CatalogIcons.h"
 
 #include <QHBoxLayout>
@@ -27,8 +26,8 @@ void colourText(QLabel* label, const QColor& colour)
 
 }  // namespace
 
-EditorField::EditorField(const QString& label, const QString& text, bool numeric, bool required, QWidget* parent)
-    : QWidget(parent), m_numeric(numeric), m_required(required)
+EditorField::EditorField(const QString& label, const QString& text, EditorFieldKind kind, bool required, QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_required(required)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -39,7 +38,7 @@ EditorField::EditorField(const QString& label, const QString& text, bool numeric
     layout->addWidget(m_label);
     m_edit = new QLineEdit(text, this);
     // Typed text is not restricted; the check on Save decides.
-    m_edit->setInputMethodHints(numeric ? Qt::ImhFormattedNumbersOnly : Qt::ImhNone);
+    m_edit->setInputMethodHints(kind != EditorFieldKind::text ? Qt::ImhFormattedNumbersOnly : Qt::ImhNone);
     layout->addWidget(m_edit);
     m_error = new QLabel(this);
     m_error->setTextFormat(Qt::PlainText);
@@ -54,7 +53,7 @@ QString EditorField::text() const { return m_edit->text(); }
 
 bool EditorField::check(const PemuStrings& strings)
 {
-    const std::optional<QString> error = productFieldError(m_edit->text(), m_numeric, m_required, strings);
+    const std::optional<QString> error = productFieldError(m_edit->text(), m_kind, m_required, strings);
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
     PemuTheme::setInputError(m_edit, error.has_value());
@@ -83,16 +82,16 @@ UnitCard::UnitCard(const EditorUnitTexts& unit, const PemuStrings& strings, QWid
     top->addWidget(m_delete);
     layout->addLayout(top);
 
-    m_name = new EditorField(strings.unitName(), unit.name, false, true, this);
+    m_name = new EditorField(strings.unitName(), unit.name, EditorFieldKind::text, true, this);
     layout->addWidget(m_name);
     auto* numbers = new QHBoxLayout;
     numbers->setSpacing(8);
-    m_factor = new EditorField(strings.unitFactor(), unit.factor, true, true, this);
-    m_price = new EditorField(strings.salePrice(), unit.salePrice, true, true, this);
+    m_factor = new EditorField(strings.unitFactor(), unit.factor, EditorFieldKind::number, true, this);
+    m_price = new EditorField(strings.salePrice(), unit.salePrice, EditorFieldKind::price, true, this);
     numbers->addWidget(m_factor, 1, Qt::AlignTop);
     numbers->addWidget(m_price, 1, Qt::AlignTop);
     layout->addLayout(numbers);
-    m_barcode = new EditorField(strings.barcode(), unit.barcode, false, false, this);
+    m_barcode = new EditorField(strings.barcode(), unit.barcode, EditorFieldKind::text, false, this);
     layout->addWidget(m_barcode);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/localization/PemuStrings.h"
+#include "features/catalog/ProductEditorChecks.h"
 #include "features/catalog/widgets/ProductEditorValues.h"
 
 #include <QWidget>
@@ -14,11 +15,11 @@ class QToolButton;
 namespace pemu {
 
 // One text field of the product editor: its label above, the field, and the error of the last
-// Save under it. Numeric fields take the number check.
+// Save under it. Numbers and prices take the number check, prices also the amount limit.
 class EditorField : public QWidget {
     Q_OBJECT
 public:
-    EditorField(const QString& label, const QString& text, bool numeric, bool required, QWidget* parent = nullptr);
+    EditorField(const QString& label, const QString& text, EditorFieldKind kind, bool required, QWidget* parent = nullptr);
 
     QLineEdit* edit() const { return m_edit; }
     QString text() const;
@@ -31,7 +32,7 @@ private:
     QLabel* m_label = nullptr;
     QLineEdit* m_edit = nullptr;
     QLabel* m_error = nullptr;
-    bool m_numeric = false;
+    EditorFieldKind m_kind = EditorFieldKind::text;
     bool m_required = true;
 };
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -166,15 +167,26 @@ void CheckoutSheet::build()
     tender->setContentsMargins(0, 0, 0, 0);
     tender->setSpacing(14);
     m_currency = new QComboBox;
-    for (const CheckoutSheetState::CurrencyItem& item : m_state.currencyItems())
+    for (const CheckoutSheetState::CurrencyItem& item : m_state.currencyItems()) {
         m_currency->addItem(item.label, item.code);
+        // A currency whose rate converts nothing is listed, greyed, and cannot be chosen.
+        if (!item.usable)
+            qobject_cast<QStandardItemModel*>(m_currency->model())->item(m_currency->count() - 1)->setEnabled(false);
+    }
     m_currency->setMinimumHeight(42);
     connect(m_currency, &QComboBox::activated, this, [this](int index) {
-        m_state.chooseCurrency(m_currency->itemData(index).toString());
-        m_amount->setText(m_state.amountText);
+        if (m_state.chooseCurrency(m_currency->itemData(index).toString()))
+            m_amount->setText(m_state.amountText);
         redraw();
     });
-    tender->addWidget(captionedField(strings.saleTenderCurrency(), m_currency, m_tenderPart));
+    QWidget* currencyPart = captionedField(strings.saleTenderCurrency(), m_currency, m_tenderPart);
+    const std::optional<QString> rateRefusal = m_state.rateRefusal(strings);
+    m_rateRefusal = sheetLabel(rateRefusal.value_or(QString()), palette::sized(12, QFont::Medium), palette::error(), currencyPart);
+    m_rateRefusal->setWordWrap(true);
+    m_rateRefusal->setVisible(rateRefusal.has_value());
+    m_currency->setAccessibleDescription(rateRefusal.value_or(QString()));
+    currencyPart->layout()->addWidget(m_rateRefusal);
+    tender->addWidget(currencyPart);
 
     auto* amountRow = new QWidget;
     auto* amountLayout = new QHBoxLayout(amountRow);

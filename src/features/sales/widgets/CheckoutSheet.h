@@ -50,6 +50,7 @@ public:
     QLabel* totalRefusalLabel() const { return m_totalRefusal; }
     QComboBox* paymentBox() const { return m_payment; }
     QComboBox* currencyBox() const { return m_currency; }
+    QLabel* rateRefusalLabel() const { return m_rateRefusal; }
     QLineEdit* amountField() const { return m_amount; }
     QLabel* amountCurrency() const { return m_amountCode; }
     QLabel* changeLabel() const { return m_change; }
@@ -85,6 +86,7 @@ private:
     QComboBox* m_payment = nullptr;
     QWidget* m_tenderPart = nullptr;
     QComboBox* m_currency = nullptr;
+    QLabel* m_rateRefusal = nullptr;
     QLineEdit* m_amount = nullptr;
     QLabel* m_amountCode = nullptr;
     QLabel* m_amountRefusal = nullptr;
