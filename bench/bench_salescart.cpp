@@ -9,9 +9,10 @@
 // of keys as "burst_ms". The next three time the last key of a scan to the line in the cart with
 // the screen painted: a plain scan, a scan with a pause inside it, and a scan made over the
 // checkout sheet (its line arrives when the sheet is closed), each on the cart of 100 lines.
-// The last case opens Sales again from the dashboard, as the workspace does when the cashier
-// comes back to it, with 26 and with 120 lines in the cart, and reports the longest stall of
-// the window.
+// The last cases switch sections as the workspace does when the cashier goes and comes back:
+// Sales opened again from the dashboard with 26, 120 and 300 lines in the cart, Sales left with
+// 300 (and none), and a scan 50 ms to 1 s after Sales was opened again with 300 lines; each
+// reports the window's longest stall, the scan also its time to the painted line.
 // Everything runs in the app's fonts and theme.
 #include "UiHeartbeat.h"
 #include "core/platform/MemoryTuning.h"
@@ -48,6 +49,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +69,21 @@ struct Scene {
     std::unique_ptr<pemu::RetailSalesScreen> screen;
     Json lastProduct;
 
-    Scene()
+    // The Arabic till of user 1 on the branch, offline.
+    static RetailSalesInputs salesInputs(qint64 branchId)
+    {
+        RetailSalesInputs inputs;
+        inputs.language = PemuLanguage::arabic;
+        inputs.userId = 1;
+        inputs.companyId = 1;
+        inputs.branchId = branchId;
+        inputs.offline = true;
+        inputs.canSell = true;
+        return inputs;
+    }
+
+    // The 50,000 products; the last one, scanned by the cases, never runs out.
+    static Json catalog()
     {
         pemu::devserver::CatalogData catalog(1, int(kBranch), kNow);
         Json products = Json::array();
@@ -75,19 +94,18 @@ struct Scene {
         last["track_batches"] = false;
         last["units"].push_back(Json{{"id", 9'999'999}, {"name", "Carton"}, {"factor", 24}, {"sale_price", 50000},
                                      {"barcode", "CARTON-LAST-50000"}});
-        lastProduct = last;
+        return products;
+    }
+
+    Scene()
+    {
+        Json products = catalog();
+        lastProduct = products.back();
         awaitTask(RetailCatalogStore().saveSync(1, 1, kBranch, true, std::move(products), Json("2026-03-01T10:00:00Z"),
                                                 Json::array(), Json::array()));
         awaitTask(pemu::RetailSalesStore().write(1, 1, kBranch, busyCart()));
 
-        RetailSalesInputs inputs;
-        inputs.language = PemuLanguage::arabic;
-        inputs.userId = 1;
-        inputs.companyId = 1;
-        inputs.branchId = kBranch;
-        inputs.offline = true;
-        inputs.canSell = true;
-        screen = std::make_unique<pemu::RetailSalesScreen>(inputs);
+        screen = std::make_unique<pemu::RetailSalesScreen>(salesInputs(kBranch));
         screen->resize(1440, 900);
         screen->show();
         screen->activateWindow();
@@ -461,95 +479,226 @@ void addOnBusyCart(benchmark::State& state)
     }
 }
 
-// Sales opened again from the dashboard in a window on screen, as the workspace's section host
-// does when the cashier comes back to it (only one section's screen exists at a time), with
-// the argument's lines in the cart: from the switch until the cart's rows are all there and
-// painted. The
-// catalog file is held in memory from the rounds before, as it is after the first open.
-// Reports the longest stall of the window over all rounds ("ui_gap_ms") and its median.
-void reopenSales(benchmark::State& state)
-{
-    const qint64 reopenBranch = kBranch + 1;
-    const int lines = int(state.range(0));
-    // The scene's device files and platform; its own screen stays out of the way meanwhile.
-    Scene& shared = scene();
-    shared.screen->hide();
-    {
-        pemu::devserver::CatalogData catalog(1, int(kBranch), kNow);
-        Json products = Json::array();
-        for (long long id = 1; id <= kBranch; ++id)
-            products.push_back(catalog.productJson(*catalog.find(id), 1));
-        awaitTask(RetailCatalogStore().saveSync(1, 1, reopenBranch, true, std::move(products),
-                                                Json("2026-03-01T10:00:00Z"), Json::array(), Json::array()));
-    }
-    awaitTask(pemu::RetailSalesStore().write(1, 1, reopenBranch, Scene::busyCart(lines)));
+// The workspace's section host in a window on screen, with Sales and the dashboard of a branch of
+// its own whose cart holds `lines` lines: Sales opened and left as the cashier does from the side
+// bar (only one section's screen exists at a time). The catalog file is held in memory from the
+// rounds before, as it is after the first open.
+class SectionSwitch {
+public:
+    static constexpr qint64 kReopenBranch = kBranch + 1;
 
-    RetailSalesInputs inputs;
-    inputs.language = PemuLanguage::arabic;
-    inputs.userId = 1;
-    inputs.companyId = 1;
-    inputs.branchId = reopenBranch;
-    inputs.offline = true;
-    inputs.canSell = true;
-    const pemu::SectionScreens screens = pemu::defaultSectionScreens();
-    DashboardInputs dashboard;
-    dashboard.branchName = QStringLiteral("الفرع الرئيسي");
-    dashboard.companyName = QStringLiteral("Al Shifa");
-    dashboard.offline = true;
-    dashboard.userId = 1;
-    dashboard.companyId = 1;
-    dashboard.branchId = reopenBranch;
-    QWidget window;
-    window.resize(1440, 900);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* host = new pemu::SectionHost(&window);
-    layout->addWidget(host);
-    const auto showDashboard = [&] {
-        host->present(WorkspaceSection::dashboard, std::nullopt, dashboard, screens.dashboard);
-        Scene::pause(300);  // loaded and painted; the sales screen deleted
-    };
-    const auto salesLoaded = [&] {
-        auto* sales = qobject_cast<pemu::RetailSalesScreen*>(host->screen());
-        return sales != nullptr && !sales->controller()->state().loading && sales->cartView() != nullptr
-               && sales->cartView()->rows().size() == std::size_t(lines);
-    };
-    window.show();
+    explicit SectionSwitch(int lines) : m_lines(lines)
+    {
+        static bool catalogWritten = false;
+        if (!std::exchange(catalogWritten, true)) {
+            awaitTask(RetailCatalogStore().saveSync(1, 1, kReopenBranch, true, Scene::catalog(),
+                                                    Json("2026-03-01T10:00:00Z"), Json::array(), Json::array()));
+        }
+        resetCart();
+        m_dashboard.branchName = QStringLiteral("الفرع الرئيسي");
+        m_dashboard.companyName = QStringLiteral("Al Shifa");
+        m_dashboard.offline = true;
+        m_dashboard.userId = 1;
+        m_dashboard.companyId = 1;
+        m_dashboard.branchId = kReopenBranch;
+        m_window.resize(1440, 900);
+        auto* layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_host = new pemu::SectionHost(&m_window);
+        layout->addWidget(m_host);
+        m_window.show();
+        m_window.activateWindow();
+    }
+    ~SectionSwitch() { m_host->present(WorkspaceSection::dashboard, std::nullopt, m_dashboard, m_screens.dashboard); }
+
+    // The sales file holds the cart of `lines` lines again (a round's scan added one).
+    void resetCart() { awaitTask(pemu::RetailSalesStore().write(1, 1, kReopenBranch, Scene::busyCart(m_lines))); }
+    void openSales() { m_host->present(WorkspaceSection::sales, std::nullopt, m_sales, m_screens.sales); }
+    void openDashboard() { m_host->present(WorkspaceSection::dashboard, std::nullopt, m_dashboard, m_screens.dashboard); }
+    // The dashboard loaded and painted, the sales screen deleted.
+    void showDashboard()
+    {
+        openDashboard();
+        Scene::pause(300);
+    }
+    pemu::RetailSalesScreen* sales() const { return qobject_cast<pemu::RetailSalesScreen*>(m_host->screen()); }
+    // Loaded, and the cart shows a row for each of its lines.
+    bool salesLoaded() const
+    {
+        pemu::RetailSalesScreen* screen = sales();
+        return screen != nullptr && !screen->controller()->state().loading && screen->cartView() != nullptr
+               && screen->cartView()->rowsComplete() && screen->controller()->state().cart.size() >= std::size_t(m_lines);
+    }
+    // Lets every row of the cart come, then `settle` ms more; false when they did not.
+    bool settleSales(int settle) const
+    {
+        const bool loaded = Scene::waitFor([this] { return salesLoaded(); });
+        Scene::pause(settle);
+        return loaded;
+    }
+    bool openSalesLoaded(int settle)
+    {
+        openSales();
+        return settleSales(settle);
+    }
     // The first open pays for the first use of the section's fonts and styles: not a re-open.
-    host->present(WorkspaceSection::sales, std::nullopt, inputs, screens.sales);
-    if (!Scene::waitFor(salesLoaded)) {
+    bool warmUp()
+    {
+        const bool loaded = openSalesLoaded(0);
+        showDashboard();
+        return loaded;
+    }
+    QWindow* windowHandle() const { return m_window.windowHandle(); }
+    QWidget& window() { return m_window; }
+
+private:
+    int m_lines;
+    const RetailSalesInputs m_sales = Scene::salesInputs(kReopenBranch);
+    DashboardInputs m_dashboard;
+    const pemu::SectionScreens m_screens = pemu::defaultSectionScreens();
+    QWidget m_window;
+    pemu::SectionHost* m_host = nullptr;
+};
+
+// The longest stall of each round, with the median and the rounds over 50 ms.
+void reportStalls(benchmark::State& state, std::vector<double> stalls, const char* name = "ui_gap")
+{
+    std::sort(stalls.begin(), stalls.end());
+    const std::string prefix(name);
+    state.counters[prefix + "_ms"] = stalls.empty() ? 0 : stalls.back();
+    state.counters[prefix + "_median_ms"] = stalls.empty() ? 0 : stalls[stalls.size() / 2];
+    state.counters[prefix + "_over_50ms"] = double(std::count_if(stalls.begin(), stalls.end(), [](double g) { return g > 50; }));
+}
+
+// The scene's own screen stays out of the way while a case switches sections.
+struct SceneAside {
+    SceneAside() { scene().screen->hide(); }
+    ~SceneAside()
+    {
+        scene().screen->show();
+        scene().settle();
+    }
+};
+
+// The case's rounds on the sections of a cart of the argument's lines, after a warm-up: `round`
+// gives each round's longest stall, or nothing when the round failed (which ends the case).
+void switchRounds(benchmark::State& state, const std::function<std::optional<double>(SectionSwitch&)>& round)
+{
+    SceneAside aside;
+    SectionSwitch sections(int(state.range(0)));
+    if (!sections.warmUp()) {
         state.SkipWithError("the cart did not load");
         return;
     }
-    showDashboard();
-
-    UiHeartbeat heartbeat;
     std::vector<double> stalls;
     for (auto _ : state) {
-        UiHeartbeat round;
-        heartbeat.start();
-        round.start();
-        host->present(WorkspaceSection::sales, std::nullopt, inputs, screens.sales);
-        const bool loaded = Scene::waitFor(salesLoaded);
-        Scene::pause(60);  // the layout and paint of what came last
-        round.stop();
-        heartbeat.stop();
-        stalls.push_back(double(round.longest()));
-        state.PauseTiming();
-        if (!loaded) {
+        const std::optional<double> stall = round(sections);
+        if (!stall) {
             state.SkipWithError("the cart did not load");
             break;
         }
-        showDashboard();
-        state.ResumeTiming();
+        stalls.push_back(*stall);
     }
-    std::sort(stalls.begin(), stalls.end());
-    state.counters["ui_gap_ms"] = double(heartbeat.longest());
-    state.counters["ui_gap_median_ms"] = stalls.empty() ? 0 : stalls[stalls.size() / 2];
-    state.counters["opens_over_50ms"] = double(std::count_if(stalls.begin(), stalls.end(), [](double g) { return g > 50; }));
-    host->present(WorkspaceSection::dashboard, std::nullopt, dashboard, screens.dashboard);
-    shared.screen->show();
-    shared.settle();
+    reportStalls(state, stalls);
+}
+
+// Sales opened again from the dashboard with the argument's lines in the cart: from the switch
+// until the cart's rows are all there and painted. Reports the window's longest stall.
+void reopenSales(benchmark::State& state)
+{
+    switchRounds(state, [&state](SectionSwitch& sections) -> std::optional<double> {
+        UiHeartbeat round;
+        round.start();
+        const bool loaded = sections.openSalesLoaded(60);  // with the layout and paint of what came last
+        round.stop();
+        state.PauseTiming();
+        sections.showDashboard();
+        state.ResumeTiming();
+        return loaded ? std::optional<double>(double(round.longest())) : std::nullopt;
+    });
+}
+
+// Sales, its cart's rows all made, left for the dashboard with the argument's lines in the cart:
+// the window's longest stall from the switch until the dashboard stands (300 ms). With no line
+// it is what the rest of the screen and the dashboard cost.
+void leaveSales(benchmark::State& state)
+{
+    switchRounds(state, [&state](SectionSwitch& sections) -> std::optional<double> {
+        state.PauseTiming();
+        const bool loaded = sections.openSalesLoaded(100);
+        state.ResumeTiming();
+        if (!loaded)
+            return std::nullopt;
+        UiHeartbeat round;
+        round.start();
+        sections.showDashboard();
+        round.stop();
+        return double(round.longest());
+    });
+}
+
+// Whether the cart shows the scanned product's line in its row.
+bool showsScannedLine(const pemu::RetailSalesScreen& screen, const std::string& name)
+{
+    const Json& cart = screen.controller()->state().cart;
+    const pemu::SalesCartView* view = screen.cartView();
+    if (view == nullptr)
+        return false;
+    for (std::size_t i = cart.size(); i-- > 0;) {
+        if (cart[i]["product_name"] == name)
+            return i < view->rows().size() && view->rows()[i] != nullptr
+                   && view->rows()[i]->nameText() == QString::fromStdString(name);
+    }
+    return false;
+}
+
+// Sales opened again with the argument's lines in the cart and a product scanned 50 ms to 1 s
+// after the switch (rounds spread over that second): the time from the scan's Enter to its line
+// in its row with the window painted, and the window's longest stall from the scan's first key
+// until the cart has settled ("scan_gap"); "ui_gap" is the whole round's, opening included.
+void scanAfterReopen(benchmark::State& state)
+{
+    const QString code = QString::fromStdString(pemu::sales::textOf(scene().lastProduct["barcode"]));
+    const std::string name = pemu::sales::textOf(scene().lastProduct["name"]);
+    const std::vector<int> delays{50, 80, 120, 160, 200, 250, 300, 400, 500, 600, 700, 850, 1000};
+    std::vector<double> scanStalls;
+    std::vector<double> toPainted;
+    switchRounds(state, [&](SectionSwitch& sections) -> std::optional<double> {
+        UiHeartbeat whole;
+        whole.start();
+        QElapsedTimer sinceOpen;
+        sinceOpen.start();
+        sections.openSales();
+        const int delay = delays[toPainted.size() % delays.size()];
+        while (sinceOpen.elapsed() < delay)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        UiHeartbeat scanning;
+        scanning.start();
+        pemu::testinput::scan(sections.windowHandle(), code, false);
+        QElapsedTimer lastKey;
+        lastKey.start();
+        pemu::testinput::key(sections.windowHandle(), Qt::Key_Return, QStringLiteral("\r"), 2);
+        const bool added = Scene::waitFor([&] { return sections.sales() && showsScannedLine(*sections.sales(), name); });
+        sections.window().repaint();
+        const double painted = double(lastKey.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(painted);
+        toPainted.push_back(painted * 1000);
+        const bool settled = sections.settleSales(60);
+        scanning.stop();
+        whole.stop();
+        scanStalls.push_back(double(scanning.longest()));
+        state.PauseTiming();
+        sections.showDashboard();
+        sections.resetCart();
+        state.ResumeTiming();
+        return added && settled ? std::optional<double>(double(whole.longest())) : std::nullopt;
+    });
+    reportStalls(state, scanStalls, "scan_gap");
+    std::sort(toPainted.begin(), toPainted.end());
+    state.counters["painted_median_ms"] = toPainted.empty() ? 0 : toPainted[toPainted.size() / 2];
+    state.counters["painted_max_ms"] = toPainted.empty() ? 0 : toPainted.back();
+    state.counters["painted_over_30ms"] =
+        double(std::count_if(toPainted.begin(), toPainted.end(), [](double ms) { return ms > 30; }));
 }
 
 BENCHMARK(keystrokeTypingAName)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -564,7 +713,9 @@ BENCHMARK(scanAfterClearCart)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(scanPlain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 BENCHMARK(scanWithAPause)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 BENCHMARK(scanOverTheCheckoutSheet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
-BENCHMARK(reopenSales)->Arg(26)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+BENCHMARK(reopenSales)->Arg(26)->Arg(120)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+BENCHMARK(leaveSales)->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+BENCHMARK(scanAfterReopen)->Arg(300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(26);
 
 }  // namespace
 

@@ -110,6 +110,27 @@ private Q_SLOTS:
         QCOMPARE(cart().size(), std::size_t(1));
     }
 
+    // Sales opened again on the catalog it had (a new screen of the same branch): the search keys
+    // made for that catalog are taken at once, even while every worker is busy, so a scan made
+    // straight away looks its code up instead of reading every product.
+    void aCartOpenedAgainOnTheSameCatalogHasItsSearchKeysAtOnce()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_cart->indexReady(), 20000);
+        RetailSalesInputs inputs = m_scene->inputs();
+        inputs.offline = true;
+        std::unique_ptr<pemu::RetailSalesController> again = m_scene->controller(inputs);
+        again->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!again->state().loading, 20000);
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        for (unsigned i = 0; i < pemu::WorkerPool::shared().maxThreadCount(); ++i)
+            pemu::WorkerPool::shared().start([released] { released.wait(); });
+        const bool ready = RetailSalesCart(*again).indexReady();
+        release.set_value();
+        pemu::WorkerPool::shared().waitForIdle();
+        QVERIFY(ready);
+    }
+
     // A price that does not read never sells for nothing; a real 0 still sells.
     void aProductWithoutAReadablePriceIsNotAdded()
     {

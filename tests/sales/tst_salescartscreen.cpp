@@ -307,16 +307,16 @@ private Q_SLOTS:
         QCOMPARE(panel->titleLabel()->text(), QStringLiteral("Current sale (1)"));
         QCOMPARE(panel->rows().size(), std::size_t(1));
         pemu::SalesCartRow* row = panel->rows()[0];
-        QCOMPARE(row->nameLabel()->text(), QStringLiteral("Panadol Extra"));
-        QCOMPARE(plain(row->detailLabel()->text()), QStringLiteral("250 IQD • Piece"));
-        QCOMPARE(row->quantityLabel()->text(), QStringLiteral("2"));
-        QCOMPARE(row->lineTotalLabel()->text(), QStringLiteral("500"));
+        QCOMPARE(row->nameText(), QStringLiteral("Panadol Extra"));
+        QCOMPARE(plain(row->detailText()), QStringLiteral("250 IQD • Piece"));
+        QCOMPARE(row->quantityText(), QStringLiteral("2"));
+        QCOMPARE(row->lineTotalText(), QStringLiteral("500"));
         QCOMPARE(plain(panel->totalAmount()->text()), QStringLiteral("500 IQD"));
         // No register open: no checkout.
         QVERIFY(!panel->checkoutButton()->isEnabled());
 
         QTest::mouseClick(row->minusButton(), Qt::LeftButton);
-        QCOMPARE(row->quantityLabel()->text(), QStringLiteral("1"));
+        QCOMPARE(row->quantityText(), QStringLiteral("1"));
         QTest::mouseClick(row->minusButton(), Qt::LeftButton);
         QVERIFY(cart().empty());
         QCOMPARE(panel->titleLabel()->text(), QStringLiteral("Current sale (0)"));
@@ -326,6 +326,75 @@ private Q_SLOTS:
         QTest::mouseClick(panel->clearButton(), Qt::LeftButton);
         QVERIFY(cart().empty());
         QVERIFY(panel->emptyLabel()->isVisible());
+    }
+
+    // A cart of ten lines as the device file holds it: "Line 1" to "Line 10", line n at quantity
+    // n and price 100 × n.
+    void putTenLineCart()
+    {
+        Json document = SalesScene::document(Json::object());
+        for (int n = 1; n <= 10; ++n) {
+            document["cart"].push_back(Json{{"product_id", 100 + n}, {"product_unit_id", nullptr}, {"stock_batch_id", nullptr},
+                                            {"product_name", "Line " + std::to_string(n)}, {"unit_name", "Piece"},
+                                            {"quantity", n}, {"price", 100.0 * n}, {"factor", 1.0},
+                                            {"stock_quantity", 50.0}, {"barcode", ""}});
+        }
+        m_scene->putSalesFile(document);
+    }
+    // The cart panel has a row for each line of the cart, each showing its own line.
+    bool everyLineHasItsRow() const
+    {
+        const std::vector<pemu::SalesCartRow*>& rows = m_screen->cartView()->rows();
+        if (rows.size() != cart().size())
+            return false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i] == nullptr
+                || rows[i]->nameText() != QString::fromStdString(cart()[i]["product_name"].get<std::string>()))
+                return false;
+        }
+        return true;
+    }
+
+    void aCartReadFromTheDeviceShowsEveryLine()
+    {
+        putTenLineCart();
+        open(1280);
+        QCOMPARE(cart().size(), std::size_t(10));
+        QTRY_VERIFY(everyLineHasItsRow());
+        SalesCartView* panel = m_screen->cartView();
+        QCOMPARE(panel->titleLabel()->text(), QStringLiteral("Current sale (10)"));
+        pemu::SalesCartRow* last = panel->rows()[9];
+        QCOMPARE(plain(last->detailText()), QStringLiteral("1000 IQD • Piece"));
+        QCOMPARE(last->quantityText(), QStringLiteral("10"));
+        QCOMPARE(last->lineTotalText(), QStringLiteral("10000"));
+        QCOMPARE(plain(panel->totalAmount()->text()), QStringLiteral("38500 IQD"));  // 100 × (1² + … + 10²)
+    }
+
+    // A change of language reaches every row, those made on later turns too.
+    void aLanguageChangeRewritesEveryRow_data()
+    {
+        QTest::addColumn<PemuLanguage>("language");
+        QTest::newRow("arabic") << PemuLanguage::arabic;
+        QTest::newRow("kurdish") << PemuLanguage::kurdish;
+    }
+    void aLanguageChangeRewritesEveryRow()
+    {
+        QFETCH(PemuLanguage, language);
+        putTenLineCart();
+        open(1280);
+        QTRY_VERIFY(everyLineHasItsRow());
+        pemu::applyLanguageToTree(m_screen.get(), language);
+        const PemuStrings s(language);
+        SalesCartView* panel = m_screen->cartView();
+        QCOMPARE(panel->titleLabel()->text(), s.saleCart() + QStringLiteral(" (10)"));
+        for (std::size_t i = 0; i < 10; ++i) {
+            pemu::SalesCartRow* row = panel->rows()[i];
+            const QString n = QString::number(i + 1);
+            QCOMPARE(row->layoutDirection(), Qt::RightToLeft);
+            QCOMPARE(row->accessibleDescription(), s.saleQuantity() + QStringLiteral(": ") + n + QStringLiteral(" • ")
+                                                       + n + QStringLiteral("00 IQD • Piece • ") + s.saleTotal()
+                                                       + QStringLiteral(": ") + QString::number((i + 1) * (i + 1) * 100));
+        }
     }
 
     // Prices no shop charges, as the server's bytes carry them: the card says "No price" and a
@@ -1172,7 +1241,7 @@ private Q_SLOTS:
         QVERIFY(!view->clearButton());
         // A step in the sheet redraws it.
         QTest::mouseClick(view->rows()[1]->plusButton(), Qt::LeftButton);
-        QCOMPARE(view->rows()[1]->quantityLabel()->text(), QStringLiteral("2"));
+        QCOMPARE(view->rows()[1]->quantityText(), QStringLiteral("2"));
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("Current sale: 3"));
         QVERIFY(view->checkoutButton()->isEnabled());
         QTest::mouseClick(view->checkoutButton(), Qt::LeftButton);

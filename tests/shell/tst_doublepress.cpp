@@ -527,7 +527,7 @@ private Q_SLOTS:
             clickAt(at, press == 0 ? 1000 : clickGap(apart));
         settle();
         QTRY_COMPARE(quantityOfFirstLine(sales), double(1 + presses));
-        QCOMPARE(sales->cartView()->rows().front()->quantityLabel()->text(), QString::number(1 + presses));
+        QCOMPARE(sales->cartView()->rows().front()->quantityText(), QString::number(1 + presses));
     }
 
     // Return on a button that opens a dialog or a sheet, and Return again within the burst: the

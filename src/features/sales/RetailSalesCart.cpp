@@ -13,6 +13,24 @@
 
 namespace pemu {
 
+namespace {
+
+// The search keys last made, with the product list they were made for. Sales opened again on the
+// same catalog is a new screen: it takes them at once instead of making them again, so a scan
+// made meanwhile does not read the whole catalog on the window's thread.
+struct LastIndex {
+    std::weak_ptr<const ProductList> products;
+    std::shared_ptr<const sales::SalesProductSearch> index;
+};
+
+LastIndex& lastIndex()
+{
+    static LastIndex last;
+    return last;
+}
+
+}  // namespace
+
 RetailSalesCart::RetailSalesCart(RetailSalesController& controller, QObject* parent)
     : QObject(parent), m_controller(controller)
 {
@@ -41,13 +59,22 @@ void RetailSalesCart::followCatalog()
     const std::shared_ptr<const ProductList> products = catalog.sharedData();
     if (!products || products->empty())
         return;
+    if (lastIndex().products.expired())
+        lastIndex() = LastIndex{};
+    if (lastIndex().index && lastIndex().products.lock() == products) {
+        m_index = lastIndex().index;
+        Q_EMIT productsChanged();
+        return;
+    }
     QPointer<RetailSalesCart> self(this);
     std::function<std::shared_ptr<const sales::SalesProductSearch>()> making = [products] {
         return std::make_shared<const sales::SalesProductSearch>(*products);
     };
     // The application, not this cart, is the continuation's context: the cart may be gone before
     // the index is ready, and a context destroyed meanwhile is read from the worker's thread.
-    WorkerPool::submit(std::move(making)).then(QCoreApplication::instance(), [self, build](std::shared_ptr<const sales::SalesProductSearch> index) {
+    std::weak_ptr<const ProductList> madeFor = products;
+    WorkerPool::submit(std::move(making)).then(QCoreApplication::instance(), [self, build, madeFor](std::shared_ptr<const sales::SalesProductSearch> index) {
+        lastIndex() = LastIndex{madeFor, index};
         if (!self || self->m_indexBuild != build)
             return;
         self->m_index = std::move(index);

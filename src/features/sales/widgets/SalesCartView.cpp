@@ -4,7 +4,6 @@
 #include "core/widgets/CircularSpinner.h"
 #include "core/widgets/BottomSheet.h"
 #include "core/widgets/DoublePressGuard.h"
-#include "core/widgets/ElidedTextLabel.h"
 #include "core/widgets/IconGrid.h"
 #include "core/widgets/TabOrder.h"
 #include "core/widgets/WidgetPalette.h"
@@ -22,9 +21,13 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace pemu {
 
@@ -82,7 +85,111 @@ QString cartTitle(const PemuStrings& s, const Json& cart)
     return s.saleCart() + QStringLiteral(" (") + QString::number(cart.size()) + QLatin1Char(')');
 }
 
+// The row's texts in the row's font (whose family follows the interface language).
+QFont nameFont(const QWidget& row) { return palette::font(row.font(), 14, QFont::Bold); }
+QFont detailFont(const QWidget& row) { return palette::font(row.font(), 12, QFont::Normal); }
+QFont quantityFont(const QWidget& row) { return palette::font(row.font(), 15, QFont::Bold); }
+QFont lineTotalFont(const QWidget& row) { return palette::font(row.font(), 14, QFont::Bold); }
+constexpr int kNameToDetail = 2;
+constexpr int kQuantityWidth = 30;
+constexpr int kLineTotalWidth = 76;
+
+int lineHeight(const QFont& font)
+{
+    return int(std::ceil(QFontMetricsF(font).lineSpacing()));
+}
+
+int textWidth(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+// One line of text in `area`, cut with an ellipsis when longer, at the start edge of the row's
+// direction unless `alignment` says otherwise.
+void drawLine(QPainter& painter, const QRect& area, const QFont& font, const QColor& colour, const QString& text,
+              Qt::Alignment alignment)
+{
+    painter.setFont(font);
+    painter.setPen(colour);
+    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, area.width());
+    painter.drawText(area, int(alignment | Qt::AlignVCenter), shown);
+}
+
 }  // namespace
+
+// The rows of the cart one under the other, each at the place of its line: a row that comes or
+// goes moves no other, so a long cart's column is not laid out again as a whole for each row its
+// next turn makes (a line not yet made leaves its place empty until then).
+class SalesCartColumn : public QWidget {
+public:
+    static constexpr int kSpacing = 7;
+
+    SalesCartColumn(const std::vector<SalesCartRow*>& rows, QWidget* parent) : QWidget(parent), m_rows(rows) {}
+
+    void setLines(std::size_t lines)
+    {
+        if (lines == m_lines)
+            return;
+        m_lines = lines;
+        updateGeometry();
+    }
+    void place(SalesCartRow* row, std::size_t index)
+    {
+        if (!fitRowHeight(*row))
+            row->setGeometry(0, top(index), width(), m_rowHeight);
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(m_minimumWidth, m_lines == 0 ? 0 : top(m_lines) - kSpacing);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (event->oldSize().width() != width())
+            placeAll();
+    }
+    bool event(QEvent* event) override
+    {
+        // A row's size changed (a font of another language): every place moves with it.
+        if (event->type() == QEvent::LayoutRequest) {
+            const auto first = std::find_if(m_rows.begin(), m_rows.end(), [](const SalesCartRow* row) { return row != nullptr; });
+            if (first != m_rows.end())
+                fitRowHeight(**first);
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    int top(std::size_t index) const { return int(index) * (m_rowHeight + kSpacing); }
+    // True when the rows' height changed and every row was placed anew.
+    bool fitRowHeight(const SalesCartRow& row)
+    {
+        const int height = row.sizeHint().height();
+        const int minimumWidth = row.minimumSizeHint().width();
+        if (height == m_rowHeight && minimumWidth == m_minimumWidth)
+            return false;
+        m_rowHeight = height;
+        m_minimumWidth = minimumWidth;
+        updateGeometry();
+        placeAll();
+        return true;
+    }
+    void placeAll()
+    {
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            if (m_rows[i] != nullptr)
+                m_rows[i]->setGeometry(0, top(i), width(), m_rowHeight);
+        }
+    }
+
+    const std::vector<SalesCartRow*>& m_rows;
+    std::size_t m_lines = 0;
+    int m_rowHeight = 0;
+    int m_minimumWidth = 0;
+};
 
 SalesCartRow::SalesCartRow(QWidget* parent) : QWidget(parent)
 {
@@ -93,32 +200,17 @@ SalesCartRow::SalesCartRow(QWidget* parent) : QWidget(parent)
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
 
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    m_name = new ElidedTextLabel(this);
-    m_name->setMaximumLines(1);
-    m_name->setFont(palette::sized(14, QFont::Bold));
-    m_name->setTextColor(palette::ink());
-    texts->addWidget(m_name);
-    m_detail = new ElidedTextLabel(this);
-    m_detail->setMaximumLines(1);
-    m_detail->setFont(palette::sized(12, QFont::Normal));
-    m_detail->setTextColor(palette::mutedInk());
-    texts->addWidget(m_detail);
-    row->addLayout(texts, 1);
-
+    m_textsSlot = new QSpacerItem(0, 0);
+    row->addItem(m_textsSlot);
     m_minus = stepButton(carticons::paintMinus, this);
     row->addWidget(m_minus);
-    m_quantity = cartLabel(this, 15, QFont::Bold);
-    m_quantity->setAlignment(Qt::AlignCenter);
-    m_quantity->setMinimumWidth(30);
-    row->addWidget(m_quantity);
+    m_quantitySlot = new QSpacerItem(0, 0);
+    row->addItem(m_quantitySlot);
     m_plus = stepButton(carticons::paintPlus, this);
     row->addWidget(m_plus);
-    m_lineTotal = cartLabel(this, 14, QFont::Bold);
-    m_lineTotal->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
-    m_lineTotal->setMinimumWidth(76);
-    row->addWidget(m_lineTotal);
+    m_totalSlot = new QSpacerItem(0, 0);
+    row->addItem(m_totalSlot);
+    fitSlots();
 
     connect(m_minus, &QToolButton::clicked, this, [this] { Q_EMIT stepped(-1); });
     connect(m_plus, &QToolButton::clicked, this, [this] { Q_EMIT stepped(+1); });
@@ -130,19 +222,42 @@ void SalesCartRow::setLine(const Json& line, const RetailSalesController& contro
     const double price = sales::num(sales::field(line, "price"));
     const QString name = QString::fromStdString(sales::textOf(sales::field(line, "product_name")));
     const QString unit = QString::fromStdString(sales::textOf(sales::field(line, "unit_name")));
-    m_name->setText(name);
-    m_detail->setText(bidi::joinIsolated({controller._money(price) + QLatin1Char(' ') + controller._baseCurrency(), unit},
-                                         QStringLiteral(" • ")));
-    m_quantity->setText(QString::fromStdString(sales::fixedDecimals(quantity, 0)));
-    m_lineTotal->setText(controller._money(quantity * price));
+    m_name = name;
+    m_detail = bidi::joinIsolated({controller._money(price) + QLatin1Char(' ') + controller._baseCurrency(), unit},
+                                  QStringLiteral(" • "));
+    m_quantity = QString::fromStdString(sales::fixedDecimals(quantity, 0));
+    m_lineTotal = controller._money(quantity * price);
+    fitSlots();
     m_minus->setAccessibleName(QStringLiteral("− ") + name);
     m_plus->setAccessibleName(QStringLiteral("+ ") + name);
     // Read as a screen reader meets the line: the product, then what the line holds.
     const PemuStrings s = controller.strings();
     setAccessibleName(name);
-    setAccessibleDescription(s.saleQuantity() + QStringLiteral(": ") + m_quantity->text() + QStringLiteral(" • ")
-                             + bidi::withoutMarks(m_detail->text()) + QStringLiteral(" • ") + s.saleTotal()
-                             + QStringLiteral(": ") + m_lineTotal->text());
+    setAccessibleDescription(s.saleQuantity() + QStringLiteral(": ") + m_quantity + QStringLiteral(" • ")
+                             + bidi::withoutMarks(m_detail) + QStringLiteral(" • ") + s.saleTotal()
+                             + QStringLiteral(": ") + m_lineTotal);
+    update();
+}
+
+void SalesCartRow::fitSlots()
+{
+    // The number slots widen for a long number, as the labels they stand for did.
+    const QSize texts(0, lineHeight(nameFont(*this)) + kNameToDetail + lineHeight(detailFont(*this)));
+    const QSize quantity(std::max(kQuantityWidth, textWidth(quantityFont(*this), m_quantity)), lineHeight(quantityFont(*this)));
+    const QSize total(std::max(kLineTotalWidth, textWidth(lineTotalFont(*this), m_lineTotal)), lineHeight(lineTotalFont(*this)));
+    if (texts == m_textsSlot->sizeHint() && quantity == m_quantitySlot->sizeHint() && total == m_totalSlot->sizeHint())
+        return;
+    m_textsSlot->changeSize(texts.width(), texts.height(), QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_quantitySlot->changeSize(quantity.width(), quantity.height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_totalSlot->changeSize(total.width(), total.height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout()->invalidate();
+}
+
+void SalesCartRow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        fitSlots();
+    QWidget::changeEvent(event);
 }
 
 void SalesCartRow::keyPressEvent(QKeyEvent* event)
@@ -164,9 +279,22 @@ void SalesCartRow::keyPressEvent(QKeyEvent* event)
 void SalesCartRow::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);  // the style sheet's box is painted as the background
+    QPainter painter(this);
+    const Qt::Alignment start = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const QRect texts = m_textsSlot->geometry();
+    const QFont name = nameFont(*this);
+    const QFont detail = detailFont(*this);
+    const int nameHeight = lineHeight(name);
+    const int top = texts.top() + (texts.height() - (nameHeight + kNameToDetail + lineHeight(detail))) / 2;
+    drawLine(painter, QRect(texts.left(), top, texts.width(), nameHeight), name, palette::ink(), m_name, start);
+    drawLine(painter, QRect(texts.left(), top + nameHeight + kNameToDetail, texts.width(), lineHeight(detail)), detail,
+             palette::mutedInk(), m_detail, start);
+    const QColor numbers = palette().color(QPalette::WindowText);
+    drawLine(painter, m_quantitySlot->geometry(), quantityFont(*this), numbers, m_quantity, Qt::AlignHCenter);
+    drawLine(painter, m_totalSlot->geometry(), lineTotalFont(*this), numbers, m_lineTotal,
+             layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
     if (!hasFocus())
         return;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(palette::primary(), 2));
     painter.setBrush(Qt::NoBrush);
@@ -220,13 +348,10 @@ SalesCartView::SalesCartView(Form form, RetailSalesController& controller, Retai
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* rowsHost = new QWidget(m_scroll);
+    auto* rowsHost = new SalesCartColumn(m_rows, m_scroll);
+    m_column = rowsHost;
     rowsHost->setObjectName(QStringLiteral("salesCartRows"));
     rowsHost->setStyleSheet(kRowsStyle);
-    m_rowsLayout = new QVBoxLayout(rowsHost);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(7);
-    m_rowsLayout->addStretch(1);
     m_scroll->setWidget(rowsHost);
     DoublePressGuard::followMoves(rowsHost);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -308,45 +433,47 @@ void SalesCartView::refresh()
         m_rowTextsFor = textsFor;
         m_rowShown.assign(m_rowShown.size(), Json());
     }
-    const std::size_t rowsBefore = m_rows.size();
-    const std::size_t made = std::min(cart.size(), m_rows.size() + kRowsPerTurn);
-    while (m_rows.size() < made) {
-        auto* row = new SalesCartRow(m_scroll->widget());
-        const std::size_t index = m_rows.size();
-        connect(row, &SalesCartRow::stepped, this, [this, index](double step) { m_cart._changeQuantity(index, step); });
-        m_rowsLayout->insertWidget(int(index), row);
-        m_rows.push_back(row);
-    }
-    while (m_rows.size() > cart.size()) {
-        SalesCartRow* gone = m_rows.back();
-        m_rows.pop_back();
-        m_rowShown.resize(m_rows.size());
-        // The line whose − removed it keeps the keyboard on the cart: the focus goes to the
-        // line now in its place, else the last one (rows stand for positions).
-        if (gone->hasFocus() && !m_rows.empty()) {
-            m_rows.back()->setFocus(Qt::OtherFocusReason);
-            DoublePressGuard::surfaceAppeared(m_rows.back());
+    const std::size_t linesBefore = m_rows.size();
+    dropRowsPast(cart.size());
+    m_rows.resize(cart.size(), nullptr);
+    m_rowShown.resize(cart.size());
+    m_column->setLines(cart.size());
+    // Lines just added (a scan, a tap) get their rows now, whatever is still to be made before
+    // them; then the first rows still missing, those in view first.
+    std::size_t budget = kRowsPerTurn;
+    bool rowsAdded = false;
+    for (std::size_t i = linesBefore; i < cart.size() && budget > 0; ++i, --budget)
+        rowsAdded |= makeRow(i);
+    for (std::size_t i = 0; i < cart.size() && budget > 0; ++i) {
+        if (m_rows[i] == nullptr) {
+            rowsAdded |= makeRow(i);
+            --budget;
         }
-        delete gone;
     }
-    if (m_rows.size() < cart.size() && !m_moreRowsPending) {
+    const bool rowsMissing = std::find(m_rows.begin(), m_rows.end(), nullptr) != m_rows.end();
+    if (rowsMissing && !m_moreRowsPending) {
         m_moreRowsPending = true;
         QTimer::singleShot(0, this, [this] {
             m_moreRowsPending = false;
             refresh();
         });
     }
-    m_rowShown.resize(m_rows.size());
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         Json& shown = m_rowShown[i];
-        if (shown == cart[i])
+        if (m_rows[i] == nullptr || shown == cart[i])
             continue;
         // A row that now shows another line (the lines after a removed one move up) is another
         // control under the pointer and the keyboard: a burst that removed its line stops there.
-        if (i < rowsBefore && !shown.is_null() && rowEntry(shown) != rowEntry(cart[i]))
+        if (!shown.is_null() && rowEntry(shown) != rowEntry(cart[i]))
             DoublePressGuard::surfaceAppeared(m_rows[i]);
         shown = cart[i];
         m_rows[i]->setLine(shown, m_controller);
+    }
+    // Ordered once the last row is made, and again when rows come: walking the whole view every
+    // turn of a long cart's rows would cost the window more than the rows themselves.
+    if (!rowsMissing && (rowsAdded || !m_tabsOrdered)) {
+        m_tabsOrdered = true;
+        orderTabsByLayout(this);  // new lines before Checkout
     }
     m_scroll->setVisible(!cart.empty());
     m_empty->setVisible(cart.empty());
@@ -357,18 +484,55 @@ void SalesCartView::refresh()
     m_checkout->setText(s.saleCheckout());
     m_checkout->setAccessibleName(s.saleCheckout());
     m_checkout->setEnabled(m_cart.checkoutOffered());
-    // Ordered once the last row is made: walking the whole view every turn of a long cart's
-    // rows would cost the window more than the rows themselves.
-    if ((m_rows.size() != rowsBefore || !m_tabsOrdered) && m_rows.size() == cart.size()) {
-        m_tabsOrdered = true;
-        orderTabsByLayout(this);  // new lines before Checkout
-    }
     const bool checkingOut = m_controller.state().checkingOut;
     m_checkout->setText(checkingOut ? QString() : s.saleCheckout());
     m_checkoutBusy->setVisible(checkingOut);
     if (checkingOut)
         m_checkoutBusy->move((m_checkout->width() - m_checkoutBusy->width()) / 2,
                              (m_checkout->height() - m_checkoutBusy->height()) / 2);
+}
+
+bool SalesCartView::makeRow(std::size_t index)
+{
+    if (m_rows[index] != nullptr)
+        return false;
+    auto* row = new SalesCartRow(m_column);
+    connect(row, &SalesCartRow::stepped, this, [this, index](double step) { m_cart._changeQuantity(index, step); });
+    m_rows[index] = row;
+    m_rowShown[index] = Json();
+    // The column's children stay in the order of their lines, as Tab and a screen reader go.
+    const auto next = std::find_if(m_rows.begin() + std::ptrdiff_t(index) + 1, m_rows.end(),
+                                   [](const SalesCartRow* made) { return made != nullptr; });
+    if (next != m_rows.end())
+        row->stackUnder(*next);
+    m_column->place(row, index);
+    row->show();
+    return true;
+}
+
+void SalesCartView::dropRowsPast(std::size_t lines)
+{
+    while (m_rows.size() > lines) {
+        SalesCartRow* gone = m_rows.back();
+        m_rows.pop_back();
+        m_rowShown.pop_back();
+        if (gone == nullptr)
+            continue;
+        // The line whose − removed it keeps the keyboard on the cart: the focus goes to the
+        // line now in its place, else the last one (rows stand for positions).
+        const auto last = std::find_if(m_rows.rbegin(), m_rows.rend(), [](const SalesCartRow* made) { return made != nullptr; });
+        if (gone->hasFocus() && last != m_rows.rend()) {
+            (*last)->setFocus(Qt::OtherFocusReason);
+            DoublePressGuard::surfaceAppeared(*last);
+        }
+        delete gone;
+    }
+}
+
+bool SalesCartView::rowsComplete() const
+{
+    return m_rows.size() == m_controller.state().cart.size()
+           && std::find(m_rows.begin(), m_rows.end(), nullptr) == m_rows.end();
 }
 
 void SalesCartView::resizeEvent(QResizeEvent* event)

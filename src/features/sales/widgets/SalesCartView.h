@@ -9,20 +9,21 @@
 
 class QLabel;
 class QScrollArea;
+class QSpacerItem;
 class QToolButton;
-class QVBoxLayout;
 
 namespace pemu {
 
 class CircularSpinner;
-class ElidedTextLabel;
 class RetailSalesCart;
 class RetailSalesController;
+class SalesCartColumn;
 
 // One line of the cart: the product name over its unit price, currency and unit, the minus
 // button, the quantity, the plus button and the line total. The line is one Tab stop: on it the
 // + and − keys (of the row or the number pad) step the quantity as the buttons do, which the
-// pointer still presses but Tab passes by.
+// pointer still presses but Tab passes by. The row paints its texts itself: a long cart holds
+// hundreds of rows, and every widget of theirs is made, styled, hidden and deleted with them.
 class SalesCartRow : public QWidget {
     Q_OBJECT
 public:
@@ -31,10 +32,10 @@ public:
     void setLine(const Json& line, const RetailSalesController& controller);
     QToolButton* minusButton() const { return m_minus; }
     QToolButton* plusButton() const { return m_plus; }
-    QLabel* quantityLabel() const { return m_quantity; }
-    QLabel* lineTotalLabel() const { return m_lineTotal; }
-    ElidedTextLabel* nameLabel() const { return m_name; }
-    ElidedTextLabel* detailLabel() const { return m_detail; }
+    const QString& nameText() const { return m_name; }
+    const QString& detailText() const { return m_detail; }
+    const QString& quantityText() const { return m_quantity; }
+    const QString& lineTotalText() const { return m_lineTotal; }
 
 Q_SIGNALS:
     void stepped(double step);
@@ -44,14 +45,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    ElidedTextLabel* m_name = nullptr;
-    ElidedTextLabel* m_detail = nullptr;
+    // Sizes the slots for the texts in the present font.
+    void fitSlots();
+    // The slots the row's layout keeps for the texts, beside the buttons.
+    QSpacerItem* m_textsSlot = nullptr;
+    QSpacerItem* m_quantitySlot = nullptr;
+    QSpacerItem* m_totalSlot = nullptr;
     QToolButton* m_minus = nullptr;
-    QLabel* m_quantity = nullptr;
     QToolButton* m_plus = nullptr;
-    QLabel* m_lineTotal = nullptr;
+    QString m_name;
+    QString m_detail;
+    QString m_quantity;
+    QString m_lineTotal;
 };
 
 // The cart as the wide screen's side panel or the narrow screen's sheet shows it: the title
@@ -78,7 +86,10 @@ public:
     QLabel* totalAmount() const { return m_totalAmount; }
     QPushButton* checkoutButton() const { return m_checkout; }
     CircularSpinner* checkoutBusy() const { return m_checkoutBusy; }
+    // A row per line, in cart order; null for a line whose row is still to be made.
     const std::vector<SalesCartRow*>& rows() const { return m_rows; }
+    // Every line of the cart has its row.
+    bool rowsComplete() const;
 
 Q_SIGNALS:
     // The panel's Checkout button; the sheet closes itself with a confirming result instead.
@@ -95,12 +106,17 @@ private:
     QPushButton* m_clear = nullptr;
     QToolButton* m_close = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QVBoxLayout* m_rowsLayout = nullptr;
+    SalesCartColumn* m_column = nullptr;
     QLabel* m_empty = nullptr;
     QLabel* m_totalLabel = nullptr;
     QLabel* m_totalAmount = nullptr;
     QPushButton* m_checkout = nullptr;
     CircularSpinner* m_checkoutBusy = nullptr;
+    // Makes the row of the line at `index` unless it is there; true when made.
+    bool makeRow(std::size_t index);
+    // Deletes the rows of positions from `lines` on.
+    void dropRowsPast(std::size_t lines);
+
     std::vector<SalesCartRow*> m_rows;  // reused: a step changes texts, not widgets
     std::vector<Json> m_rowShown;       // the line each row shows (null: to be drawn anew)
     QString m_rowTextsFor;              // the language and number format the rows' texts are in
