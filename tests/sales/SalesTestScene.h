@@ -79,6 +79,8 @@ public:
             co_return;
         });
         QObject::connect(made.get(), &RetailSalesController::toast, made.get(), [this](const QString& text) { toasts << text; });
+        QObject::connect(made.get(), &RetailSalesController::fileNotice, made.get(),
+                         [this](const QString& text) { fileNotices << text; });
         return made;
     }
 
@@ -140,6 +142,7 @@ public:
     QStringList askedTitles;
     std::vector<Json> summaries;
     QStringList toasts;
+    QStringList fileNotices;  // kept until closed
 };
 
 // Loaded and no server work waiting.

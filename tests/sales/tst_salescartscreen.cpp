@@ -139,6 +139,7 @@ class TestSalesCartScreen : public QObject {
 private:
     std::unique_ptr<SalesScene> m_scene;
     std::unique_ptr<RetailSalesScreen> m_screen;
+    bool m_cartOnTheDevice = false;  // the case put a cart in the sales file
 
     // Offline on the catalog of kProducts, unless `online`: then against the stand-in server and
     // its catalog.
@@ -157,7 +158,7 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(m_screen->cart()->indexReady(), 20000);
         // An earlier case's cart may still be in the branch's sales file: its last save can land
         // after the case has ended.
-        if (!online && !m_screen->controller()->state().cart.empty())
+        if (!online && !m_cartOnTheDevice && !m_screen->controller()->state().cart.empty())
             m_screen->controller()->setCart(Json::array());
     }
     SalesProductGrid* grid() const { return m_screen->productsView()->grid(); }
@@ -276,6 +277,7 @@ private Q_SLOTS:
     void init()
     {
         m_scene = std::make_unique<SalesScene>();
+        m_cartOnTheDevice = false;
         pemu::SnackBar::setDisplayDuration(std::chrono::seconds(60));
         RetailCatalogStore store;
         awaitTask(store.saveSync(1, 1, 1, true, kProducts, Json()));
@@ -340,6 +342,7 @@ private Q_SLOTS:
                                             {"stock_quantity", 50.0}, {"barcode", ""}});
         }
         m_scene->putSalesFile(document);
+        m_cartOnTheDevice = true;
     }
     // The cart panel has a row for each line of the cart, each showing its own line.
     bool everyLineHasItsRow() const

@@ -162,7 +162,7 @@ private Q_SLOTS:
             60000));
 
         // Told, in the interface language, without a path.
-        QVERIFY2(m_scene->toasts.contains(kNotice), qPrintable(m_scene->toasts.join(" | ")));
+        QVERIFY2(m_scene->fileNotices.contains(kNotice), qPrintable(m_scene->fileNotices.join(" | ")));
         QCOMPARE(int(m_scene->server->requests("POST", "/sales").size()), sent);
 
         // The refresh's write kept the damaged copy beside the file, as it was.
@@ -200,7 +200,7 @@ private Q_SLOTS:
         auto controller = m_scene->controller(inputs);
         controller->show();
         QTRY_VERIFY_WITH_TIMEOUT(!controller->state().loading, 20000);
-        QVERIFY(m_scene->toasts.contains(kNotice));
+        QVERIFY(m_scene->fileNotices.contains(kNotice));
         QCOMPARE(controller->state().queue.size(), std::size_t(queued));
         QCOMPARE(bytesOf(file), damaged);
         QVERIFY(movedAside(file).isEmpty());
@@ -261,7 +261,7 @@ private Q_SLOTS:
                          && !controller->queuePass().isRunning(); },
             60000));
 
-        QVERIFY2(m_scene->toasts.contains(kForeignNotice), qPrintable(m_scene->toasts.join(" | ")));
+        QVERIFY2(m_scene->fileNotices.contains(kForeignNotice), qPrintable(m_scene->fileNotices.join(" | ")));
         QVERIFY(controller->state().queue.empty());
         QCOMPARE(int(m_scene->server->requests("POST", "/sales").size()), 0);
 
