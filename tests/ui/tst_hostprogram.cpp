@@ -159,6 +159,9 @@ private Q_SLOTS:
             return;
         }
         QVERIFY2(!run.said.contains(QStringLiteral("told: ")), qPrintable(run.said));
+        // A close held by the printout says so at once.
+        if (!run.said.contains(QStringLiteral("closing with 0 ")))
+            QVERIFY2(run.said.contains(QStringLiteral("held: ")), qPrintable(run.said));
         const QStringList pdfs = QDir(run.printouts).entryList({QStringLiteral("*.pdf")}, QDir::Files);
         QCOMPARE(pdfs, QStringList{QStringLiteral("pemu-sale-S-60-1.pdf")});
         QFile pdf(QDir(run.printouts).filePath(pdfs.first()));

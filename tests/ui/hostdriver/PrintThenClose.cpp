@@ -14,6 +14,7 @@
 //     PEMU_TEST_CLOSE_AFTER_MS after the press (0: in the same turn of the event loop), while
 //     the report's document is still being made.
 #include "core/documents/PrintJobs.h"
+#include "core/localization/PemuStrings.h"
 #include "core/platform/PlatformServices.h"
 #include "core/util/DetachedTask.h"
 #include "core/widgets/SnackBar.h"
@@ -102,13 +103,27 @@ QWidget* shownWindow()
     return nullptr;
 }
 
+// The word a close held by a printout gets at once: not what the printout ended in.
+bool saysAPrintoutIsBeingFinished(const QString& text)
+{
+    for (const PemuLanguage language : {PemuLanguage::arabic, PemuLanguage::english, PemuLanguage::kurdish}) {
+        if (text == PemuStrings(language).printFinishingBeforeClose())
+            return true;
+    }
+    return false;
+}
+
 // After a close: the window goes, or stays and tells why; then it is closed once more.
 void closeWindow(QPointer<QWidget> window)
 {
     say(QStringLiteral("closing with %1 print job(s) running").arg(pemu::documents::PrintJobs::instance().running()));
     window->windowHandle()->close();
     closeDelivered.release();
-    when([window] { return !window || !window->isVisible() || (pemu::SnackBar::current() && pemu::SnackBar::current()->isVisible()); },
+    if (pemu::SnackBar::current() != nullptr && saysAPrintoutIsBeingFinished(pemu::SnackBar::current()->text()))
+        say(QStringLiteral("held: ") + pemu::SnackBar::current()->text());
+    when([window] { return !window || !window->isVisible()
+                           || (pemu::SnackBar::current() && pemu::SnackBar::current()->isVisible()
+                               && !saysAPrintoutIsBeingFinished(pemu::SnackBar::current()->text())); },
          [window] {
              if (!window || !window->isVisible())
                  return;
