@@ -262,6 +262,19 @@ private:
             testinput::type(window, amount);
         return form->amountField()->text() == amount ? form : nullptr;
     }
+    // Online with a register, the first sellable card tapped and the checkout sheet opened by
+    // mouse; `window` is the screen's, active.
+    pemu::CheckoutSheet* checkoutOfOneLineOnline(QWindow*& window)
+    {
+        window = openOnlineWithARegister();
+        const int row = window != nullptr ? sellableRow(0, 1) : -1;
+        if (row < 0)
+            return nullptr;
+        testinput::click(grid()->viewport(), cardPoint(row, false));
+        if (!QTest::qWaitFor([this] { return cart().size() == 1; }, 20000))
+            return nullptr;
+        return openCheckoutWithTheMouse();
+    }
     // Checkout with the mouse and "Complete sale" for the amount the sheet offers.
     bool completeASaleWithTheMouse()
     {
@@ -573,13 +586,8 @@ private Q_SLOTS:
     // beside the field and never reaches the server; the largest amount the server takes is sent.
     void anAmountBeyondAnyTillIsRefusedInTheSheet()
     {
-        QWindow* window = openOnlineWithARegister();
-        QVERIFY(window);
-        const int row = sellableRow(0, 1);
-        QVERIFY(row >= 0);
-        testinput::click(grid()->viewport(), cardPoint(row, false));
-        QTRY_COMPARE(cart().size(), std::size_t(1));
-        pemu::CheckoutSheet* checkout = openCheckoutWithTheMouse();
+        QWindow* window = nullptr;
+        pemu::CheckoutSheet* checkout = checkoutOfOneLineOnline(window);
         QVERIFY(checkout);
         BottomSheet* sheet = BottomSheet::of(checkout);
         QVERIFY(checkout->amountField()->hasFocus());
@@ -1109,13 +1117,8 @@ private Q_SLOTS:
     // and Enter a moment later picks it.
     void oneLetterOverAnOpenListMovesItToItsItem()
     {
-        QWindow* window = openOnlineWithARegister();
-        QVERIFY(window);
-        const int row = sellableRow(0, 1);
-        QVERIFY(row >= 0);
-        testinput::click(grid()->viewport(), cardPoint(row, false));
-        QTRY_COMPARE(cart().size(), std::size_t(1));
-        pemu::CheckoutSheet* form = openCheckoutWithTheMouse();
+        QWindow* window = nullptr;
+        pemu::CheckoutSheet* form = checkoutOfOneLineOnline(window);
         QVERIFY(form);
         // The payment types: an item other than the one shown whose first letter no other has.
         QComboBox* payment = form->paymentBox();

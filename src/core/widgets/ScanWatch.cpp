@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 
